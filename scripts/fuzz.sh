@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for SECONDS (default 60) from its seed
+# corpus in fuzz/corpus/<target>. Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_EACH=${1:-60}; shift || true
+bash scripts/deps.sh
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKX_FUZZ=ON -DKX_GUI=OFF -DKX_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j "$(nproc)"
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  mapfile -t targets < <(find build/fuzz/bin -maxdepth 1 -name 'fuzz_*' -type f -executable -printf '%f\n' | sort)
+fi
+for t in "${targets[@]}"; do
+  corpus=fuzz/corpus/${t#fuzz_}
+  work=build/fuzz/corpus/$t
+  mkdir -p "$work"
+  [ -d "$corpus" ] && cp -n "$corpus"/* "$work"/ 2>/dev/null || true
+  echo "-- $t (${SECONDS_EACH}s)"
+  build/fuzz/bin/$t -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 "$work" 2>&1 | tail -n 3
+done
