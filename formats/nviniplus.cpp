@@ -1,0 +1,93 @@
+#include "nviniplus.h"
+
+#include <cstring>
+
+#include "recordsettext.h"
+
+using namespace RecordSetText;
+
+namespace {
+
+std::string_view NextLine(std::string_view text, std::size_t& pos) {
+  const char* begin = text.data() + pos;
+  const std::size_t left = text.size() - pos;
+  const void* lf = std::memchr(begin, '\n', left);
+  if (lf == nullptr) {
+    pos = text.size() + 1;
+    return {begin, left};
+  }
+  std::size_t length = static_cast<const char*>(lf) - begin;
+  pos += length + 1;
+  if (length > 0 && begin[length - 1] == '\r') --length;
+  return {begin, length};
+}
+
+// The section name when line is a header line: first character other than space, tab or CR
+// is '[', and only spaces, tabs and CR follow the last ']'.
+bool HeaderName(std::string_view line, std::string_view& name) {
+  const std::size_t open = line.find_first_not_of(" \t\r");
+  if (open == std::string_view::npos || line[open] != '[') return false;
+  const std::size_t close = line.rfind(']');
+  if (close == std::string_view::npos || close < open + 1) return false;
+  if (line.find_first_not_of(" \t\r", close + 1) != std::string_view::npos) return false;
+  name = line.substr(open + 1, close - open - 1);
+  return true;
+}
+
+// Blank lines (spaces and tabs only) count as empty.
+bool IsCommentOrEmpty(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return true;
+  return line[first] == '#' || line[first] == ';';
+}
+
+void AddField(NVProperty& record, std::string_view field) {
+  const std::size_t eq = field.find('=');
+  if (eq == std::string_view::npos) return;
+  const std::string_view name = TrimSpaces(field.substr(0, eq));
+  const std::string_view value = TrimSpaces(field.substr(eq + 1));
+  if (!MayHoldToken(value) || !HasToken(value)) {
+    SetField(record, name, value);
+    return;
+  }
+  NVString restored;
+  AppendUnescaped(restored, value);
+  SetField(record, name, restored);
+}
+
+// A field ends at each ';' that directly follows a space.
+NVProperty ParseHostRecord(std::string_view line) {
+  NVProperty record;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t hit = line.find(kFieldSeparator, start);
+    const std::size_t end = hit == std::string_view::npos ? line.size() : hit;
+    AddField(record, line.substr(start, end - start));
+    if (hit == std::string_view::npos) return record;
+    start = hit + kFieldSeparator.size();
+  }
+}
+
+}  // namespace
+
+void NVIniPlus::FromText(std::string_view text) {
+  clear();
+  NVPropertyVector* section = nullptr;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    const std::string_view line = NextLine(text, pos);
+    std::string_view name;
+    if (HeaderName(line, name)) {
+      section = &insert_or_assign(NVString(name), NVPropertyVector{}).first->second;
+      continue;
+    }
+    if (section == nullptr || IsCommentOrEmpty(line)) continue;
+    section->push_back(ParseHostRecord(line));
+  }
+}
+
+NVString NVIniPlus::ToText() const {
+  NVString out;
+  AppendSections(out, *this);
+  return out;
+}

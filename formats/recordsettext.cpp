@@ -1,0 +1,129 @@
+#include "recordsettext.h"
+
+#include <cstring>
+
+namespace RecordSetText {
+
+void AppendEscaped(NVString& out, std::string_view value) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c != '\r' && c != '\n') continue;
+    out.append(value.data() + start, i - start);
+    if (c == '\n') {
+      out.append(kLfToken);
+    } else {
+      out.append(kCrLfToken);
+      if (i + 1 < value.size() && value[i + 1] == '\n') ++i;
+    }
+    start = i + 1;
+  }
+  out.append(value.data() + start, value.size() - start);
+}
+
+// Both tokens begin "<+" and end "x7Ytsc/>"; they differ only in their third character.
+static std::size_t TokenAt(std::string_view text, std::size_t pos, char& replacementKind) {
+  const std::string_view rest = text.substr(pos);
+  if (rest.size() < kCrLfToken.size() || rest[1] != '+') return 0;
+  if (rest.substr(0, kCrLfToken.size()) == kCrLfToken) {
+    replacementKind = 'R';
+    return kCrLfToken.size();
+  }
+  if (rest.substr(0, kLfToken.size()) == kLfToken) {
+    replacementKind = 'N';
+    return kLfToken.size();
+  }
+  return 0;
+}
+
+void AppendUnescaped(NVString& out, std::string_view text) {
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const void* hit = std::memchr(text.data() + pos, '<', text.size() - pos);
+    if (hit == nullptr) break;
+    pos = static_cast<const char*>(hit) - text.data();
+    char kind = 0;
+    const std::size_t length = TokenAt(text, pos, kind);
+    if (length == 0) {
+      ++pos;
+      continue;
+    }
+    out.append(text.data() + start, pos - start);
+    out.append(kind == 'R' ? std::string_view("\r\n") : std::string_view("\n"));
+    pos += length;
+    start = pos;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
+bool HasToken(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const void* hit = std::memchr(text.data() + pos, '<', text.size() - pos);
+    if (hit == nullptr) return false;
+    pos = static_cast<const char*>(hit) - text.data();
+    char kind = 0;
+    if (TokenAt(text, pos, kind) != 0) return true;
+    ++pos;
+  }
+  return false;
+}
+
+bool MayHoldToken(std::string_view text) {
+  return text.find_first_of("sc/>") != std::string_view::npos;
+}
+
+void AppendRecord(NVString& out, const NVProperty& record, std::string_view separator,
+                  bool trailing) {
+  if (record.empty()) {
+    if (trailing) out.append(separator);
+    return;
+  }
+  bool first = true;
+  for (const auto& [name, value] : record) {
+    if (!first) out.append(separator);
+    first = false;
+    out.append(name);
+    out.push_back('=');
+    AppendEscaped(out, value);
+  }
+  if (trailing) out.append(separator);
+}
+
+void AppendSections(NVString& out, const NVMap<NVPropertyVector>& sections) {
+  for (const auto& [name, records] : sections) {
+    out.push_back('[');
+    out.append(name);
+    out.push_back(']');
+    out.append(kRecordSeparator);
+    for (const NVProperty& record : records) {
+      AppendRecord(out, record, kFieldSeparator, true);
+      out.append(kRecordSeparator);
+    }
+  }
+}
+
+void SetField(NVProperty& record, std::string_view name, std::string_view value) {
+  if (record.empty() || std::string_view(record.rbegin()->first) < name) {
+    record.emplace_hint(record.end(), std::piecewise_construct, std::forward_as_tuple(name),
+                        std::forward_as_tuple(value));
+    return;
+  }
+  auto it = record.lower_bound(name);
+  if (it != record.end() && it->first == name) {
+    it->second.assign(value);
+    return;
+  }
+  record.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(name),
+                      std::forward_as_tuple(value));
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace RecordSetText

@@ -1,0 +1,47 @@
+#pragma once
+// The pieces of the record-set text shared by TIniPlus and the NVIniPlus reader and writer.
+//
+// Text form (CR LF shown as \r\n):
+//   [SECTION]\r\n
+//   NAME=value ;NAME2=value ;\r\n      one line per record, fields in byte-wise key order
+// A line break inside a value travels as a token: CR LF (or a lone CR) as kCrLfToken, a lone
+// LF as kLfToken. A record without fields is written as " ;".
+#include <string_view>
+
+#include "nvproperty.h"
+
+namespace RecordSetText {
+
+inline constexpr std::string_view kRecordSeparator = "\r\n";
+inline constexpr std::string_view kFieldSeparator = " ;";
+inline constexpr std::string_view kCrLfToken = "<+Rx7Ytsc/>";
+inline constexpr std::string_view kLfToken = "<+Nx7Ytsc/>";
+
+// Appends value with CR LF, lone CR and lone LF replaced by their tokens.
+void AppendEscaped(NVString& out, std::string_view value);
+
+// Appends text with every CR LF token replaced by CR LF, then every LF token by LF.
+void AppendUnescaped(NVString& out, std::string_view text);
+
+// True when text holds a token that AppendUnescaped would replace.
+bool HasToken(std::string_view text);
+
+// True when text holds one of 's', 'c', '/', '>' — the host's cheap test before unescaping.
+bool MayHoldToken(std::string_view text);
+
+// Appends one record line without its record separator: NAME=escaped value, each followed by
+// separator; the last separator only when trailing. A record without fields gives the
+// separator alone when trailing, else nothing.
+void AppendRecord(NVString& out, const NVProperty& record, std::string_view separator,
+                  bool trailing);
+
+// Appends every section of sections: header line, then one line per record.
+void AppendSections(NVString& out, const NVMap<NVPropertyVector>& sections);
+
+// Sets record[name] = value; cheap when names arrive in ascending order.
+void SetField(NVProperty& record, std::string_view name, std::string_view value);
+
+// Removes leading and trailing runs of the space character (only the space character).
+std::string_view TrimSpaces(std::string_view text);
+
+}  // namespace RecordSetText
