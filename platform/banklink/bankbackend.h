@@ -1,0 +1,33 @@
+#pragma once
+// One bank the link can talk to: the in-process sandbox engine or a bank server over HTTP(S).
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace nvbank {
+
+struct Reply {
+  bool ok = false;
+  std::string text;  // ok: the bank's answer; otherwise the error text (the bank's or the link's)
+};
+
+class BankBackend {
+ public:
+  virtual ~BankBackend() = default;
+  virtual Reply Login(std::string_view user, std::string_view password) = 0;
+  virtual Reply Logout(std::string_view session) = 0;
+  virtual Reply Transact(std::string_view session, std::string_view code, std::string_view request) = 0;
+};
+
+// Builds the backend for a target text of nvbank_configure; nullptr with `error` set when the
+// target is not understood or cannot be opened.
+std::unique_ptr<BankBackend> MakeBackend(std::string_view target, std::string& error);
+
+// The value of `field` in the first record line that carries it, in a record-set text
+// ("NAME=value ;" fields); empty when absent.
+std::string FindField(std::string_view recordSetText, std::string_view field);
+
+// Reads a non-negative integer setting from the environment, `fallback` when unset or malformed.
+long EnvMillis(const char* name, long fallback);
+
+}  // namespace nvbank

@@ -1,0 +1,70 @@
+// The sandbox bank's engine inside this process.
+#include <cstdlib>
+#include <filesystem>
+
+#include "bankbackend.h"
+
+#ifdef NVBL_HAVE_ENGINE
+#include "bankhost/engine.h"
+#endif
+
+namespace nvbank {
+namespace {
+
+// The user's data folder for the embedded bank's store: $XDG_DATA_HOME, else ~/.local/share.
+std::string DefaultStorePath() {
+  std::filesystem::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    base = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    base = std::filesystem::temp_directory_path();
+  }
+  base /= "ZVK/Nelvar";
+  std::error_code ignored;
+  std::filesystem::create_directories(base, ignored);
+  return (base / "sandbox-bank.db").string();
+}
+
+#ifdef NVBL_HAVE_ENGINE
+class EmbeddedBank final : public BankBackend {
+ public:
+  explicit EmbeddedBank(std::unique_ptr<bankhost::Engine> engine) : engine_(std::move(engine)) {}
+
+  Reply Login(std::string_view user, std::string_view password) override {
+    return From(engine_->Login(user, password));
+  }
+  Reply Logout(std::string_view session) override { return From(engine_->Logout(session)); }
+  Reply Transact(std::string_view session, std::string_view code, std::string_view request) override {
+    return From(engine_->Transact(session, code, request));
+  }
+
+ private:
+  static Reply From(bankhost::Result result) { return {result.ok, std::move(result.text)}; }
+  std::unique_ptr<bankhost::Engine> engine_;
+};
+#endif
+
+}  // namespace
+
+std::unique_ptr<BankBackend> MakeEmbeddedBackend(std::string_view dbPath, std::string& error) {
+#ifdef NVBL_HAVE_ENGINE
+  bankhost::EngineOptions options;
+  options.dbPath = dbPath.empty() ? DefaultStorePath() : std::string(dbPath);
+  if (const char* seed = std::getenv("NVBANK_SEED"); seed != nullptr && *seed != '\0') options.seed = seed;
+  try {
+    return std::make_unique<EmbeddedBank>(bankhost::Engine::Open(options));
+  } catch (const std::exception& e) {
+    error = std::string("NVBL020 cannot open the sandbox bank: ") + e.what();
+    return nullptr;
+  }
+#else
+  (void)dbPath;
+  (void)DefaultStorePath;
+  error = "NVBL021 this build has no embedded sandbox bank";
+  return nullptr;
+#endif
+}
+
+}  // namespace nvbank

@@ -1,0 +1,113 @@
+// The bank over HTTP(S): nelvar-bankd's wire protocol (docs/platform.md).
+#include <httplib.h>
+
+#include <mutex>
+
+#include "bankbackend.h"
+
+namespace nvbank {
+namespace {
+
+constexpr const char* kContentType = "text/plain; charset=GBK";
+
+// A transaction code becomes part of the URL path, so only letters, digits and '_' may pass.
+bool IsPlainCode(std::string_view code) {
+  if (code.empty() || code.size() > 32) return false;
+  for (unsigned char c : code) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// A log-in value travels as one field of a record line, which cannot hold line breaks or " ;".
+bool FitsRecordLine(std::string_view value) {
+  return value.find_first_of("\r\n") == std::string_view::npos && value.find(" ;") == std::string_view::npos &&
+         (value.empty() || value.back() != ' ');
+}
+
+class HttpBank final : public BankBackend {
+ public:
+  explicit HttpBank(std::string target) : target_(std::move(target)), client_(target_) {
+    const long connectMs = EnvMillis("NVBANK_CONNECT_TIMEOUT_MS", 5000);
+    const long answerMs = EnvMillis("NVBANK_ANSWER_TIMEOUT_MS", 60000);
+    client_.set_connection_timeout(connectMs / 1000, (connectMs % 1000) * 1000);
+    client_.set_read_timeout(answerMs / 1000, (answerMs % 1000) * 1000);
+    client_.set_write_timeout(answerMs / 1000, (answerMs % 1000) * 1000);
+    client_.set_keep_alive(true);
+    if (target_.starts_with("https://")) {
+      client_.enable_server_certificate_verification(true);
+      if (const char* ca = std::getenv("NVBANK_CA_FILE"); ca != nullptr && *ca != '\0') client_.set_ca_cert_path(ca);
+    }
+  }
+
+  bool IsValid() const { return client_.is_valid(); }
+
+  Reply Login(std::string_view user, std::string_view password) override {
+    if (!FitsRecordLine(user) || !FitsRecordLine(password))
+      return {false, "NVBL002 the user name or password holds a line break or \" ;\" and cannot be sent"};
+    std::string body = "[NVLOGINX]\r\nPASSWD=";
+    body.append(password).append(" ;USRNAM=").append(user).append(" ;\r\n");
+    return Post("/v1/login", {}, body);
+  }
+
+  Reply Logout(std::string_view session) override {
+    return Post("/v1/logout", {{"X-NV-Session", std::string(session)}}, {});
+  }
+
+  Reply Transact(std::string_view session, std::string_view code, std::string_view request) override {
+    if (!IsPlainCode(code)) return {false, "NVBL003 invalid transaction code: " + std::string(code)};
+    return Post("/v1/tx/" + std::string(code), {{"X-NV-Session", std::string(session)}}, std::string(request));
+  }
+
+ private:
+  Reply Post(const std::string& path, httplib::Headers headers, const std::string& body) {
+    std::lock_guard lock(mutex_);
+    httplib::Result result = client_.Post(path, headers, body, kContentType);
+    if (!result) return {false, LinkFailure(result.error())};
+    const httplib::Response& response = result.value();
+    if (response.status != 200)
+      return {false, "NVBL004 the bank at " + target_ + " answered HTTP " + std::to_string(response.status)};
+    const std::string verdict = response.get_header_value("X-NV-Result");
+    if (verdict == "ok") return {true, response.body};
+    if (verdict == "error") return {false, response.body.empty() ? "NVBL005 the bank refused without a reason" : response.body};
+    return {false, "NVBL006 the bank's answer carries no valid X-NV-Result header"};
+  }
+
+  std::string LinkFailure(httplib::Error error) const {
+    switch (error) {
+      case httplib::Error::Connection:
+      case httplib::Error::ConnectionTimeout:
+        return "NVBL010 cannot connect to the bank at " + target_;
+      case httplib::Error::Read:
+        return "NVBL011 no complete answer from the bank at " + target_ + " (time-out or connection lost)";
+      case httplib::Error::Write:
+        return "NVBL012 the connection to the bank at " + target_ + " was lost while sending";
+      case httplib::Error::SSLConnection:
+      case httplib::Error::SSLLoadingCerts:
+      case httplib::Error::SSLServerVerification:
+        return "NVBL013 secure connection to the bank at " + target_ + " failed: " + httplib::to_string(error);
+      default:
+        return "NVBL014 bank link failure at " + target_ + ": " + httplib::to_string(error);
+    }
+  }
+
+  std::string target_;
+  std::mutex mutex_;
+  httplib::Client client_;
+};
+
+}  // namespace
+
+std::unique_ptr<BankBackend> MakeHttpBackend(std::string_view target, std::string& error) {
+  std::string text(target);
+  while (!text.empty() && text.back() == '/') text.pop_back();
+  auto bank = std::make_unique<HttpBank>(text);
+  if (!bank->IsValid()) {
+    error = "NVBL001 unusable bank address: " + text;
+    return nullptr;
+  }
+  return bank;
+}
+
+}  // namespace nvbank
