@@ -1,0 +1,95 @@
+#include "shell/cataloguecontext.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string Trim(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return "";
+  size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+// Lower-cased ASCII with '/' as separator, for comparing section and value names.
+std::string Fold(const std::string& text) {
+  std::string out = Trim(text);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  while (!out.empty() && out.back() == '/') out.pop_back();
+  while (!out.empty() && out.front() == '/') out.erase(0, 1);
+  return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::string DefaultCommonAppData() {
+  std::string dir = Env("NELVAR_COMMON_APPDATA");
+  if (!dir.empty()) return dir;
+  std::string dirs = Env("XDG_DATA_DIRS");
+  std::string first = dirs.substr(0, dirs.find(':'));
+  if (!first.empty()) return first;
+  return "/usr/local/share";
+}
+
+std::string RegistryIniPath() {
+  std::string file = Env("NELVAR_REGISTRY_FILE");
+  if (!file.empty()) return file;
+  std::string config = Env("XDG_CONFIG_HOME");
+  if (config.empty()) {
+    std::string home = Env("HOME");
+    if (home.empty()) return "";
+    config = home + "/.config";
+  }
+  return config + "/ZVK/registry.ini";
+}
+
+std::string RegistryIniValue(const std::string& text, const std::string& key,
+                             const std::string& name) {
+  const std::string wantedSection = Fold(key);
+  const std::string wantedName = Fold(name);
+  std::istringstream lines(text);
+  std::string line;
+  bool inSection = false;
+  while (std::getline(lines, line)) {
+    std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') continue;
+    if (trimmed.front() == '[' && trimmed.back() == ']') {
+      inSection = Fold(trimmed.substr(1, trimmed.size() - 2)) == wantedSection;
+      continue;
+    }
+    size_t eq = trimmed.find('=');
+    if (!inSection || eq == std::string::npos) continue;
+    if (Fold(trimmed.substr(0, eq)) == wantedName) return Trim(trimmed.substr(eq + 1));
+  }
+  return "";
+}
+
+TCatalogueContext TCatalogueContext::Defaults() {
+  TCatalogueContext context;
+  context.rootDir = [] { return std::string(); };
+  context.appName = [] { return std::string("Nelvar"); };
+  context.commonAppData = [] { return DefaultCommonAppData(); };
+  context.registryValue = [](const std::string& key, const std::string& name) {
+    std::string path = RegistryIniPath();
+    return path.empty() ? std::string() : RegistryIniValue(ReadFile(path), key, name);
+  };
+  return context;
+}
