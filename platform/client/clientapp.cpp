@@ -1,0 +1,365 @@
+#include "clientapp.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+
+#include "gbk.h"
+#include "logindialog.h"
+#include "recordset.h"
+#include "sessionpublisher.h"
+#include "workarea.h"
+
+namespace {
+
+struct LibrarySpec {
+  const char* name;     // the SYS:BASEDLL: key's last part, or the library's role
+  const char* file;
+  bool required;
+};
+
+// In load order: the host context first, the bank link before the libraries built on it.
+const LibrarySpec kLibraries[] = {
+    {"HOSTCTX", "libnvhostctx.so", true},   {"BANKLINK", "libnvbanklink.so", true},
+    {"NVCRYPT", "libnvcrypt.so", false},     {"NVCOM", "libnvcom.so", false},
+    {"NVBASE", "libnvbase.so", false},       {"PRINT", "libnvprint.so", false},
+    {"NVCOMPONENTS", "libnvcomponents.so", false}, {"COMMON", "libnvcommon.so", false},
+    {"FILES", "libnvfiles.so", false},
+};
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+QString BankDescription(const std::string& target) {
+  if (target.rfind("embedded", 0) == 0) return QStringLiteral("沙箱银行（内嵌）");
+  return QStringLiteral("银行 %1").arg(QString::fromStdString(target));
+}
+
+}  // namespace
+
+ClientApp::ClientApp(ClientOptions options, Installation installation)
+    : options_(std::move(options)), inst_(std::move(installation)) {}
+
+ClientApp::~ClientApp() {
+  UnregisterKeys();
+  // Module windows go while their code is still loaded, then the modules, then the libraries
+  // in reverse order of loading.
+  if (window_) {
+    window_->Work()->RequestCloseAll();
+    window_.reset();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (bank_ && bank_->HasSession()) bank_->Logout();
+  if (context_) {
+    for (const auto& module : modules_) context_->Unregister(module->name);
+  }
+  modules_.clear();
+  bank_.reset();
+  context_.reset();
+  while (!libraries_.empty()) libraries_.pop_back();
+}
+
+bool ClientApp::Start() {
+  window_ = std::make_unique<MainWindow>();
+  LoadLibraries();
+  if (!context_ || !bank_) return false;
+  try {
+    PublishInstallation(*context_, inst_, window_->devicePixelRatioF(),
+                        static_cast<std::int64_t>(::syscall(SYS_gettid)));
+    PublishHandles();
+  } catch (const std::exception& e) {
+    startError_ = QString::fromStdString(e.what());
+    return false;
+  }
+  BankResult configured = bank_->Configure(options_.bank);
+  if (!configured.ok) {
+    startError_ = QStringLiteral("无法连接银行：") + gbk::ToQString(configured.text);
+    return false;
+  }
+  bankDescription_ = BankDescription(options_.bank);
+  window_->SetBankDescription(bankDescription_);
+  LoadModules();
+
+  connect(window_.get(), &MainWindow::loginRequested, this, [this]() { LoginInteractive(); });
+  connect(window_.get(), &MainWindow::logoutRequested, this, [this]() { Logout(); });
+  connect(window_.get(), &MainWindow::commandChosen, this,
+          [this](const ModuleLibrary* module, int command) { CallModule(module, std::to_string(command), ""); });
+  connect(window_->Notices(), &BusinessPanel::opened, this, &ClientApp::OpenNotice);
+  connect(window_->Approvals(), &BusinessPanel::opened, this, &ClientApp::OpenApproval);
+  window_->Notices()->SetLoader([this](NVPropertyVector& rows, std::string& error) { return LoadNotices(rows, error); });
+  window_->Approvals()->SetLoader([this](NVPropertyVector& rows, std::string& error) { return LoadApprovals(rows, error); });
+  for (const std::string& warning : warnings_) std::cerr << "nelvar-client: " << warning << "\n";
+  window_->show();
+  return true;
+}
+
+void ClientApp::LoadLibraries() {
+  for (const LibrarySpec& spec : kLibraries) {
+    SharedLibrary library;
+    if (!library.Open(inst_.libDir + "/" + spec.file)) {
+      if (spec.required) {
+        startError_ = QStringLiteral("无法加载 %1：%2").arg(spec.file, QString::fromStdString(library.Error()));
+        return;
+      }
+      warnings_.push_back(std::string(spec.file) + " not loaded: " + library.Error());
+    }
+    libraries_.emplace_back(spec.name, std::move(library));
+  }
+  try {
+    context_ = std::make_unique<HostContext>(libraries_[0].second);
+    bank_ = std::make_unique<BankSession>(libraries_[1].second);
+  } catch (const std::exception& e) {
+    startError_ = QString::fromStdString(e.what());
+    context_.reset();
+    bank_.reset();
+  }
+}
+
+void ClientApp::PublishHandles() {
+  auto handleOf = [this](const char* name) -> std::intptr_t {
+    for (const auto& [role, library] : libraries_) {
+      if (role == name) return reinterpret_cast<std::intptr_t>(library.Handle());
+    }
+    return 0;
+  };
+  // Every key is published, 0 for a library that is not there, so that a module reading the
+  // handles learns of the absence from the value rather than from a failed read.
+  context_->SetHandle("SYS:BASEDLL:NVBASE", handleOf("NVBASE"));
+  context_->SetHandle("SYS:BASEDLL:NVCRYPT", handleOf("NVCRYPT"));
+  context_->SetHandle("SYS:BASEDLL:NVCOM", handleOf("NVCOM"));
+  context_->SetHandle("SYS:BASEDLL:PRINT", handleOf("PRINT"));
+  context_->SetHandle("SYS:BASEDLL:FINANCE", handleOf("FILES"));
+  context_->SetHandle("SYS:BASEDLL:EXCEL", handleOf("FILES"));
+  context_->SetHandle("SYS:BASEDLL:NVCOMPONENTS", handleOf("NVCOMPONENTS"));
+  context_->SetHandle("SYS:BASEDLL:COMMON", handleOf("COMMON"));
+  context_->SetHandle("SYS:BASEDLL:MAINAPP", reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(window_.get())));
+  context_->SetHandle("SYS:BASEDLL:MAINFORM", window_->HostHandle());
+  if (void* common = reinterpret_cast<void*>(handleOf("COMMON"))) {
+    try {
+      context_->RegisterModule("Common", common);
+    } catch (const std::exception& e) {
+      warnings_.push_back(e.what());
+    }
+  }
+}
+
+void ClientApp::LoadModules() {
+  std::vector<std::pair<std::string, std::string>> wanted;  // name, path
+  if (!options_.module.empty()) {
+    wanted.emplace_back("", options_.module);
+  } else {
+    wanted.emplace_back("Kestrine", inst_.libDir + "/libkestrine.so");
+  }
+  void* hostLib = libraries_[0].second.Handle();
+  for (auto& [name, path] : wanted) {
+    auto module = std::make_unique<LoadedModule>();
+    if (!module->library.Load(path)) {
+      warnings_.push_back(module->library.Error());
+      continue;
+    }
+    int rc = module->library.InitModule(hostLib);
+    if (rc != 0) warnings_.push_back(path + ": InitModule answered " + std::to_string(rc));
+    module->name = name;
+    modules_.push_back(std::move(module));
+  }
+}
+
+const ModuleLibrary* ClientApp::FirstModule() const {
+  return modules_.empty() ? nullptr : &modules_.front()->library;
+}
+
+bool ClientApp::LoginInteractive() {
+  if (loggedIn_ && !Logout()) return true;
+  LoginDialog dialog(bankDescription_, [this](const QString& user, const QString& password, QString& error) {
+    return Login(user, password, error);
+  }, window_.get());
+  if (!options_.user.empty()) dialog.SetUser(QString::fromStdString(options_.user));
+  dialog.exec();
+  return loggedIn_;
+}
+
+bool ClientApp::Login(const QString& user, const QString& password, QString& error) {
+  if (loggedIn_ && !Logout()) {
+    error = QStringLiteral("请先关闭已打开的窗口");
+    return false;
+  }
+  LoginFacts facts;
+  std::string bankError;
+  if (!bank_->Login(gbk::FromQString(user), gbk::FromQString(password), facts, bankError)) {
+    error = gbk::ToQString(bankError);
+    return false;
+  }
+  try {
+    PublishUser(*context_, facts, std::time(nullptr));
+  } catch (const std::exception& e) {
+    bank_->Logout();
+    error = QString::fromStdString(e.what());
+    return false;
+  }
+  loggedIn_ = true;
+  QString name = gbk::ToQString(facts.userName.empty() ? facts.user : facts.userName);
+  window_->SetSession(name, gbk::ToQString(facts.corpName));
+  RefreshMenus();
+  RefreshPanels();
+  ShowStatus(QStringLiteral("%1 已登录").arg(name));
+  return true;
+}
+
+bool ClientApp::Logout() {
+  if (!loggedIn_) return true;
+  if (!window_->Work()->RequestCloseAll()) return false;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  UnregisterKeys();
+  bank_->Logout();
+  try {
+    ClearUser(*context_);
+  } catch (const std::exception& e) {
+    warnings_.push_back(e.what());
+  }
+  loggedIn_ = false;
+  for (auto& module : modules_) {
+    module->menuText.clear();
+    module->menu = {};
+  }
+  window_->ClearSession();
+  ShowStatus(QStringLiteral("已注销"));
+  return true;
+}
+
+void ClientApp::RefreshMenus() {
+  UnregisterKeys();
+  std::vector<MainWindow::ModuleMenu> menus;
+  for (auto& module : modules_) {
+    module->menuText = module->library.MenuText();
+    module->menu = ParseMenuConfig(module->menuText);
+    if (module->name.empty()) module->name = module->menu.moduleName;
+    if (!module->name.empty()) {
+      try {
+        context_->RegisterModule(module->name, module->library.Handle());
+      } catch (const std::exception& e) {
+        warnings_.push_back(e.what());
+      }
+    }
+    for (const auto& [key, command] : module->menu.keys) {
+      auto route = std::make_unique<KeyRoute>(KeyRoute{this, &module->library, command});
+      context_->RegisterHandler(key, &ClientApp::RouteKey, route.get());
+      keyRoutes_.push_back(std::move(route));
+      keyNames_.push_back(key);
+    }
+    menus.push_back({&module->library, module->menu});
+  }
+  window_->SetModuleMenus(menus);
+}
+
+void ClientApp::UnregisterKeys() {
+  if (context_) {
+    for (const std::string& key : keyNames_) context_->Unregister(key);
+  }
+  keyNames_.clear();
+  keyRoutes_.clear();
+}
+
+int ClientApp::RouteKey(void* context, const char* /*command*/, const char* params, char** answer,
+                        char* /*err*/, int /*errLen*/) {
+  auto* route = static_cast<KeyRoute*>(context);
+  *answer = nullptr;
+  route->app->CallModule(route->module, std::to_string(route->command), params != nullptr ? params : "");
+  return 0;
+}
+
+int ClientApp::CallModule(const ModuleLibrary* module, const std::string& command, const std::string& params) {
+  if (module == nullptr) return 2;
+  window_->SetCallingModule(module);
+  return module->CallFunc(command, params);
+}
+
+bool ClientApp::CallKey(const std::string& key, const std::string& params, std::string& error) {
+  try {
+    context_->Call(key, key, params);
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+std::string ClientApp::MenuTexts() const {
+  std::string text;
+  for (const auto& module : modules_) text += module->menuText;
+  return text;
+}
+
+void ClientApp::RefreshPanels() {
+  window_->Notices()->Refresh();
+  window_->Approvals()->Refresh();
+}
+
+void ClientApp::ShowStatus(const QString& text) { window_->StatusText(gbk::FromQString(text)); }
+
+bool ClientApp::LoadNotices(NVPropertyVector& rows, std::string& error) {
+  NVProperty request;
+  request["BUSCOD"] = "N33010";
+  BankResult result = bank_->Transact("NTQRYNTC", recordset::Request("NTQRYNTCX", request));
+  window_->AfterExchange();
+  if (!result.ok) {
+    error = result.text;
+    return false;
+  }
+  NVIniPlus answer = recordset::Read(result.text);
+  rows = answer["NTQRYNTCZ"];
+  return true;
+}
+
+bool ClientApp::LoadApprovals(NVPropertyVector& rows, std::string& error) {
+  for (const char* side : {"E", "I"}) {
+    NVProperty request;
+    request["BUSCOD"] = "N33010";
+    request["FCTTAG"] = side;
+    request["AUTSTR"] = "AUTBNKNTEFIN";
+    request["RTNSTR"] = "SRFDCQ";
+    BankResult result = bank_->Transact("NTWAUFQY", recordset::Request("NTFCTQRYY", request));
+    window_->AfterExchange();
+    if (!result.ok) {
+      error = result.text;
+      return false;
+    }
+    NVIniPlus answer = recordset::Read(result.text);
+    for (NVProperty& row : answer["NTFCTQRYZ"]) {
+      bool import = std::strcmp(side, "I") == 0;
+      row["RSV30Z"] = import ? "IMP" : "EXP";
+      row["C_SIDE"] = gbk::FromQString(import ? QStringLiteral("进口保理") : QStringLiteral("出口保理"));
+      rows.push_back(row);
+    }
+  }
+  return true;
+}
+
+void ClientApp::OpenNotice(const NVProperty& record) {
+  NVProperty data;
+  data["TRXNBR"] = recordset::Field(record, "TRXNBR");
+  data["INTTY1"] = recordset::Field(record, "INTTY1");
+  std::string error;
+  if (!CallKey("N33010ViewNote", recordset::Request("data", data), error)) {
+    ShowStatus(QStringLiteral("无法打开通知：") + gbk::ToQString(error));
+  }
+}
+
+void ClientApp::OpenApproval(const NVProperty& record) {
+  NVProperty data;
+  data["RSV30Z"] = recordset::Field(record, "RSV30Z");
+  data["REQNBR"] = recordset::Field(record, "REQNBR");
+  std::string error;
+  if (!CallKey("N33010Auth", recordset::Request("data", data), error)) {
+    ShowStatus(QStringLiteral("无法打开审批：") + gbk::ToQString(error));
+  }
+}

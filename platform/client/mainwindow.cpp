@@ -1,0 +1,239 @@
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "gbk.h"
+#include "workarea.h"
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), router_(*this) {
+  setObjectName("NelvarMainWindow");
+  setWindowTitle(QStringLiteral("Nelvar 企业网上银行"));
+  resize(1280, 800);
+  BuildSystemMenu();
+  BuildCentralArea();
+  BuildStatusBar();
+  ClearSession();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildSystemMenu() {
+  QMenu* system = menuBar()->addMenu(QStringLiteral("系统(&S)"));
+  system->setObjectName("menuSystem");
+  loginAction_ = system->addAction(QStringLiteral("登录(&L)..."), this, &MainWindow::loginRequested);
+  logoutAction_ = system->addAction(QStringLiteral("注销(&O)"), this, &MainWindow::logoutRequested);
+  system->addSeparator();
+  system->addAction(QStringLiteral("退出(&X)"), QKeySequence::Quit, this, &QWidget::close);
+
+  windowMenu_ = menuBar()->addMenu(QStringLiteral("窗口(&W)"));
+  windowMenu_->setObjectName("menuWindow");
+  windowMenu_->addAction(QStringLiteral("关闭当前窗口(&C)"), QKeySequence(Qt::CTRL | Qt::Key_W), this,
+                         [this]() { work_->RequestClose(work_->currentIndex()); });
+  windowMenu_->addAction(QStringLiteral("关闭全部窗口(&A)"), this, [this]() { work_->RequestCloseAll(); });
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+  help->setObjectName("menuHelp");
+  help->addAction(QStringLiteral("关于(&A)..."), this, &MainWindow::ShowAbout);
+}
+
+void MainWindow::BuildCentralArea() {
+  auto* splitter = new QSplitter;
+  splitter->setObjectName("mainSplitter");
+  splitter->setChildrenCollapsible(false);
+
+  auto* side = new QTabWidget;
+  side->setObjectName("sidePanel");
+  side->setDocumentMode(true);
+  notices_ = new BusinessPanel("noticePanel", QStringLiteral("银行通知"),
+                               {{QStringLiteral("日期"), "NTCDAT"},
+                                {QStringLiteral("通知"), "C_INTTY1"},
+                                {QStringLiteral("业务编号"), "TRXNBR"}});
+  approvals_ = new BusinessPanel("approvalPanel", QStringLiteral("待我审批的业务"),
+                                 {{QStringLiteral("业务"), "C_SIDE"},
+                                  {QStringLiteral("业务参考号"), "YURREF"},
+                                  {QStringLiteral("交易对手"), "OPPNAM"},
+                                  {QStringLiteral("流程实例号"), "REQNBR"}});
+  side->addTab(notices_, QStringLiteral("通知"));
+  side->addTab(approvals_, QStringLiteral("待审批"));
+  connect(notices_, &BusinessPanel::countChanged, side,
+          [side](int n) { side->setTabText(0, n > 0 ? QStringLiteral("通知 (%1)").arg(n) : QStringLiteral("通知")); });
+  connect(approvals_, &BusinessPanel::countChanged, side,
+          [side](int n) { side->setTabText(1, n > 0 ? QStringLiteral("待审批 (%1)").arg(n) : QStringLiteral("待审批")); });
+  splitter->addWidget(side);
+
+  pages_ = new QStackedWidget;
+  auto* home = new QWidget;
+  home->setObjectName("homePage");
+  auto* homeLayout = new QVBoxLayout(home);
+  homeLayout->setContentsMargins(48, 48, 48, 48);
+  auto* title = new QLabel(QStringLiteral("欢迎使用 Nelvar 企业网上银行"));
+  title->setObjectName("homeTitle");
+  homeUser_ = new QLabel;
+  homeUser_->setObjectName("homeSubtitle");
+  auto* card = new QFrame;
+  card->setObjectName("homeCard");
+  auto* cardLayout = new QVBoxLayout(card);
+  cardLayout->setContentsMargins(20, 16, 20, 16);
+  auto* hint = new QLabel(QStringLiteral(
+      "从菜单“国际业务申请”办理出口保理的额度、发票转让、融资、贷项通知与间接付款，"
+      "或在“国际业务查询”中查询应收、收汇、折让、争议与融资明细。\n\n"
+      "左侧列出银行发来的通知和等待您审批的业务，双击即可打开。"));
+  hint->setWordWrap(true);
+  cardLayout->addWidget(hint);
+  homeLayout->addWidget(title);
+  homeLayout->addWidget(homeUser_);
+  homeLayout->addSpacing(16);
+  homeLayout->addWidget(card);
+  homeLayout->addStretch();
+  pages_->addWidget(home);
+
+  work_ = new WorkArea;
+  pages_->addWidget(work_);
+  connect(work_, &WorkArea::windowCountChanged, this, &MainWindow::UpdateCentralPage);
+  splitter->addWidget(pages_);
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({300, 980});
+  setCentralWidget(splitter);
+}
+
+void MainWindow::BuildStatusBar() {
+  statusText_ = new QLabel;
+  statusText_->setObjectName("statusText");
+  userLabel_ = new QLabel;
+  userLabel_->setObjectName("userLabel");
+  bankLabel_ = new QLabel;
+  bankLabel_->setObjectName("bankLabel");
+  connection_ = new QLabel;
+  connection_->setObjectName("connectionIndicator");
+  statusBar()->addWidget(statusText_, 1);
+  statusBar()->addPermanentWidget(userLabel_);
+  statusBar()->addPermanentWidget(bankLabel_);
+  statusBar()->addPermanentWidget(connection_);
+}
+
+void MainWindow::UpdateCentralPage() { pages_->setCurrentIndex(work_->count() > 0 ? 1 : 0); }
+
+void MainWindow::SetModuleMenus(const std::vector<ModuleMenu>& menus) {
+  for (QMenu* menu : moduleMenus_) {
+    menuBar()->removeAction(menu->menuAction());
+    menu->deleteLater();
+  }
+  moduleMenus_.clear();
+  for (const ModuleMenu& entry : menus) {
+    for (const MenuNode& top : entry.config.menus) {
+      auto* menu = new QMenu(gbk::ToQString(top.caption), menuBar());
+      menu->setObjectName(QStringLiteral("menuModule%1").arg(moduleMenus_.size()));
+      AddMenuNodes(menu, entry.module, top.children);
+      menuBar()->insertMenu(windowMenu_->menuAction(), menu);
+      moduleMenus_.push_back(menu);
+    }
+  }
+}
+
+void MainWindow::AddMenuNodes(QMenu* menu, const ModuleLibrary* module, const std::vector<MenuNode>& nodes) {
+  for (const MenuNode& node : nodes) {
+    QString caption = gbk::ToQString(node.caption);
+    if (!node.children.empty() || node.command < 0) {
+      QMenu* sub = menu->addMenu(caption);
+      sub->setEnabled(node.enabled);
+      AddMenuNodes(sub, module, node.children);
+      continue;
+    }
+    QAction* action = menu->addAction(caption);
+    action->setEnabled(node.enabled);
+    action->setData(node.command);
+    int command = node.command;
+    connect(action, &QAction::triggered, this, [this, module, command]() { emit commandChosen(module, command); });
+  }
+}
+
+void MainWindow::SetSession(const QString& user, const QString& corporation) {
+  userLabel_->setText(QStringLiteral("%1 · %2").arg(user, corporation));
+  homeUser_->setText(QStringLiteral("%1，您好 —— %2").arg(user, corporation));
+  loginAction_->setEnabled(false);
+  logoutAction_->setEnabled(true);
+  connection_->setProperty("state", "online");
+  connection_->setText(QStringLiteral("● 已连接"));
+  connection_->style()->polish(connection_);
+}
+
+void MainWindow::ClearSession() {
+  userLabel_->setText(QStringLiteral("未登录"));
+  homeUser_->setText(QStringLiteral("请先登录（系统 → 登录）。"));
+  loginAction_->setEnabled(true);
+  logoutAction_->setEnabled(false);
+  notices_->Clear();
+  approvals_->Clear();
+  SetModuleMenus({});
+  connection_->setProperty("state", "offline");
+  connection_->setText(QStringLiteral("○ 未连接"));
+  connection_->style()->polish(connection_);
+}
+
+void MainWindow::SetBankDescription(const QString& text) { bankLabel_->setText(text); }
+
+QString MainWindow::StatusLineText() const { return statusText_->text(); }
+
+void MainWindow::WindowOpened(const EmbedRecord& record) {
+  QWidget* window = work_->Embed(record, callingModule_);
+  if (window == nullptr) {
+    statusText_->setText(QStringLiteral("模块交来的窗口 %1 不存在").arg(record.window));
+    return;
+  }
+  emit windowOpened(window, record);
+}
+
+void MainWindow::WindowClosed(std::uint32_t nativeHandle) { work_->CloseFromWindow(nativeHandle); }
+
+void MainWindow::BeforeModuleCall(const std::string& module) {
+  emit moduleCallAnnounced(gbk::ToQString(module));
+}
+
+void MainWindow::HelpRequested(std::intptr_t context) {
+  QWidget* window = work_->WindowAt(work_->currentIndex());
+  QString title = window != nullptr ? window->windowTitle() : windowTitle();
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("帮助"),
+                              QStringLiteral("%1\n\n帮助主题 %2。请联系您的开户行客户经理获取操作指引。")
+                                  .arg(title)
+                                  .arg(static_cast<qlonglong>(context)),
+                              QMessageBox::Ok, this);
+  box->setObjectName("helpBox");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->show();
+}
+
+void MainWindow::WindowResized(int width, int height) { lastSize_ = QSize(width, height); }
+
+void MainWindow::StatusText(const std::string& gbkText) { statusText_->setText(gbk::ToQString(gbkText)); }
+
+void MainWindow::AfterExchange() {
+  connection_->setProperty("state", "online");
+  connection_->setText(QStringLiteral("● 已连接 · 最近交易 %1").arg(QDateTime::currentDateTime().toString("HH:mm:ss")));
+  connection_->style()->polish(connection_);
+}
+
+void MainWindow::ShowAbout() {
+  QMessageBox::about(this, QStringLiteral("关于"),
+                     QStringLiteral("<b>Nelvar 企业网上银行</b><br>国际保理业务客户端 %1").arg(KX_CLIENT_VERSION));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!work_->RequestCloseAll()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The client's main window: menu bar built from the modules' menu texts, the side panels
+// (bank notices, business awaiting approval), the tabbed work area and the status line. It is
+// the handler of every window message the modules send.
+#include <QMainWindow>
+#include <QPointer>
+#include <QSize>
+#include <functional>
+#include <vector>
+
+#include "businesspanel.h"
+#include "hostmessagerouter.h"
+#include "menutext.h"
+
+class ModuleLibrary;
+class QLabel;
+class QStackedWidget;
+class WorkArea;
+
+class MainWindow : public QMainWindow, public HostMessageSink {
+  Q_OBJECT
+ public:
+  struct ModuleMenu {
+    const ModuleLibrary* module = nullptr;
+    MenuConfig config;
+  };
+
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  std::intptr_t HostHandle() { return router_.Handle(); }
+  WorkArea* Work() const { return work_; }
+  BusinessPanel* Notices() const { return notices_; }
+  BusinessPanel* Approvals() const { return approvals_; }
+
+  // Rebuilds the module menus between the system menu and the window menu.
+  void SetModuleMenus(const std::vector<ModuleMenu>& menus);
+  void SetSession(const QString& user, const QString& corporation);
+  void ClearSession();
+  void SetBankDescription(const QString& text);
+  // The module whose CallFunc is running: windows it hands over answer to it.
+  void SetCallingModule(const ModuleLibrary* module) { callingModule_ = module; }
+  QString StatusLineText() const;
+  QSize LastReportedSize() const { return lastSize_; }
+
+  // HostMessageSink
+  void WindowOpened(const EmbedRecord& record) override;
+  void WindowClosed(std::uint32_t nativeHandle) override;
+  void BeforeModuleCall(const std::string& module) override;
+  void HelpRequested(std::intptr_t context) override;
+  void WindowResized(int width, int height) override;
+  void StatusText(const std::string& gbkText) override;
+  void AfterExchange() override;
+
+ signals:
+  void loginRequested();
+  void logoutRequested();
+  void commandChosen(const ModuleLibrary* module, int command);
+  void windowOpened(QWidget* window, const EmbedRecord& record);
+  void moduleCallAnnounced(const QString& module);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildSystemMenu();
+  void BuildCentralArea();
+  void BuildStatusBar();
+  void AddMenuNodes(QMenu* menu, const ModuleLibrary* module, const std::vector<MenuNode>& nodes);
+  void ShowAbout();
+  void UpdateCentralPage();
+
+  HostMessageRouter router_;
+  WorkArea* work_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  BusinessPanel* notices_ = nullptr;
+  BusinessPanel* approvals_ = nullptr;
+  QLabel* homeUser_ = nullptr;
+  QLabel* statusText_ = nullptr;
+  QLabel* userLabel_ = nullptr;
+  QLabel* bankLabel_ = nullptr;
+  QLabel* connection_ = nullptr;
+  QAction* loginAction_ = nullptr;
+  QAction* logoutAction_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  std::vector<QMenu*> moduleMenus_;
+  const ModuleLibrary* callingModule_ = nullptr;
+  QSize lastSize_;
+};

@@ -1,0 +1,103 @@
+#include "sessionpublisher.h"
+
+#include <cctype>
+
+#include "hostcontext.h"
+#include "recordset.h"
+
+namespace {
+
+int ToInt(const std::string& text) {
+  try {
+    return text.empty() ? 0 : std::stoi(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+void PublishInstallation(HostContext& context, const Installation& inst, double dpiScale,
+                         std::int64_t mainThreadId) {
+  context.SetText("SYS:BASE:APPNAM", kApplicationName);
+  context.SetInt("SYS:BASE:SIMULATETAB", 0);
+  context.SetInt("SYS:BASE:ALIGN", 0);
+  context.SetFloat("SYS:BASE:DPI", dpiScale);
+  context.SetInt("SYS:BASE:MAINTHREADID", static_cast<int>(mainThreadId));
+  context.SetText("SYS:LOGIN:EWM", "N");
+
+  NVProperty log;
+  log["ID"] = kApplicationName;
+  log["LOGPATH"] = inst.userDataDir + "Log/kestrine.log";
+  log["MAXSIZE"] = "0x500000";
+  log["PASSWORD"] = "";
+  context.SetRecord("SYS:BASE:LOGCFG", recordset::Line(log));
+
+  context.SetText("SYS:LOCALFILE:ROOTDIR", inst.rootDir);
+  context.SetText("SYS:LOCALFILE:DATADIR", inst.userDataDir + "Data/");
+  context.SetText("SYS:LOCALFILE:SYSDATADIR", inst.sysDataDir);
+  context.SetText("SYS:LOCALFILE:ABSSYSDIR", inst.sysDataDir);
+  context.SetText("SYS:LOCALFILE:IMGDIR", inst.rootDir + "Images/");
+  context.SetText("SYS:LOCALFILE:PROPDIR", inst.rootDir + "Param/");
+  context.SetText("SYS:LOCALFILE:CSHELP", inst.rootDir + "Help/");
+}
+
+void PublishUser(HostContext& context, const LoginFacts& facts, std::time_t now) {
+  NVProperty login = recordset::First(facts.answer, "NVLOGINZ");
+  NVProperty corp = recordset::First(facts.answer, "CORPINFO");
+  context.SetText("SYS:USER:USRNAM", recordset::Field(login, "USRNAM"));
+  context.SetText("SYS:USER:USRNBR", recordset::Field(login, "USRNBR"));
+  context.SetText("SYS:USER:USRALS", recordset::Field(login, "USRALS"));
+  context.SetInt("SYS:USER:STATUS", ToInt(recordset::Field(login, "STATUS")));
+  context.SetText("SYS:USER:ADMTYPE", recordset::Field(login, "ADMTYP"));
+  context.SetInt("SYS:USER:CERTLOGIN", ToInt(recordset::Field(login, "CERTLOGIN")));
+  context.SetText("SYS:USER:ICNO", recordset::Field(login, "ICNO"));
+  context.SetText("SYS:USER:CERT", recordset::Field(login, "CERT"));
+  std::string version = recordset::Field(login, "VERINF");
+  if (!version.empty()) context.SetText("SYS:USER:VERINF", version);
+
+  auto vpauty = facts.answer.find("VPAUTY");
+  context.SetRecordList("SYS:USER:VPAUTY",
+                        vpauty != facts.answer.end() ? recordset::Lines(vpauty->second) : "");
+
+  context.SetText("SYS:CORP:RELNBR", recordset::Field(corp, "RELNBR"));
+  context.SetText("SYS:CORP:GRPRELNBR", recordset::Field(corp, "GRPRELNBR"));
+  context.SetText("SYS:CORP:CORPTYPE", recordset::Field(corp, "CORPTYPE"));
+  context.SetText("SYS:CORP:CLTNBR", recordset::Field(corp, "CLTNBR"));
+  context.SetText("SYS:CORP:CORPNAM", recordset::Field(corp, "CORPNAM"));
+  context.SetText("SYS:CORP:BBKNBR", recordset::Field(corp, "BBKNBR"));
+  context.SetRecord("SYS:CORP:PROPCORPS", recordset::Line(recordset::First(facts.answer, "PROPCORPS")));
+
+  std::string hostParam = recordset::Field(recordset::First(facts.answer, "NEWHOSTPARAM"), "TABTXT");
+  context.SetTable("SYS:PROP:NEWHOSTPARAM", hostParam);
+  context.SetTable("SYS:PROP:HOSTPARAM", hostParam);
+
+  context.SetInt("SYS:BASE:SERVERTIMEDIFFERENT",
+                 static_cast<int>(ServerTimeDifference(recordset::Field(login, "SVRTIM"), now)));
+}
+
+void ClearUser(HostContext& context) {
+  context.RemovePrefix("SYS:USER:");
+  context.RemovePrefix("SYS:CORP:");
+  context.Remove("SYS:BASE:SERVERTIMEDIFFERENT");
+  context.SetTable("SYS:PROP:NEWHOSTPARAM", "");
+  context.SetTable("SYS:PROP:HOSTPARAM", "");
+}
+
+std::int64_t ServerTimeDifference(const std::string& serverTime, std::time_t now) {
+  if (serverTime.size() != 14) return 0;
+  for (char c : serverTime) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+  }
+  std::tm tm{};
+  tm.tm_year = std::stoi(serverTime.substr(0, 4)) - 1900;
+  tm.tm_mon = std::stoi(serverTime.substr(4, 2)) - 1;
+  tm.tm_mday = std::stoi(serverTime.substr(6, 2));
+  tm.tm_hour = std::stoi(serverTime.substr(8, 2));
+  tm.tm_min = std::stoi(serverTime.substr(10, 2));
+  tm.tm_sec = std::stoi(serverTime.substr(12, 2));
+  tm.tm_isdst = -1;
+  std::time_t server = std::mktime(&tm);
+  if (server == static_cast<std::time_t>(-1)) return 0;
+  return static_cast<std::int64_t>(server) - static_cast<std::int64_t>(now);
+}
