@@ -1,0 +1,14 @@
+#pragma once
+// The shell's road to the resource catalogue: message composition, interface-text translation
+// and the current character set. When the catalogue cannot answer (no resource databases), a
+// message request is shown as it stands and the character set is the default 936, so that the
+// shell still shows every error and builds its menu.
+#include <string>
+
+std::string CatalogueMessage(const std::string& request, bool showCode);
+std::string CatalogueTranslate(const std::string& text);
+// The text converted to Big5 under character set 950, else unchanged.
+std::string CatalogueForCharset(const std::string& text);
+int CatalogueCharset();
+// Releases the catalogue's cached tables (shutdown).
+void CatalogueRelease();
