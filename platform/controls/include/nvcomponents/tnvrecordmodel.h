@@ -1,0 +1,55 @@
+#pragma once
+// TNVRecordModel: the table model behind TNVListView. Each line keeps its whole record; the
+// columns show the fields of the column field list. Texts are converted for the screen only
+// when a cell is drawn, so filling and reading back stay a matter of copying records.
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <vector>
+
+#include "formats/nvproperty.h"
+#include "nvcomponents/nvcomponentsexport.h"
+
+class NVCOMPONENTS_EXPORT TNVRecordModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit TNVRecordModel(QObject* parent = nullptr);
+
+  // Splits a column field list ("TRXNBR; BUSCOD; C_STATUS") into field names.
+  static NVStringVector ParseColumns(const NVString& columns);
+
+  // Sets the shown fields; existing lines keep their records.
+  void SetColumns(const NVStringVector& fields);
+  const NVStringVector& Columns() const { return fields_; }
+  // Column titles on screen; a column without a title shows its field name.
+  void SetCaptions(const QStringList& captions);
+  const QStringList& Captions() const { return captions_; }
+  void SetCheckable(bool checkable);
+  bool Checkable() const { return checkable_; }
+
+  void Append(const NVPropertyVector& rows);
+  void Append(const NVProperty& record);
+  void Clear();
+  int Count() const { return static_cast<int>(lines_.size()); }
+  // The record of line `row` (0 <= row < Count()).
+  const NVProperty& Record(int row) const { return lines_[static_cast<size_t>(row)].record; }
+  void SetRecord(int row, const NVProperty& record);
+  bool Checked(int row) const { return lines_[static_cast<size_t>(row)].checked; }
+  void SetChecked(int row, bool checked);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  struct Line {
+    NVProperty record;
+    bool checked = false;
+  };
+  std::vector<Line> lines_;
+  NVStringVector fields_;
+  QStringList captions_;
+  bool checkable_ = false;
+};

@@ -1,0 +1,199 @@
+#include <QHeaderView>
+#include <algorithm>
+
+#include "nvcomponents/nvtext.h"
+#include "nvcomponents/tnvlistview.h"
+#include "nvcomponents/tnvrecordmodel.h"
+
+TNVRecordModel::TNVRecordModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+NVStringVector TNVRecordModel::ParseColumns(const NVString& columns) {
+  NVStringVector fields;
+  size_t start = 0;
+  while (start <= columns.size()) {
+    size_t end = columns.find(';', start);
+    if (end == NVString::npos) end = columns.size();
+    size_t b = columns.find_first_not_of(" \t", start);
+    size_t e = columns.find_last_not_of(" \t", end == 0 ? 0 : end - 1);
+    if (b != NVString::npos && b < end && e != NVString::npos && e >= b) fields.push_back(columns.substr(b, e - b + 1));
+    start = end + 1;
+  }
+  return fields;
+}
+
+void TNVRecordModel::SetColumns(const NVStringVector& fields) {
+  if (fields == fields_) return;
+  beginResetModel();
+  fields_ = fields;
+  endResetModel();
+}
+
+void TNVRecordModel::SetCaptions(const QStringList& captions) {
+  captions_ = captions;
+  if (!fields_.empty()) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void TNVRecordModel::SetCheckable(bool checkable) {
+  beginResetModel();
+  checkable_ = checkable;
+  endResetModel();
+}
+
+void TNVRecordModel::Append(const NVPropertyVector& rows) {
+  if (rows.empty()) return;
+  int first = Count();
+  beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+  lines_.reserve(lines_.size() + rows.size());
+  for (const NVProperty& r : rows) lines_.push_back(Line{r, false});
+  endInsertRows();
+}
+
+void TNVRecordModel::Append(const NVProperty& record) {
+  int row = Count();
+  beginInsertRows(QModelIndex(), row, row);
+  lines_.push_back(Line{record, false});
+  endInsertRows();
+}
+
+void TNVRecordModel::Clear() {
+  beginResetModel();
+  lines_.clear();
+  endResetModel();
+}
+
+void TNVRecordModel::SetRecord(int row, const NVProperty& record) {
+  lines_[static_cast<size_t>(row)].record = record;
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TNVRecordModel::SetChecked(int row, bool checked) {
+  lines_[static_cast<size_t>(row)].checked = checked;
+  emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+}
+
+int TNVRecordModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+
+int TNVRecordModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(fields_.size());
+}
+
+QVariant TNVRecordModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= Count() || index.column() >= columnCount()) return {};
+  const Line& line = lines_[static_cast<size_t>(index.row())];
+  if (role == Qt::CheckStateRole && checkable_ && index.column() == 0)
+    return line.checked ? Qt::Checked : Qt::Unchecked;
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  auto it = line.record.find(fields_[static_cast<size_t>(index.column())]);
+  if (it == line.record.end()) return QString();
+  return NVText::ToQt(it->second);
+}
+
+bool TNVRecordModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::CheckStateRole || !checkable_ || index.column() != 0) return false;
+  SetChecked(index.row(), value.toInt() == Qt::Checked);
+  return true;
+}
+
+QVariant TNVRecordModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+  if (section < 0 || section >= columnCount()) return {};
+  if (section < captions_.size() && !captions_[section].isEmpty()) return captions_[section];
+  return NVText::ToQt(fields_[static_cast<size_t>(section)]);
+}
+
+Qt::ItemFlags TNVRecordModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (checkable_ && index.column() == 0) f |= Qt::ItemIsUserCheckable;
+  return f;
+}
+
+TNVListView::TNVListView(QWidget* parent) : QTableView(parent), model_(new TNVRecordModel(this)) {
+  setModel(model_);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setAlternatingRowColors(true);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  verticalHeader()->setVisible(false);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  horizontalHeader()->setStretchLastSection(true);
+  horizontalHeader()->setHighlightSections(false);
+}
+
+void TNVListView::UseColumns(const NVString& columns) {
+  NVStringVector fields = TNVRecordModel::ParseColumns(columns);
+  if (!fields.empty()) model_->SetColumns(fields);
+}
+
+void TNVListView::SetColumns(const NVString& columns) { UseColumns(columns); }
+
+void TNVListView::Add(const NVPropertyVector& rows, const NVString& columns) {
+  UseColumns(columns);
+  model_->Append(rows);
+}
+
+void TNVListView::Add(const NVProperty& record, const NVString& columns) {
+  UseColumns(columns);
+  model_->Append(record);
+}
+
+int TNVListView::Get(NVPropertyVector& rows, const NVString&, bool markedOnly) const {
+  int n = model_->Count();
+  int added = 0;
+  if (!markedOnly) {
+    rows.reserve(rows.size() + static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) rows.push_back(model_->Record(i));
+    return n;
+  }
+  if (model_->Checkable()) {
+    for (int i = 0; i < n; ++i)
+      if (model_->Checked(i)) {
+        rows.push_back(model_->Record(i));
+        ++added;
+      }
+    return added;
+  }
+  QModelIndexList selected = selectionModel()->selectedRows();
+  std::sort(selected.begin(), selected.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  for (const QModelIndex& idx : selected) {
+    rows.push_back(model_->Record(idx.row()));
+    ++added;
+  }
+  return added;
+}
+
+bool TNVListView::Get(NVProperty& record, const NVString&, int item) const {
+  if (item < 0 || item >= model_->Count()) return false;
+  record = model_->Record(item);
+  return true;
+}
+
+int TNVListView::SelectedIndex() const {
+  QModelIndex current = currentIndex();
+  if (current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex())) return current.row();
+  QModelIndexList selected = selectionModel()->selectedRows();
+  return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TNVListView::SetSelectedIndex(int row) {
+  if (row < 0 || row >= model_->Count()) {
+    clearSelection();
+    return;
+  }
+  selectRow(row);
+}
+
+bool TNVListView::GetSelected(NVProperty& record, const NVString& columns) const {
+  return Get(record, columns, SelectedIndex());
+}
+
+bool TNVListView::SetSelected(const NVProperty& record, const NVString&) {
+  int row = SelectedIndex();
+  if (row < 0) return false;
+  model_->SetRecord(row, record);
+  return true;
+}
+
+void TNVListView::Clear() { model_->Clear(); }

@@ -1,0 +1,211 @@
+#include "shell/basetemplatefrm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <cmath>
+
+#include "nvcomponents/nvtext.h"
+#include "nvcomponents/tnvbuttons.h"
+#include "nvcomponents/tnvdatabinding.h"
+#include "nvplatform/hostmsg.h"
+#include "shell/formrecord.h"
+#include "shell/formtranslator.h"
+
+namespace {
+
+constexpr const char* kModuleName = "Kestrine";
+constexpr int kDesignWidth = 336;
+constexpr int kDesignHeight = 211;
+constexpr int kButtonHeight = 20;
+
+bool IsMultiLine(const QWidget* w) {
+  return qobject_cast<const QPlainTextEdit*>(w) != nullptr || qobject_cast<const QTextEdit*>(w) != nullptr;
+}
+
+bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+
+}  // namespace
+
+TBaseTemplateFrm::TBaseTemplateFrm(QWidget* owner, TFormServices* services)
+    : QWidget(owner, Qt::Window), services_(services != nullptr ? services : &TFormServices::Module()) {
+  resize(kDesignWidth, kDesignHeight);
+  QFont font;
+  font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC")});
+  font.setPointSize(9);
+  setFont(font);
+  setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
+  // Key preview: the window sees every key of its controls before they do.
+  qApp->installEventFilter(this);
+}
+
+TBaseTemplateFrm::~TBaseTemplateFrm() {
+  qApp->removeEventFilter(this);
+  FormDestroy();
+}
+
+void TBaseTemplateFrm::EnsureCreated() {
+  if (created_) return;
+  created_ = true;
+  FormCreate();
+}
+
+void TBaseTemplateFrm::FormCreate() {
+  if (objectName().isEmpty()) setObjectName(QString::fromLatin1(metaObject()->className()));
+  ApplyControlTexts();
+  ReportControlTextErrors();
+}
+
+void TBaseTemplateFrm::ApplyControlTexts() {
+  int charset = services_->Charset();
+  if (!NVText::SetCharset(charset)) {
+    controlTextErrors_.push_back("Unsupported charset:" + std::to_string(charset));
+    return;
+  }
+  TFormTexts texts;
+  if (!services_->FormTexts(objectName().toStdString(), charset, texts)) return;
+  int buttonHeight = static_cast<int>(std::floor(kButtonHeight * services_->Scale()));
+  for (const auto& [control, pairs] : texts) {
+    QString name = QString::fromLatin1(control.data(), static_cast<qsizetype>(control.size()));
+    QObject* target = (name.isEmpty() || name == objectName()) ? static_cast<QObject*>(this) : findChild<QObject*>(name);
+    for (const TControlText& text : pairs) {
+      if (!TFormTranslator::Apply(target, text.property, text.content, charset))
+        controlTextErrors_.push_back("Control " + control + " property " + text.property + " set failed.");
+    }
+    if (target != nullptr && NVIsPushButton(target)) static_cast<QWidget*>(target)->setFixedHeight(buttonHeight);
+  }
+}
+
+void TBaseTemplateFrm::ReportControlTextErrors() {
+  if (controlTextErrors_.empty()) return;
+  NVString text = NVString(kModuleName) + "::" + objectName().toStdString() +
+                  "::FormCreate::SetComponentsStrings() failed with message:\r\n";
+  for (const NVString& error : controlTextErrors_) text += error + "\r\n";
+  text += "\r\nPlease collect the string resources of this window with the client's developer utility.";
+  services_->ShowMsg(text);
+}
+
+bool TBaseTemplateFrm::event(QEvent* e) {
+  if (e->type() == QEvent::Polish) EnsureCreated();
+  return QWidget::event(e);
+}
+
+void TBaseTemplateFrm::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (e->spontaneous()) return;
+  EnsureCreated();
+  if (isWindow() && !centred_) CentreOnScreen();
+  FormShow();
+}
+
+void TBaseTemplateFrm::CentreOnScreen() {
+  centred_ = true;
+  QScreen* s = screen();
+  if (s == nullptr) return;
+  QRect area = s->availableGeometry();
+  move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TBaseTemplateFrm::FormShow() {
+  QString digits = QString::number(helpContext_);
+  if (helpContext_ <= 0 || digits.size() < 6) return;
+  QString suffix = QStringLiteral(" (") + digits.left(6) + QLatin1Char(')');
+  if (windowTitle().endsWith(suffix)) return;
+  setWindowTitle(windowTitle() + suffix);
+}
+
+void TBaseTemplateFrm::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  FormResize();
+}
+
+void TBaseTemplateFrm::FormResize() {
+  SendHostMessage(services_->MainForm(), NVMSG_WINDOW_SIZE, width(), height());
+}
+
+void TBaseTemplateFrm::FormDestroy() {
+  NVProperty geometry;
+  geometry["WIDTH"] = std::to_string(width());
+  geometry["HEIGHT"] = std::to_string(height());
+  geometry["LEFT"] = std::to_string(x());
+  geometry["TOP"] = std::to_string(y());
+  QString key = objectName().isEmpty() ? QString::fromLatin1(metaObject()->className()) : objectName();
+  services_->SaveGeometry(key.toStdString(), geometry);
+}
+
+bool TBaseTemplateFrm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return false;
+  // A key is offered again to the parents of a widget that ignores it: handle it only once,
+  // where it first arrives.
+  QWidget* focus = QApplication::focusWidget();
+  if (widget != focus && !(widget == this && focus == nullptr)) return false;
+  return HandleKey(widget, static_cast<QKeyEvent*>(e));
+}
+
+bool TBaseTemplateFrm::HandleKey(QWidget* focus, QKeyEvent* key) {
+  if (key->key() == Qt::Key_F1) {
+    SendHostMessage(services_->MainForm(), NVMSG_HELP, helpContext_, 0);
+    return true;
+  }
+  if (key->key() == Qt::Key_Tab && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    focusNextPrevChild(true);
+    return true;
+  }
+  if (!IsEnter(key) || IsMultiLine(focus)) return false;
+  if (auto* button = qobject_cast<QAbstractButton*>(focus)) button->click();
+  if (services_->SimulateTab()) focusNextPrevChild(true);
+  return true;
+}
+
+void TBaseTemplateFrm::CloseWindow(int result) {
+  if (!shownStandalone_) {
+    if (closeCallback_) {
+      closeCallback_(result);
+      if (result == 1) return;
+    }
+    SendHostMessage(services_->MainForm(), NVMSG_WINDOW_CLOSED, static_cast<std::uint32_t>(internalWinId()), 0);
+    return;
+  }
+  modalResult_ = result;
+  close();
+}
+
+int TBaseTemplateFrm::ShowModal() {
+  modalResult_ = 0;
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  QEventLoop loop;
+  modalLoop_ = &loop;
+  loop.exec(QEventLoop::DialogExec);
+  modalLoop_ = nullptr;
+  setWindowModality(Qt::NonModal);
+  return modalResult_;
+}
+
+void TBaseTemplateFrm::closeEvent(QCloseEvent* e) {
+  QWidget::closeEvent(e);
+  if (e->isAccepted() && modalLoop_ != nullptr) modalLoop_->quit();
+}
+
+bool TBaseTemplateFrm::CollectAndCheck(NVProperty& record, QWidget* group) {
+  return NVCollectAndCheck(this, group != nullptr ? group : this, record);
+}
+
+void TBaseTemplateFrm::FillFromRecord(const NVProperty& record, QWidget* group) {
+  NVFillFromRecord(this, group != nullptr ? group : this, record);
+}
+
+void TBaseTemplateFrm::ShowMsgAt(QWidget* control, const NVString& request) {
+  services_->ShowMsg(request);
+  if (control != nullptr) control->setFocus(Qt::OtherFocusReason);
+}
+
+void TBaseTemplateFrm::ReportCheckFailure(QWidget* control, const NVString& request) { ShowMsgAt(control, request); }

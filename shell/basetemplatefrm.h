@@ -1,0 +1,106 @@
+#pragma once
+// TBaseTemplateFrm: what every window of the module shares.
+//
+// - Construction: on first polish or show, the window takes its class name as object name and
+//   applies its translated control texts for the current character set (FormCreate); push
+//   buttons that got texts are floor(20 x SYS:BASE:DPI) high. Failures are collected and shown
+//   once.
+// - FormShow: a help context number of six digits or more adds " (" + its first six digits +
+//   ")" to the caption.
+// - Keys (seen before the controls): F1 sends 1229 to the host; Enter presses the focused
+//   button or box (never in a memo or rich text, where it breaks the line) and, with
+//   SYS:BASE:SIMULATETAB set, then moves to the next control; Tab moves to the next control.
+// - Resizing sends 1232 with width and height.
+// - CloseWindow(result): embedded windows call the close callback (result 1 stops there) and
+//   otherwise send exactly one 1226; standalone windows end a modal run with a non-zero result
+//   or close with 0.
+// - Destruction records WIDTH, HEIGHT, LEFT and TOP under the window's class name.
+// - Check failures of its data-bound controls are shown through the host's message box; the
+//   control then has the focus.
+//
+// Every concrete window declares Q_OBJECT, so that its object name is its class name.
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "formats/nvproperty.h"
+#include "nvcomponents/tnvcheckreporter.h"
+#include "shell/formservices.h"
+
+class QEventLoop;
+
+class TBaseTemplateFrm : public QWidget, public TNVCheckReporter {
+  Q_OBJECT
+ public:
+  // `owner` is the window that opens this one (it stays a separate window until the host
+  // embeds it); `services` defaults to the module's.
+  explicit TBaseTemplateFrm(QWidget* owner = nullptr, TFormServices* services = nullptr);
+  ~TBaseTemplateFrm() override;
+
+  // True from construction; false once the window has been handed to the host.
+  bool ShownStandalone() const { return shownStandalone_; }
+  void SetShownStandalone(bool standalone) { shownStandalone_ = standalone; }
+  bool Reserved() const { return reserved_; }
+
+  void SetHelpContext(int number) { helpContext_ = number; }
+  int HelpContext() const { return helpContext_; }
+
+  // Called by CloseWindow of an embedded window with the result.
+  void SetCloseCallback(std::function<void(int)> callback) { closeCallback_ = std::move(callback); }
+  // The framework's close step (see above).
+  void CloseWindow(int result);
+
+  // Shows the window modally and returns its modal result (0 when it was simply closed).
+  int ShowModal();
+  int ModalResult() const { return modalResult_; }
+
+  // Collects the data-bound controls of the window, or of `group` only, into `record` keyed by
+  // their fields, checking each in tab order; false at the first failure (reported at the
+  // control, which gets the focus). Disabled controls are collected but not checked.
+  bool CollectAndCheck(NVProperty& record, QWidget* group = nullptr);
+  // Sets every data-bound control (of `group`) whose field `record` holds.
+  void FillFromRecord(const NVProperty& record, QWidget* group = nullptr);
+
+  // Shows a message request at `control`: the message box, then the focus on the control.
+  void ShowMsgAt(QWidget* control, const NVString& request);
+  void ShowMsg(const NVString& request) { services_->ShowMsg(request); }
+  // Puts a text in the host's status line.
+  void ShowMainStatus(const NVString& text) { services_->ShowMainStatus(text); }
+
+  // Runs FormCreate once (it runs by itself on first polish or show).
+  void EnsureCreated();
+  const std::vector<NVString>& ControlTextErrors() const { return controlTextErrors_; }
+  TFormServices& Services() const { return *services_; }
+
+  void ReportCheckFailure(QWidget* control, const NVString& request) override;
+
+ protected:
+  virtual void FormCreate();
+  virtual void FormShow();
+  virtual void FormResize();
+  virtual void FormDestroy();
+
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool HandleKey(QWidget* focus, QKeyEvent* key);
+  void ApplyControlTexts();
+  void ReportControlTextErrors();
+  void CentreOnScreen();
+
+  TFormServices* services_;
+  bool shownStandalone_ = true;
+  bool reserved_ = false;
+  bool created_ = false;
+  bool centred_ = false;
+  int helpContext_ = 0;
+  int modalResult_ = 0;
+  QEventLoop* modalLoop_ = nullptr;
+  QString helpSuffix_;
+  std::function<void(int)> closeCallback_;
+  std::vector<NVString> controlTextErrors_;
+};

@@ -1,0 +1,195 @@
+#include "shell/formlayout.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+#include "nvcomponents/nvtext.h"
+
+TFormLayout::TFormLayout(QWidget* window) : window_(window) {
+  auto* column = qobject_cast<QVBoxLayout*>(window->layout());
+  if (column == nullptr) column = new QVBoxLayout(window);
+  levels_.push_back(Level{window, column});
+}
+
+QString TFormLayout::DisplayName(const QString& caption) {
+  QString name = caption;
+  name.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+  name.remove(QLatin1Char('&'));
+  name = name.trimmed();
+  while (name.endsWith(QLatin1Char(':')) || name.endsWith(QChar(0xFF1A))) name.chop(1);
+  return name.trimmed();
+}
+
+QFormLayout* TFormLayout::Form() {
+  Level& level = levels_.back();
+  if (level.form == nullptr) {
+    level.form = new QFormLayout();
+    level.form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    level.form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    level.column->addLayout(level.form);
+  }
+  return level.form;
+}
+
+void TFormLayout::Push(QWidget* container) {
+  auto* column = new QVBoxLayout(container);
+  levels_.push_back(Level{container, column});
+}
+
+void TFormLayout::AddBlock(QWidget* block) {
+  Level& level = levels_.back();
+  if (level.pages != nullptr) return;
+  level.column->addWidget(block);
+  level.form = nullptr;
+  level.lastRow = nullptr;
+}
+
+QLabel* TFormLayout::NewLabel(const char* caption, const QString& name) {
+  auto* label = new QLabel(QString::fromUtf8(caption), Container());
+  label->setObjectName(name);
+  return label;
+}
+
+QLabel* TFormLayout::Row(const char* caption, const char* labelName) {
+  QString name = labelName != nullptr ? QString::fromUtf8(labelName) : QString();
+  QLabel* label = NewLabel(caption, name);
+  auto* row = new QHBoxLayout();
+  Form()->addRow(label, row);
+  levels_.back().lastRow = row;
+  return label;
+}
+
+TNVGroupBox* TFormLayout::BeginGroup(const char* name, const char* caption) {
+  auto* group = new TNVGroupBox(Container());
+  group->setObjectName(QString::fromUtf8(name));
+  group->setTitle(QString::fromUtf8(caption));
+  AddBlock(group);
+  Push(group);
+  return group;
+}
+
+TNVScrollBox* TFormLayout::BeginScroll(const char* name) {
+  auto* scroll = new TNVScrollBox(Container());
+  scroll->setObjectName(QString::fromUtf8(name));
+  auto* inner = new QWidget(scroll);
+  scroll->setWidget(inner);
+  AddBlock(scroll);
+  Push(inner);
+  return scroll;
+}
+
+TNVPanel* TFormLayout::BeginPanel(const char* name) {
+  auto* panel = new TNVPanel(Container());
+  panel->setObjectName(QString::fromUtf8(name));
+  AddBlock(panel);
+  Push(panel);
+  return panel;
+}
+
+TNVPageControl* TFormLayout::BeginPages(const char* name) {
+  auto* pages = new TNVPageControl(Container());
+  pages->setObjectName(QString::fromUtf8(name));
+  AddBlock(pages);
+  levels_.push_back(Level{pages, nullptr});
+  levels_.back().pages = pages;
+  return pages;
+}
+
+TNVTabSheet* TFormLayout::BeginPage(const char* name, const char* caption) {
+  TNVPageControl* pages = levels_.back().pages;
+  if (pages == nullptr) return nullptr;
+  TNVTabSheet* page = pages->AddPage(QString::fromUtf8(name), QString::fromUtf8(caption));
+  Push(page);
+  return page;
+}
+
+void TFormLayout::BeginButtons() {
+  Level& level = levels_.back();
+  auto* bar = new QHBoxLayout();
+  bar->addStretch(1);
+  level.column->addLayout(bar);
+  level.form = nullptr;
+  level.lastRow = nullptr;
+  level.buttons = bar;
+}
+
+void TFormLayout::End() {
+  Level& level = levels_.back();
+  if (level.buttons != nullptr) {
+    level.buttons = nullptr;
+    return;
+  }
+  if (levels_.size() > 1) levels_.pop_back();
+}
+
+void TFormLayout::Stretch() {
+  Level& level = levels_.back();
+  if (level.column == nullptr) return;
+  level.column->addStretch(1);
+  level.form = nullptr;
+  level.lastRow = nullptr;
+}
+
+void TFormLayout::ApplyRules(TNVDataBinding* control, const TControlSpec& spec) {
+  NVFieldRules rules;
+  rules.field = spec.field != nullptr ? spec.field : "";
+  QString display = spec.display != nullptr ? QString::fromUtf8(spec.display)
+                                            : DisplayName(QString::fromUtf8(spec.caption != nullptr ? spec.caption : ""));
+  // Display names are design data: simplified Chinese, whatever the current character set.
+  rules.ctrlName = NVText::FromQt(display, NVText::kGbk);
+  rules.allowEmpty = !spec.required;
+  rules.maxLength = spec.maxLength;
+  rules.type = spec.type;
+  control->SetRules(rules);
+  if (auto* combo = dynamic_cast<TNVComboBoxEx*>(control)) combo->SetYieldKey(spec.yieldKey);
+}
+
+void TFormLayout::ApplyCommon(QWidget* control, const TControlSpec& spec) {
+  if (spec.hint != nullptr) control->setToolTip(QString::fromUtf8(spec.hint));
+  if (spec.disabled) control->setEnabled(false);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setReadOnly(spec.readOnly);
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    combo->setEditable(spec.editable);
+    if (spec.editable) combo->setInsertPolicy(QComboBox::NoInsert);
+  }
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    if (spec.caption != nullptr) button->setText(QString::fromUtf8(spec.caption));
+    if (button->isCheckable()) button->setChecked(spec.checked);
+  }
+  if (auto* label = qobject_cast<QLabel*>(control); label != nullptr && spec.caption != nullptr)
+    label->setText(QString::fromUtf8(spec.caption));
+}
+
+void TFormLayout::Place(QWidget* control, const TControlSpec& spec) {
+  Level& level = levels_.back();
+  if (level.buttons != nullptr) {
+    level.buttons->addWidget(control);
+    return;
+  }
+  if (level.pages != nullptr) return;
+  if (spec.beside && level.lastRow != nullptr) {
+    level.lastRow->addWidget(control, 1);
+  } else {
+    bool ownText = qobject_cast<QAbstractButton*>(control) != nullptr || qobject_cast<QLabel*>(control) != nullptr;
+    auto* row = new QHBoxLayout();
+    row->addWidget(control, 1);
+    if (auto* labelled = qobject_cast<TNVLabeledEdit*>(control)) {
+      labelled->EditLabel()->setObjectName(QString::fromUtf8(spec.name) + QStringLiteral("_lbl"));
+      if (spec.caption != nullptr) labelled->EditLabel()->setText(QString::fromUtf8(spec.caption));
+      Form()->addRow(labelled->EditLabel(), row);
+    } else if (spec.caption != nullptr && !ownText) {
+      QLabel* label = NewLabel(spec.caption, QString::fromUtf8(spec.name) + QStringLiteral("_lbl"));
+      label->setBuddy(control);
+      Form()->addRow(label, row);
+    } else {
+      Form()->addRow(row);
+    }
+    level.lastRow = row;
+  }
+  if (spec.suffix != nullptr) {
+    QString name = spec.suffixName != nullptr ? QString::fromUtf8(spec.suffixName) : QString::fromUtf8(spec.name) + QStringLiteral("_unit");
+    level.lastRow->addWidget(NewLabel(spec.suffix, name));
+  }
+}

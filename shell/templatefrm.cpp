@@ -1,0 +1,17 @@
+#include "shell/templatefrm.h"
+
+TTemplateFrm::TTemplateFrm(QWidget* owner, TFormServices* services) : TBaseTemplateFrm(owner, services) {
+  initTimer_.setSingleShot(false);
+  connect(&initTimer_, &QTimer::timeout, this, &TTemplateFrm::InitTimerTick);
+}
+
+void TTemplateFrm::FormShow() {
+  TBaseTemplateFrm::FormShow();
+  initTimer_.start(kInitDelayMs);
+}
+
+void TTemplateFrm::InitTimerTick() {
+  initTimer_.stop();
+  InitForm();
+  if (initEvent_) initEvent_(this);
+}
