@@ -120,14 +120,22 @@ NVString Encode(std::string_view bytes) {
   return out;
 }
 
-NVString Decode(std::string_view text) {
-  NVString out(text.size() / 4 * 3 + 3, '\0');
+bool TryDecode(std::string_view text, NVString& bytes) {
+  bytes.assign(text.size() / 4 * 3 + 3, '\0');
   std::size_t written = 0;
-  if (!DecodeInto(text.data(), text.size(), reinterpret_cast<unsigned char*>(out.data()),
-                  std::numeric_limits<std::size_t>::max(), written))
-    return {};
-  out.resize(written);
-  return out;
+  if (!DecodeInto(text.data(), text.size(), reinterpret_cast<unsigned char*>(bytes.data()),
+                  std::numeric_limits<std::size_t>::max(), written)) {
+    bytes.clear();
+    return false;
+  }
+  bytes.resize(written);
+  return true;
+}
+
+NVString Decode(std::string_view text) {
+  NVString bytes;
+  TryDecode(text, bytes);
+  return bytes;
 }
 
 int base64_Encoding(const unsigned char* input, int inputLength, char* output, int capacity) {

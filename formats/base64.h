@@ -14,6 +14,8 @@ namespace Base64 {
 
 NVString Encode(std::string_view bytes);
 NVString Decode(std::string_view text);
+// Decode that tells a failure from an empty result: false (bytes emptied) on failure.
+bool TryDecode(std::string_view text, NVString& bytes);
 
 // Buffer form of Encode: returns the number of characters written; 0 for a null or empty input
 // or when output cannot hold the text. A NUL follows the text when there is room for it.

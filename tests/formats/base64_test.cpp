@@ -62,6 +62,16 @@ TEST(Base64, RoundTripsEveryLengthAndByte) {
   }
 }
 
+TEST(Base64, TryDecodeTellsFailureFromEmpty) {
+  std::string bytes = "stale";
+  EXPECT_TRUE(Base64::TryDecode("=QUJD", bytes));
+  EXPECT_EQ(bytes, "");
+  EXPECT_FALSE(Base64::TryDecode("QUJDR", bytes));
+  EXPECT_EQ(bytes, "");
+  EXPECT_TRUE(Base64::TryDecode("QUJD", bytes));
+  EXPECT_EQ(bytes, "ABC");
+}
+
 TEST(Base64, IndexOfTab) {
   EXPECT_EQ(Base64::IndexOfTAB('A'), 0);
   EXPECT_EQ(Base64::IndexOfTAB('a'), 26);
