@@ -1,0 +1,335 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "nvcomponents/nvtext.h"
+#include "nvcomponents/tnvcheckbox.h"
+#include "nvcomponents/tnvcheckreporter.h"
+#include "nvcomponents/tnvcomboboxex.h"
+#include "nvcomponents/tnvdatetimepicker.h"
+#include "nvcomponents/tnvedit.h"
+#include "nvcomponents/tnvlistview.h"
+#include "nvcomponents/tnvmemo.h"
+#include "qtenv.h"
+
+namespace {
+
+std::string Gbk(const char* utf8) { return NVText::FromUtf8(utf8, NVText::kGbk); }
+
+NVFieldRules Rules(bool required, int maxLength, NVTextType type) {
+  NVFieldRules r;
+  r.field = "F";
+  r.ctrlName = Gbk("业务参考号");
+  r.allowEmpty = !required;
+  r.maxLength = maxLength;
+  r.type = type;
+  return r;
+}
+
+// A window that records the failures its controls report.
+class ReportingPanel : public QWidget, public TNVCheckReporter {
+ public:
+  void ReportCheckFailure(QWidget* control, const NVString& request) override {
+    reports.emplace_back(control, request);
+  }
+  std::vector<std::pair<QWidget*, NVString>> reports;
+};
+
+}  // namespace
+
+TEST(NVTextTest, GbkBig5AndLatinRoundTrip) {
+  const std::string gbk = "\xD2\xB5\xCE\xF1";  // 业务
+  EXPECT_EQ(NVText::ToQt(gbk, NVText::kGbk), QString::fromUtf8("业务"));
+  EXPECT_EQ(NVText::FromQt(QString::fromUtf8("业务"), NVText::kGbk), gbk);
+  std::string big5 = NVText::FromQt(QString::fromUtf8("業務"), NVText::kBig5);
+  EXPECT_EQ(big5, "\xB7\x7E\xB0\xC8");
+  EXPECT_EQ(NVText::ToQt(big5, NVText::kBig5), QString::fromUtf8("業務"));
+  EXPECT_EQ(NVText::ToQt("caf\xE9", NVText::kLatin), QString::fromUtf8("café"));
+}
+
+TEST(NVTextTest, UndecodableBytesSurviveTheScreen) {
+  // 0x80 is no GBK byte, a lead byte at the end has no trail, NUL is kept.
+  for (std::string bytes : {std::string("a\x80" "b"), std::string("\xD2\xB5\xB0"), std::string("x\0y", 3),
+                            std::string("\xFF\xFF")}) {
+    QString shown = NVText::ToQt(bytes, NVText::kGbk);
+    EXPECT_EQ(NVText::FromQt(shown, NVText::kGbk), bytes);
+  }
+  EXPECT_EQ(NVText::FromQt(QString::fromUtf8("a😀b"), NVText::kBig5), "a?b");
+}
+
+TEST(NVTextTest, CharsetSetting) {
+  EXPECT_FALSE(NVText::SetCharset(1252));
+  EXPECT_EQ(NVText::Charset(), NVText::kGbk);
+  EXPECT_TRUE(NVText::SetCharset(NVText::kBig5));
+  EXPECT_EQ(NVText::ToQt("\xB7\x7E"), QString::fromUtf8("業"));
+  EXPECT_TRUE(NVText::SetCharset(NVText::kGbk));
+}
+
+TEST(NVCheckTextTest, RulesRefuseAndAccept) {
+  struct Case {
+    const char* value;
+    bool required;
+    int maxLength;
+    NVTextType type;
+    const char* code;  // "" when the value passes
+  };
+  const Case cases[] = {
+      {"", true, 0, NVTextType::Any, "NVCC001"},
+      {"   ", true, 0, NVTextType::Any, "NVCC001"},
+      {"", false, 3, NVTextType::Digits, ""},
+      {"1234", false, 3, NVTextType::Any, "NVCC002"},
+      {"123", false, 3, NVTextType::Any, ""},
+      {"\xD2\xB5\xCE\xF1", false, 3, NVTextType::Any, "NVCC002"},  // two characters, four bytes
+      {"12a", false, 0, NVTextType::Digits, "NVCC003"},
+      {"-12", false, 0, NVTextType::Digits, "NVCC003"},
+      {"007", false, 0, NVTextType::Digits, ""},
+      {"ACME \xD2\xB5", false, 0, NVTextType::NoChinese, "NVCC004"},
+      {"ACME Ltd.", false, 0, NVTextType::NoChinese, ""},
+      {"+86 (755) 8319-5555", false, 0, NVTextType::Telephone, ""},
+      {"0755-83195555 ext", false, 0, NVTextType::Telephone, "NVCC005"},
+      {"--", false, 0, NVTextType::Telephone, "NVCC005"},
+      {"a.b@example.com", false, 0, NVTextType::Email, ""},
+      {"a@x.com; b@y.org", false, 0, NVTextType::Email, ""},
+      {"a@x", false, 0, NVTextType::Email, "NVCC006"},
+      {"@x.com", false, 0, NVTextType::Email, "NVCC006"},
+      {"a b@x.com", false, 0, NVTextType::Email, "NVCC006"},
+      {"a@@x.com", false, 0, NVTextType::Email, "NVCC006"},
+      {"1,234,567.89", false, 0, NVTextType::Currency, ""},
+      {"1234567.8", false, 0, NVTextType::Currency, ""},
+      {"-0.50", false, 0, NVTextType::Currency, ""},
+      {"12,34.00", false, 0, NVTextType::Currency, "NVCC007"},
+      {",123.00", false, 0, NVTextType::Currency, "NVCC007"},
+      {"1.234", false, 0, NVTextType::Currency, "NVCC007"},
+      {"1.", false, 0, NVTextType::Currency, "NVCC007"},
+      {"abc", false, 0, NVTextType::Currency, "NVCC007"},
+      {"20240229", false, 0, NVTextType::Date, ""},
+      {"20230229", false, 0, NVTextType::Date, "NVCC008"},
+      {"2024-02-01", false, 0, NVTextType::Date, "NVCC008"},
+  };
+  for (const Case& c : cases) {
+    NVString request = NVCheckText(c.value, Rules(c.required, c.maxLength, c.type));
+    EXPECT_EQ(std::string(NVCheckCode(request)), c.code) << c.value;
+    if (*c.code != 0) EXPECT_NE(request.find(" ;" + Gbk("业务参考号")), NVString::npos) << c.value;
+  }
+  EXPECT_NE(NVCheckText("1234", Rules(false, 3, NVTextType::Any)).find(" ;3"), NVString::npos);
+}
+
+TEST(NVCheckTextTest, CurrencyFormatting) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1234567.5", "1,234,567.50"}, {"1,234", "1,234.00"}, {"0", "0.00"},      {"-0", "0.00"},
+      {"-1234.05", "-1,234.05"},     {"000123", "123.00"},  {"999.99", "999.99"},
+  };
+  for (const auto& [in, out] : cases) {
+    NVString shown;
+    ASSERT_TRUE(NVFormatCurrency(in, shown)) << in;
+    EXPECT_EQ(shown, out);
+  }
+  NVString untouched = "keep";
+  EXPECT_FALSE(NVFormatCurrency("12,34", untouched));
+  EXPECT_FALSE(NVFormatCurrency("1.234", untouched));
+  EXPECT_EQ(untouched, "keep");
+}
+
+TEST(TNVEditTest, CurrencyShowsGroupingAndYieldsTheShownText) {
+  TNVEdit edit;
+  edit.SetTextType(NVTextType::Currency);
+  edit.SetValue("1234567.5");
+  EXPECT_EQ(edit.Value(), "1,234,567.50");
+  EXPECT_TRUE(edit.alignment() & Qt::AlignRight);
+  edit.setText("88");
+  emit edit.editingFinished();
+  EXPECT_EQ(edit.text(), "88.00");
+  edit.setText("8a");
+  emit edit.editingFinished();
+  EXPECT_EQ(edit.Value(), "8a");
+  edit.SetCtrlName(Gbk("申请额度"));
+  EXPECT_FALSE(edit.Check(false));
+}
+
+TEST(TNVDataBindingTest, FailureIsReportedAtTheControlWhichGetsTheFocus) {
+  ReportingPanel panel;
+  auto* first = new TNVEdit(&panel);
+  auto* second = new TNVEdit(&panel);
+  auto* layout = new QVBoxLayout(&panel);
+  layout->addWidget(first);
+  layout->addWidget(second);
+  second->SetRules(Rules(true, 0, NVTextType::Any));
+  panel.show();
+  panel.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+  first->setFocus();
+
+  EXPECT_FALSE(second->Check());
+  ASSERT_EQ(panel.reports.size(), 1u);
+  EXPECT_EQ(panel.reports[0].first, second);
+  EXPECT_EQ(std::string(NVCheckCode(panel.reports[0].second)), "NVCC001");
+  EXPECT_TRUE(second->hasFocus());
+
+  second->setEnabled(false);
+  EXPECT_TRUE(second->Check());
+  EXPECT_EQ(panel.reports.size(), 1u);
+
+  second->setEnabled(true);
+  second->SetValue("x");
+  EXPECT_TRUE(second->Check());
+  NVProperty record;
+  second->Get(record);
+  EXPECT_EQ(record.at("F"), "x");
+}
+
+TEST(TNVDataBindingTest, SetTakesOnlyFieldsTheRecordHolds) {
+  TNVEdit edit;
+  edit.SetField("YURREF");
+  edit.SetValue("old");
+  edit.Set(NVProperty{{"OTHER", "x"}});
+  EXPECT_EQ(edit.Value(), "old");
+  edit.Set(NVProperty{{"YURREF", "new"}});
+  EXPECT_EQ(edit.Value(), "new");
+  TNVEdit unbound;
+  NVProperty record;
+  unbound.Get(record);
+  EXPECT_TRUE(record.empty());
+}
+
+TEST(TNVComboBoxExTest, CodeTableShowsCodeTextAndFindsKeys) {
+  TNVComboBoxEx box;
+  NVProperty table{{"Y", Gbk("是")}, {"N", Gbk("否")}};
+  box.Init(table, false);
+  ASSERT_EQ(box.count(), 2);
+  EXPECT_EQ(box.currentIndex(), -1);
+  EXPECT_EQ(box.itemText(0), QString::fromUtf8("N-否"));
+  EXPECT_EQ(box.FindKeyIndex("Y"), 1);
+  EXPECT_EQ(box.FindKeyIndex("Q"), -1);
+  EXPECT_TRUE(box.IndexStr("Y", true));
+  EXPECT_EQ(box.GetKey(), "Y");
+  EXPECT_EQ(box.GetAnsiString(), "Y-" + Gbk("是"));
+  EXPECT_EQ(box.Value(), box.GetAnsiString());
+  EXPECT_FALSE(box.IndexStr("Q", false));
+  EXPECT_EQ(box.GetKey(), "Y");
+  EXPECT_FALSE(box.IndexStr("Q", true));
+  EXPECT_EQ(box.GetKey(), "");
+
+  box.Init(table, true);
+  EXPECT_EQ(box.count(), 3);
+  EXPECT_EQ(box.FindKeyIndex(""), 0);
+  box.IndexFirst();
+  EXPECT_EQ(box.GetAnsiString(), "");
+}
+
+TEST(TNVComboBoxExTest, RowsWithKeysAndYieldKey) {
+  TNVComboBoxEx box;
+  NVPropertyVector rows{{{"MNUCOD", "0101"}, {"MNUNAM", Gbk("深圳分行")}}, {{"MNUCOD", "0102"}, {"MNUNAM", "B"}}};
+  box.InitEx(rows, "MNUCOD", "MNUNAM");
+  box.IndexFirst();
+  EXPECT_EQ(box.GetAnsiString(), Gbk("深圳分行"));
+  EXPECT_EQ(box.GetKey(), "0101");
+  box.SetYieldKey(true);
+  EXPECT_EQ(box.Value(), "0101");
+  box.SetValue("0102");
+  EXPECT_EQ(box.GetAnsiString(), "B");
+
+  box.Init(rows, "MNUCOD");
+  box.SetYieldKey(false);
+  box.SetAnsiString("0102");
+  EXPECT_EQ(box.currentIndex(), 1);
+  box.SetAnsiString("0999");
+  EXPECT_EQ(box.currentIndex(), -1);
+  EXPECT_EQ(box.Value(), "");
+  box.setEditable(true);
+  box.SetAnsiString(Gbk("德国"));
+  EXPECT_EQ(box.GetAnsiString(), Gbk("德国"));
+  EXPECT_EQ(box.currentIndex(), -1);
+}
+
+TEST(TNVListViewTest, LinesKeepWholeRecords) {
+  TNVListView list;
+  NVPropertyVector rows;
+  for (int i = 0; i < 5; ++i)
+    rows.push_back({{"TRXNBR", std::to_string(i)}, {"BUSCOD", "N33010"}, {"HIDDEN", "h" + std::to_string(i)},
+                    {"C_STATUS", Gbk("等待审批")}});
+  list.Add(rows, "TRXNBR; C_STATUS;BUSCOD; ");
+  ASSERT_EQ(list.Count(), 5);
+  ASSERT_EQ(list.model()->columnCount(), 3);
+  EXPECT_EQ(list.model()->headerData(1, Qt::Horizontal).toString(), "C_STATUS");
+  EXPECT_EQ(list.model()->index(2, 1).data().toString(), QString::fromUtf8("等待审批"));
+  list.SetColumnCaptions({QString::fromUtf8("流水号")});
+  EXPECT_EQ(list.model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("流水号"));
+  EXPECT_EQ(list.model()->headerData(2, Qt::Horizontal).toString(), "BUSCOD");
+
+  NVPropertyVector back;
+  EXPECT_EQ(list.Get(back, "TRXNBR", false), 5);
+  EXPECT_EQ(back, rows);
+
+  NVProperty one;
+  EXPECT_FALSE(list.GetSelected(one, "TRXNBR"));
+  EXPECT_FALSE(list.Get(one, "TRXNBR", 5));
+  list.SetSelectedIndex(3);
+  ASSERT_TRUE(list.GetSelected(one, "TRXNBR"));
+  EXPECT_EQ(one.at("HIDDEN"), "h3");
+  one["C_STATUS"] = "OK";
+  ASSERT_TRUE(list.SetSelected(one, "TRXNBR"));
+  EXPECT_EQ(list.model()->index(3, 1).data().toString(), "OK");
+  list.Get(one, "TRXNBR", 3);
+  EXPECT_EQ(one.at("HIDDEN"), "h3");
+
+  list.Add(NVProperty{{"TRXNBR", "9"}}, "TRXNBR; C_STATUS; BUSCOD");
+  EXPECT_EQ(list.Count(), 6);
+  EXPECT_EQ(list.model()->index(5, 1).data().toString(), "");
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(TNVListViewTest, MarkedLinesAreCheckedOrSelected) {
+  TNVListView list;
+  NVPropertyVector rows;
+  for (int i = 0; i < 4; ++i) rows.push_back({{"N", std::to_string(i)}});
+  list.Add(rows, "N");
+  list.selectionModel()->select(list.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  list.selectionModel()->select(list.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  NVPropertyVector marked;
+  EXPECT_EQ(list.Get(marked, "N", true), 2);
+  EXPECT_EQ(marked[0].at("N"), "0");
+  EXPECT_EQ(marked[1].at("N"), "2");
+
+  list.SetCheckBoxes(true);
+  EXPECT_TRUE(list.model()->setData(list.model()->index(3, 0), Qt::Checked, Qt::CheckStateRole));
+  marked.clear();
+  EXPECT_EQ(list.Get(marked, "N", true), 1);
+  EXPECT_EQ(marked[0].at("N"), "3");
+  EXPECT_EQ(list.model()->index(3, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+TEST(TNVRecordModelTest, ParseColumns) {
+  EXPECT_EQ(TNVRecordModel::ParseColumns("A; B;C; "), (NVStringVector{"A", "B", "C"}));
+  EXPECT_EQ(TNVRecordModel::ParseColumns(""), NVStringVector{});
+  EXPECT_EQ(TNVRecordModel::ParseColumns(";;X"), NVStringVector{"X"});
+}
+
+TEST(SimpleControlsTest, MemoCheckBoxAndDatePicker) {
+  TNVMemo memo;
+  memo.SetField("COMENT");
+  memo.SetValue("a\r\nb");
+  EXPECT_EQ(memo.toPlainText(), "a\nb");
+  EXPECT_EQ(memo.Value(), "a\r\nb");
+  memo.SetMaxLength(3);
+  EXPECT_FALSE(memo.Check(false));
+
+  TNVCheckBox box;
+  box.SetField("FLAG");
+  box.SetValues("Y", "N");
+  NVProperty record;
+  box.Get(record);
+  EXPECT_EQ(record.at("FLAG"), "N");
+  box.Set(NVProperty{{"FLAG", "Y"}});
+  EXPECT_TRUE(box.isChecked());
+
+  TNVDateTimePicker date;
+  date.SetField("STADAT");
+  EXPECT_TRUE(date.Set(NVString("20210203")));
+  EXPECT_TRUE(date.Set(NVString("2021-02-04")));
+  EXPECT_FALSE(date.Set(NVString("20210230")));
+  date.Get(record);
+  EXPECT_EQ(record.at("STADAT"), "20210204");
+  date.Set(NVProperty{{"STADAT", "19991231"}});
+  EXPECT_EQ(date.Value(), "19991231");
+}
