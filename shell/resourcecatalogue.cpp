@@ -429,6 +429,11 @@ std::vector<TTransformPara> TResourceCatalogue::GetTransformParas(const std::str
   return rows;
 }
 
+size_t TResourceCatalogue::ConnectionCount() const {
+  std::lock_guard<std::mutex> lock(connMutex_);
+  return connections_.size();
+}
+
 void TResourceCatalogue::Release() {
   std::lock_guard<std::mutex> lock(tablesMutex_);
   tables_.reset();

@@ -106,6 +106,9 @@ class TResourceCatalogue {
   // Frees the conversion tables (module shutdown); they are read again when next needed.
   void Release();
 
+  // Open connections of all threads (diagnostics).
+  size_t ConnectionCount() const;
+
   // Outcome of one keyed lookup.
   enum Outcome { kFound = 0, kPrepareFailed = 1, kBindKeyFailed = 2, kBindCharsetFailed = 3,
                  kNoRow = 4 };
