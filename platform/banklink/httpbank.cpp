@@ -35,6 +35,9 @@ class HttpBank final : public BankBackend {
     client_.set_read_timeout(answerMs / 1000, (answerMs % 1000) * 1000);
     client_.set_write_timeout(answerMs / 1000, (answerMs % 1000) * 1000);
     client_.set_keep_alive(true);
+    // Headers and body go out in separate writes; without this each exchange waits on a
+    // delayed acknowledgement.
+    client_.set_tcp_nodelay(true);
     if (target_.starts_with("https://")) {
       client_.enable_server_certificate_verification(true);
       if (const char* ca = std::getenv("NVBANK_CA_FILE"); ca != nullptr && *ca != '\0') client_.set_ca_cert_path(ca);

@@ -1,0 +1,221 @@
+// The bank link's HTTP side against loopback servers: the wire protocol, the session, and
+// every way a bank can fail to answer.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "nvplatform/banklink.h"
+#include "wireserver.h"
+
+namespace {
+
+struct Outcome {
+  int ok = 0;
+  std::string text;  // the answer on success, else the error text
+};
+
+Outcome Transact(const char* code, const char* request) {
+  char* answer = nullptr;
+  char err[256] = {};
+  Outcome out;
+  out.ok = nvbank_transact(code, request, &answer, err, sizeof err);
+  out.text = out.ok ? answer : err;
+  nvbank_free(answer);
+  return out;
+}
+
+Outcome Login() {
+  char* answer = nullptr;
+  char err[256] = {};
+  Outcome out;
+  out.ok = nvbank_login("demo", "demo", &answer, err, sizeof err);
+  out.text = out.ok ? answer : err;
+  nvbank_free(answer);
+  return out;
+}
+
+// Points the link at a server for one test and drops its connection at the end, so the
+// server stops at once.
+class LinkTo {
+ public:
+  explicit LinkTo(std::string url) : url_(std::move(url)) {
+    char err[256] = {};
+    nvbank_configure(url_.c_str(), err, sizeof err);
+  }
+  ~LinkTo() {
+    char err[256] = {};
+    nvbank_configure(url_.c_str(), err, sizeof err);
+  }
+
+ private:
+  std::string url_;
+};
+
+void Configure(const std::string& target) {
+  char err[256] = {};
+  ASSERT_EQ(nvbank_configure(target.c_str(), err, sizeof err), 1) << err;
+}
+
+// A port on loopback that nothing listens on.
+int DeadPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+// Accepts connections, reads the request and closes without a word.
+class DroppingServer {
+ public:
+  DroppingServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    ::listen(fd_, 4);
+    thread_ = std::thread([this] {
+      while (true) {
+        int client = ::accept(fd_, nullptr, nullptr);
+        if (client < 0 || stop_) {
+          if (client >= 0) ::close(client);
+          return;
+        }
+        char buffer[4096];
+        (void)::recv(client, buffer, sizeof buffer, 0);
+        ::close(client);
+      }
+    });
+  }
+  ~DroppingServer() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(BankLink, KeepsTheSessionOfTheLoginAndSendsItWithEveryTransaction) {
+  WireServer server([](const WireRequest& r) { return WireReply{200, "ok", "[Z]\r\nCODE=" + r.code + " ;\r\n", {}}; });
+  LinkTo link(server.Url());
+  EXPECT_EQ(nvbank_has_session(), 0);
+
+  const Outcome login = Login();
+  ASSERT_EQ(login.ok, 1) << login.text;
+  EXPECT_EQ(nvbank_has_session(), 1);
+  EXPECT_EQ(server.Requests()[0].body, "[NVLOGINX]\r\nPASSWD=demo ;USRNAM=demo ;\r\n");
+
+  const Outcome tx = Transact("NTQRYFCT", "[NTQRYFCTX]\r\nA=1 ;\r\n");
+  ASSERT_EQ(tx.ok, 1) << tx.text;
+  EXPECT_EQ(tx.text, "[Z]\r\nCODE=NTQRYFCT ;\r\n");
+
+  char err[256] = {};
+  EXPECT_EQ(nvbank_logout(err, sizeof err), 1) << err;
+  EXPECT_EQ(nvbank_has_session(), 0);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].session, WireServer::kSession);
+  EXPECT_EQ(requests[1].body, "[NTQRYFCTX]\r\nA=1 ;\r\n");
+  EXPECT_EQ(requests[2].code, "LOGOUT");
+  EXPECT_EQ(requests[2].session, WireServer::kSession);
+}
+
+TEST(BankLink, ReportsEveryBadAnswerAsAFailure) {
+  WireReply next;
+  WireServer server([&](const WireRequest&) { return next; });
+  LinkTo link(server.Url());
+  ASSERT_EQ(Login().ok, 1);
+  struct Case {
+    WireReply reply;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{200, "error", "FSSC019 expired", {}}, "FSSC019 expired"},
+      {{200, "", "[Z]\r\n", {}}, "NVBL006"},
+      {{200, "maybe", "[Z]\r\n", {}}, "NVBL006"},
+      {{500, "ok", "[Z]\r\n", {}}, "NVBL004"},
+      {{200, "ok", "", {}}, "NVBL036"},
+      {{200, "error", "", {}}, "NVBL005"},
+  };
+  for (const Case& c : cases) {
+    next = c.reply;
+    const Outcome out = Transact("TX", "[TXX]\r\n");
+    EXPECT_EQ(out.ok, 0) << c.expected;
+    EXPECT_EQ(out.text.substr(0, c.expected.size()), c.expected);
+  }
+}
+
+TEST(BankLink, RefusesACodeThatWouldChangeThePath) {
+  WireServer server([](const WireRequest&) { return WireReply{200, "ok", "[Z]\r\n", {}}; });
+  LinkTo link(server.Url());
+  for (const char* code : {"../admin", "TX?x=1", "", "TX/Y"}) {
+    const Outcome out = Transact(code, "[TXX]\r\n");
+    EXPECT_EQ(out.ok, 0);
+    EXPECT_EQ(out.text.substr(0, 7), "NVBL003") << code;
+  }
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(BankLink, DeadServerAndDroppedConnectionAreLinkFailures) {
+  Configure("http://127.0.0.1:" + std::to_string(DeadPort()));
+  Outcome out = Login();
+  EXPECT_EQ(out.ok, 0);
+  EXPECT_EQ(out.text.substr(0, 7), "NVBL010") << out.text;
+  out = Transact("TX", "[TXX]\r\n");
+  EXPECT_EQ(out.text.substr(0, 7), "NVBL010") << out.text;
+
+  DroppingServer dropping;
+  Configure(dropping.Url());
+  out = Transact("TX", "[TXX]\r\n");
+  EXPECT_EQ(out.ok, 0);
+  EXPECT_EQ(out.text.substr(0, 7), "NVBL011") << out.text;
+}
+
+TEST(BankLink, AnswerTimeOutIsASettingAndEndsTheWait) {
+  WireServer server([](const WireRequest&) { return WireReply{200, "ok", "[Z]\r\n", std::chrono::milliseconds(1500)}; });
+  ::setenv("NVBANK_ANSWER_TIMEOUT_MS", "300", 1);
+  LinkTo link(server.Url());
+  ::unsetenv("NVBANK_ANSWER_TIMEOUT_MS");
+  ASSERT_EQ(Login().ok, 1);
+
+  const auto started = std::chrono::steady_clock::now();
+  const Outcome out = Transact("SLOW", "[SLOWX]\r\n");
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(out.ok, 0);
+  EXPECT_EQ(out.text.substr(0, 7), "NVBL011") << out.text;
+  EXPECT_LT(waited, std::chrono::milliseconds(1200));
+}
+
+TEST(BankLink, ErrorTextIsTruncatedToTheBufferAndTargetsAreChecked) {
+  char err[8];
+  EXPECT_EQ(nvbank_configure("ftp://bank", err, sizeof err), 0);
+  EXPECT_STREQ(err, "NVBL001");
+  char* answer = reinterpret_cast<char*>(1);
+  Configure("http://127.0.0.1:" + std::to_string(DeadPort()));
+  EXPECT_EQ(nvbank_transact("TX", "x", &answer, err, sizeof err), 0);
+  EXPECT_EQ(answer, nullptr);
+}
+
+}  // namespace

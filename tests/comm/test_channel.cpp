@@ -1,0 +1,373 @@
+// The transaction channel against the real communication library and bank link, talking to a
+// loopback bank server that speaks the wire protocol.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "gbk.h"
+#include "nvcomlibrary.h"
+#include "sdkcall.h"
+#include "testcomhost.h"
+#include "tiniplus.h"
+#include "tnvcom.h"
+#include "wireserver.h"
+
+namespace {
+
+std::string Section(const std::string& name, const std::vector<std::string>& lines) {
+  std::string text = "[" + name + "]\r\n";
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+WireReply Ok(std::string body) { return {200, "ok", std::move(body), {}}; }
+WireReply Refuse(std::string body) { return {200, "error", std::move(body), {}}; }
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  void Serve(WireServer::Script script) {
+    server_ = std::make_unique<WireServer>(std::move(script));
+    library_.Connect(server_->Url());
+    com_ = std::make_unique<TNVCom>(library_.Handle(), host_);
+  }
+
+  // A fresh link drops the kept-alive connection, so the server stops at once.
+  void TearDown() override {
+    if (server_ != nullptr) {
+      char err[NVCOM_ERR_LEN] = {};
+      library_.Entry<NVComConfigure>(2)(server_->Url().c_str(), err);
+    }
+  }
+
+  NVProperty Condition() { return {{"ENDDAT", "20201231"}, {"STADAT", "20201201"}}; }
+
+  NVComLibrary library_;
+  TestComHost host_;
+  std::unique_ptr<WireServer> server_;
+  std::unique_ptr<TNVCom> com_;
+};
+
+TEST_F(ChannelTest, SendsTheRecordSetTextAndReadsTheAnswerSection) {
+  Serve([](const WireRequest&) { return Ok(Section("NTQRYFCTZ", {"AMOUNT=12.50 ;NAME=\xD6\xD0\xB9\xFA ;"})); });
+
+  NVPropertyVector rows;
+  EXPECT_TRUE(SdkCallRecords(*com_, "NTQRYFCT", "NTQRYFCTX", "NTQRYFCTZ", Condition(), rows));
+
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("NAME"), "\xD6\xD0\xB9\xFA");
+  const auto sent = server_->Transactions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].code, "NTQRYFCT");
+  EXPECT_EQ(sent[0].session, WireServer::kSession);
+  EXPECT_EQ(sent[0].body, "[NTQRYFCTX]\r\nENDDAT=20201231 ;STADAT=20201201 ;\r\n");
+  EXPECT_EQ(host_.Messages(NVMSG_AFTER_EXCHANGE), 1);
+  ASSERT_EQ(host_.infoLines.size(), 1u);
+  EXPECT_EQ(host_.infoLines[0], Gbk("即将发送请求") + "2002 NTQRYFCT");
+}
+
+TEST_F(ChannelTest, WrapperFormsShapeTheRequestAndClearTheirOutput) {
+  Serve([](const WireRequest&) { return Ok(Section("OUTZ", {"A=1 ;", "A=2 ;"})); });
+
+  NVProperty one{{"STALE", "x"}};
+  SdkCallRecord(*com_, "TXONE", "TXONEX", "OUTZ", {{"K", "v"}}, one);
+  EXPECT_EQ(one, (NVProperty{{"A", "1"}}));
+
+  NVPropertyVector list{{{"STALE", "x"}}};
+  SdkCallList(*com_, "TXLIST", "TXLISTX", "OUTZ", {{{"K", "1"}}, {{"K", "2"}}}, list);
+  EXPECT_EQ(list.size(), 2u);
+
+  NVPropertyVector none{{{"STALE", "x"}}};
+  SdkCallRecords(*com_, "TXNONE", "", "MISSINGZ", {{"K", "v"}}, none);
+  EXPECT_TRUE(none.empty());
+
+  const auto sent = server_->Transactions();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].body, "[TXONEX]\r\nK=v ;\r\n");
+  EXPECT_EQ(sent[1].body, "[TXLISTX]\r\nK=1 ;\r\nK=2 ;\r\n");
+  EXPECT_EQ(sent[2].body, "");
+}
+
+TEST(ChannelCharacters, AcceptsPrintableTextBreaksAndWholeGbkPairs) {
+  struct Case {
+    const char* name;
+    std::string value;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"plain", "ABC 123 ~!@#", true},
+      {"breaks and tabs", "a\tb\rc\nd\fe", true},
+      {"gbk pair", "\xD6\xD0\xB9\xFA", true},
+      {"gbk trail below 0x80", "\x81\x40", true},
+      {"empty", "", true},
+      {"bar", "a|b", false},
+      {"control 0x01", "a\x01", false},
+      {"DEL", "a\x7F", false},
+      {"lone lead at end", "ab\xD6", false},
+      {"lead 0x80", "\x80\x41", false},
+      {"lead 0xFF", "\xFF\x41", false},
+      {"bad trail 0x7F", "\xD6\x7F", false},
+      {"bad trail 0x3F", "\xD6\x3F", false},
+      {"bad trail 0xFF", "\xD6\xFF", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TNVCom::IsAcceptableValue(c.value), c.ok) << c.name;
+}
+
+TEST_F(ChannelTest, RefusesAnIllegalValueBeforeSendingAndNamesIt) {
+  Serve([](const WireRequest&) { return Ok(Section("TXZ", {"A=1 ;"})); });
+  NVIniPlus request;
+  request["TXX"] = {{{"GOOD", "fine"}}, {{"BAD", "x|y"}, {"WORSE", "\x01"}}};
+
+  NVIniPlus answer;
+  try {
+    SdkCallSet(*com_, "TX", request, answer);
+    FAIL() << "refused request was sent";
+  } catch (const TException& e) {
+    EXPECT_EQ(e.Message(), Gbk("请求消息包含非法字符(不支持非可见字符及|):") + "x|y");
+  }
+  EXPECT_TRUE(server_->Transactions().empty());
+  EXPECT_EQ(host_.Messages(NVMSG_AFTER_EXCHANGE), 0);
+}
+
+// The host pages a query: pages 1-3 carry CLTDALCOD DALCOD=Y and the position to go on from in
+// the input section; page 4 ends.
+TEST_F(ChannelTest, FollowsContinuationPagesAndAppendsThemSectionBySection) {
+  Serve([](const WireRequest& r) {
+    NVIniPlus request;
+    request.FromText(r.body);
+    const std::string pos = request["QRYX"].empty() ? "" : request["QRYX"][0]["POS"];
+    const int page = pos.empty() ? 1 : std::stoi(pos) + 1;
+    std::string body = Section("QRYZ", {"N=" + std::to_string(page) + "a ;", "N=" + std::to_string(page) + "b ;"});
+    if (page < 4) {
+      body += Section("CLTDALCOD", {"DALCOD=Y ;"});
+      body += Section("QRYX", {"POS=" + std::to_string(page) + " ;STADAT=20200101 ;"});
+    }
+    return Ok(body);
+  });
+  NVIniPlus request;
+  request["QRYX"] = {{{"STADAT", "20200101"}}};
+  request["OTHERX"] = {{{"K", "v"}}};
+
+  NVIniPlus answer;
+  ASSERT_TRUE(SdkCallSet(*com_, "QRY", request, answer));
+
+  const auto sent = server_->Transactions();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].body, "[OTHERX]\r\nK=v ;\r\n[QRYX]\r\nSTADAT=20200101 ;\r\n");
+  EXPECT_EQ(sent[1].body, "[QRYX]\r\nPOS=1 ;STADAT=20200101 ;\r\n");
+  EXPECT_EQ(sent[3].body, "[QRYX]\r\nPOS=3 ;STADAT=20200101 ;\r\n");
+  std::vector<std::string> order;
+  for (auto& row : answer["QRYZ"]) order.push_back(row["N"]);
+  EXPECT_EQ(order, (std::vector<std::string>{"1a", "1b", "2a", "2b", "3a", "3b", "4a", "4b"}));
+  EXPECT_EQ(answer["CLTDALCOD"].size(), 3u);
+  EXPECT_EQ(host_.Messages(NVMSG_AFTER_EXCHANGE), 4);
+}
+
+TEST_F(ChannelTest, GivesUpOnAContinuationThatNeverEnds) {
+  Serve([](const WireRequest&) { return Ok(Section("CLTDALCOD", {"DALCOD=Y ;"}) + Section("QRYX", {"POS=1 ;"})); });
+  NVIniPlus request;
+  request["QRYX"] = {{{"POS", "0"}}};
+  NVIniPlus answer;
+  try {
+    SdkCallSet(*com_, "QRY", request, answer);
+    FAIL() << "endless continuation reported as success";
+  } catch (const TException& e) {
+    EXPECT_EQ(e.Message().substr(0, 7), "NVCM005");
+  }
+  EXPECT_EQ(server_->Transactions().size(), static_cast<size_t>(kSdkMaxPages));
+}
+
+TEST_F(ChannelTest, ExpiredLoginFailsAndEveryLaterCallFailsWithoutSending) {
+  const std::string expired = "FSSC019 " + Gbk("会话已超时，请重新登录");
+  Serve([&](const WireRequest&) { return Refuse(expired); });
+  NVPropertyVector rows;
+
+  try {
+    SdkCallRecords(*com_, "NTQRYFCT", "NTQRYFCTX", "NTQRYFCTZ", Condition(), rows);
+    FAIL();
+  } catch (const TException& e) {
+    EXPECT_EQ(e.Message(), expired);
+  }
+  EXPECT_TRUE(host_.sessionOutOfTime);
+  ASSERT_EQ(host_.errorLines.size(), 1u);
+  EXPECT_EQ(host_.errorLines[0], Gbk("主机报错") + expired);
+
+  try {
+    SdkCallRecords(*com_, "NTQRYFCT", "NTQRYFCTX", "NTQRYFCTZ", Condition(), rows);
+    FAIL();
+  } catch (const TException& e) {
+    EXPECT_EQ(e.Message(), Gbk("会话超时，请重新登录"));
+  }
+  EXPECT_EQ(server_->Transactions().size(), 1u);
+  EXPECT_EQ(host_.Messages(NVMSG_AFTER_EXCHANGE), 1);
+}
+
+TEST_F(ChannelTest, HostRefusalIsRaisedWithItsTextAndMessage1260IsSent) {
+  Serve([](const WireRequest&) { return Refuse("NTER002 TRXNBR"); });
+  NVProperty out;
+  try {
+    SdkCallRecord(*com_, "NTAPPLY", "NTAPPLYX", "NTAPPLYZ", Condition(), out);
+    FAIL();
+  } catch (const TException& e) {
+    EXPECT_EQ(e.Message(), "NTER002 TRXNBR");
+  }
+  EXPECT_FALSE(host_.sessionOutOfTime);
+  EXPECT_EQ(host_.Messages(NVMSG_AFTER_EXCHANGE), 1);
+}
+
+// Answers the channel must not take for a success.
+TEST_F(ChannelTest, MalformedAnswersBecomeErrors) {
+  std::string next;
+  Serve([&](const WireRequest&) { return Ok(next); });
+  struct Case {
+    std::string body;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"", "NVBL036"},                        // the link refuses an empty answer
+      {"no sections here\r\n", "NVCM003"},    // not a record-set text
+      {"[QRYZ]\r\nA=1 ;B=", "NVCM004"},       // cut short inside the last record
+  };
+  for (const Case& c : cases) {
+    next = c.body;
+    NVIniPlus answer;
+    try {
+      SdkCallSet(*com_, "QRY", {}, answer);
+      ADD_FAILURE() << "accepted: " << c.body;
+    } catch (const TException& e) {
+      EXPECT_EQ(e.Message().substr(0, 7), c.code) << e.Message();
+    }
+    EXPECT_TRUE(answer.empty());
+  }
+  EXPECT_EQ(host_.Messages(NVMSG_AFTER_EXCHANGE), 3);
+}
+
+TEST_F(ChannelTest, AsksTheCertificatePasswordOnlyForSignedCodes) {
+  Serve([](const WireRequest&) { return Ok(Section("Z", {"A=1 ;"})); });
+  host_.sysParams["SIGNEDPRID"] = {{"NTAPPLY", "1"}};
+  NVIniPlus answer;
+
+  SdkCallSet(*com_, "NTQRYFCT", {}, answer);
+  EXPECT_EQ(host_.passwordAsked, 0);
+
+  host_.dialogAnswers = {"mrOk"};
+  SdkCallSet(*com_, "NTAPPLY", {}, answer);
+  EXPECT_EQ(host_.passwordAsked, 1);
+
+  host_.dialogAnswers = {"mrCancel"};
+  try {
+    SdkCallSet(*com_, "NTAPPLY", {}, answer);
+    FAIL();
+  } catch (const TException& e) {
+    EXPECT_EQ(e.Message(), Gbk("您已取消操作"));
+  }
+  EXPECT_EQ(server_->Transactions().size(), 2u);
+}
+
+TEST_F(ChannelTest, NoPasswordWhenLoginModeOrCheckedKeyMakesItUnneeded) {
+  Serve([](const WireRequest&) { return Ok(Section("Z", {"A=1 ;"})); });
+  host_.sysParams["SIGNEDPRID"] = {{"NTAPPLY", "1"}};
+  NVIniPlus answer;
+
+  host_.texts["SYS:LOGIN:EWM"] = "Y";
+  host_.certInUse = false;
+  SdkCallSet(*com_, "NTAPPLY", {}, answer);
+  EXPECT_EQ(host_.passwordAsked, 0);
+
+  host_.texts.clear();
+  host_.certInUse = true;
+  host_.keys.insert("SYS:APP:CERTHASCHECK");
+  host_.keyNo = "K0001";
+  SdkCallSet(*com_, "NTAPPLY", {}, answer);
+  EXPECT_EQ(host_.passwordAsked, 0);
+
+  host_.keyNo.clear();  // checked before, but no key present now
+  host_.dialogAnswers = {"mrOk"};
+  SdkCallSet(*com_, "NTAPPLY", {}, answer);
+  EXPECT_EQ(host_.passwordAsked, 1);
+}
+
+TEST(ChannelInit, MissingRequiredOrdinalFailsWithNVFR036) {
+  TestComHost host;
+  void* other = ::dlopen((LibDir() + "/libnvbanklink.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(other, nullptr);
+  for (void* handle : {other, static_cast<void*>(nullptr)}) {
+    try {
+      TNVCom com(handle, host);
+      ADD_FAILURE() << "bound a library without the ordinals";
+    } catch (const TException& e) {
+      EXPECT_EQ(e.Message(), "NVFR036");
+    }
+  }
+  ::dlclose(other);
+}
+
+TEST(ChannelSpeed, FormatsWholeThousandsAndTheHundredsDigit) {
+  NVComLibrary library;
+  TestComHost host;
+  TNVCom com(library.Handle(), host);
+  EXPECT_EQ(com.GetSpeed(), "0.0KB");
+  const std::pair<int, const char*> cases[] = {{-1, ""}, {999, "0.9KB"}, {12345, "12.3KB"}, {1000, "1.0KB"}};
+  for (auto [speed, text] : cases) {
+    com.SetSpeed(speed);
+    EXPECT_EQ(com.GetSpeed(), text) << speed;
+  }
+}
+
+TEST_F(ChannelTest, WorkerThreadMustBePreparedFirst) {
+  Serve([](const WireRequest&) { return Ok(Section("Z", {"A=1 ;"})); });
+  std::string unprepared, prepared, wrongOwner;
+  std::thread([&] {
+    NVIniPlus answer;
+    try {
+      SdkCallSet(*com_, "TX", {}, answer);
+    } catch (const TException& e) {
+      unprepared = e.Message();
+    }
+    try {
+      com_->InitThreadGlobalData(com_->OwnerThread() + 1);
+    } catch (const TException& e) {
+      wrongOwner = e.Message();
+    }
+    com_->InitThreadGlobalData();
+    SdkCallSet(*com_, "TX", {}, answer);
+    prepared = answer["Z"].empty() ? "" : answer["Z"][0]["A"];
+  }).join();
+  EXPECT_EQ(unprepared.substr(0, 7), "NVCO001");
+  EXPECT_EQ(wrongOwner.substr(0, 7), "NVCO005");
+  EXPECT_EQ(prepared, "1");
+  EXPECT_EQ(server_->Transactions().size(), 1u);
+}
+
+TEST_F(ChannelTest, TIniPlusAndBase64FormsCarryTheirTexts) {
+  Serve([](const WireRequest& r) {
+    if (r.code == "B64") return Ok(r.body);  // echo
+    return Ok(Section("TZ", {"V=a<+Rx7Ytsc/>b ;"}));
+  });
+  TIniPlus request, answer;
+  request.PutField("TX", "K", "v");
+  com_->Comm(2002, "TI", request, answer, false);
+  EXPECT_EQ(answer.GetField("TZ", "V"), "a\r\nb");
+
+  NVString echoed;
+  com_->CommBase64(2002, "B64", "\xD6\xD0|\x01", echoed);
+  EXPECT_EQ(echoed, "\xD6\xD0|\x01");
+  EXPECT_EQ(server_->Transactions()[1].body, "1tB8AQ==");
+}
+
+TEST_F(ChannelTest, LessUsedOperationsRaiseTheLibrarysText) {
+  Serve([](const WireRequest&) { return Ok(Section("Z", {"A=1 ;"})); });
+  NVString text;
+  try {
+    com_->GetFile("x.ini", text, false);
+    FAIL();
+  } catch (const TException& e) {
+    EXPECT_EQ(e.Message().substr(0, 7), "NVCO004");
+  }
+  com_->Com(2002, "TX", "[TXX]\r\nA=1 ;\r\n", text);
+  EXPECT_EQ(text, "[Z]\r\nA=1 ;\r\n");
+  com_->TestCom(server_->Url() + "/v1/health", text);
+  EXPECT_EQ(text, "ok");
+  EXPECT_THROW(com_->RequestUrl(server_->Url() + "/nowhere", text), TException);
+}
+
+}  // namespace
