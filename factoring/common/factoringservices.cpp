@@ -1,0 +1,248 @@
+#include "factoringservices.h"
+
+#include "comm/sdkcall.h"
+#include "displayformat.h"
+#include "formats/texception.h"
+#include "params/tsysproperty.h"
+#include "shell/hostservices.h"
+#include "shell/moduleservices.h"
+#include "tamount.h"
+
+namespace factoring {
+namespace {
+
+enum class OnFailure { Show, Raise };
+
+struct ServiceDef {
+  const char* code;
+  const char* inSection;
+  const char* outSection;
+  bool standard;  // apply the standard display post-processing
+  OnFailure failure;
+};
+
+// Runs one service; handled failures are shown and answered false with `rows` empty.
+bool Run(const ServiceDef& def, const NVProperty& input, NVPropertyVector& rows) {
+  rows.clear();
+  try {
+    SdkCallRecords(def.code, def.inSection, def.outSection, input, rows);
+  } catch (const TException& e) {
+    rows.clear();
+    if (def.failure == OnFailure::Raise) throw;
+    ShowMsg(e.Message(), std::string(), true);
+    return false;
+  }
+  if (def.standard) PostProcess(rows, Props());
+  return true;
+}
+
+NVString Field(const NVProperty& record, std::string_view name) {
+  auto it = record.find(name);
+  return it == record.end() ? NVString() : it->second;
+}
+
+// A code's text in its host parameter table; empty when the code or the table is missing.
+NVString CodeText(TSysProperty& props, const NVString& table, const NVString& code) {
+  if (code.empty()) return NVString();
+  try {
+    return props.GetNewHostParamByKey(table, code);
+  } catch (const TException&) {
+    return NVString();
+  }
+}
+
+NVString CodeForText(TSysProperty& props, const NVString& table, const NVString& text) {
+  try {
+    return props.GetNewHostParamByValue(table, text);
+  } catch (const TException&) {
+    return NVString();
+  }
+}
+
+void AddDisplayFields(NVProperty& record, TSysProperty& props) {
+  int decimals = displayformat::CurrencyDecimals(displayformat::RecordCurrency(record));
+  for (const auto& field : displayformat::AmountFields()) {
+    auto it = record.find(field);
+    if (it != record.end()) record["C_" + field] = displayformat::Amount(it->second, decimals);
+  }
+  for (const auto& field : displayformat::RateFields()) {
+    auto it = record.find(field);
+    if (it != record.end()) record["C_" + field] = displayformat::Rate(it->second);
+  }
+  for (const auto& [field, table] : displayformat::CodedFields()) {
+    auto it = record.find(field);
+    if (it != record.end()) record["C_" + field] = CodeText(props, table, it->second);
+  }
+}
+
+void CombineRequestStatus(NVProperty& record) {
+  NVString status = Field(record, "C_REQSTA");
+  NVString returnFlag = Field(record, "C_RTNFLG");
+  record["C_RTNFLG"] = returnFlag.empty() ? status : status + "(" + returnFlag + ")";
+}
+
+// The bank marks an associated limit without an approved amount with CLBAMT -1.
+void BlankUnsetLimits(NVPropertyVector& rows) {
+  for (auto& record : rows) {
+    auto amount = TAmount::Parse(Field(record, "CLBAMT"));
+    if (amount && *amount == TAmount::FromUnits(-TAmount::kUnit)) {
+      record["C_CLBAMT"].clear();
+      record["C_OTCAMT"].clear();
+    }
+  }
+}
+
+}  // namespace
+
+TSysProperty& Props() {
+  TSysProperty* props = ModuleSysProperty();
+  if (props == nullptr) throw TException("NVFR040");
+  return *props;
+}
+
+bool QueryFactoringList(const NVProperty& input, NVPropertyVector& rows) {
+  if (!Run({"NTQRYFCT", "NTQRYFCTX", "NTQRYFCTZ", true, OnFailure::Show}, input, rows)) return false;
+  BlankUnsetLimits(rows);
+  return true;
+}
+
+bool QueryLimitList1(const NVProperty& input, NVPropertyVector& rows) {
+  if (!Run({"NTCONLT1", "NTCONLSTX", "NTCONLT1Z", true, OnFailure::Show}, input, rows)) return false;
+  TSysProperty& props = Props();
+  for (auto& record : rows)
+    if (record.contains("PFDFLG")) record["C_PFDFLG"] = CodeText(props, "NCPDFFLG", record["PFDFLG"]);
+  return true;
+}
+
+bool QueryLimitList2(const NVProperty& input, NVPropertyVector& rows) {
+  return Run({"NTCONLT2", "NTCONLSTX", "NTCONLT2Z", false, OnFailure::Show}, input, rows);
+}
+
+bool QueryInvoiceList(const NVProperty& input, NVPropertyVector& rows) {
+  return Run({"NTIVCLST", "NTIVCLSTX", "NTIVCLSTZ", false, OnFailure::Show}, input, rows);
+}
+
+bool QueryBusinessControl(const NVProperty& input, NVPropertyVector& rows) {
+  return Run({"NTFCTCTL", "NTBUSMODY", "NTOPRFCTZ", false, OnFailure::Show}, input, rows);
+}
+
+bool QueryCustomerAccounts(const NVProperty& input, NVPropertyVector& rows) {
+  if (!Run({"NTCUSACC", "NTCUSACCX1", "NTCUSACCZ1", false, OnFailure::Show}, input, rows)) return false;
+  TSysProperty& props = Props();
+  for (auto& record : rows) record["ACCOUNT"] = AccountText(record, props);
+  return true;
+}
+
+bool QueryPendingBusiness(const std::string& code, const NVProperty& input, NVPropertyVector& rows) {
+  if (!Run({code.c_str(), "NTFCTQRYY", "NTFCTQRYZ", false, OnFailure::Show}, input, rows)) return false;
+  for (auto& record : rows) {
+    NVString modals = GetModals(Field(record, "BUSCOD"), Field(record, "BUSMOD"));
+    if (!modals.empty()) record["C_BUSMOD"] = modals;
+  }
+  return true;
+}
+
+bool QueryExportInvoices(const NVProperty& input, NVPropertyVector& rows) {
+  return Run({"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", true, OnFailure::Raise}, input, rows);
+}
+bool QueryExportReceipts(const NVProperty& input, NVPropertyVector& rows) {
+  return Run({"NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", true, OnFailure::Raise}, input, rows);
+}
+bool QueryExportDiscounts(const NVProperty& input, NVPropertyVector& rows) {
+  return Run({"NTOUPDST", "NTFTSQRYX", "NTOUPDSTZ", true, OnFailure::Raise}, input, rows);
+}
+bool QueryExportDisputes(const NVProperty& input, NVPropertyVector& rows) {
+  return Run({"NTOUPAGU", "NTFTSQRYX", "NTOUPAGUZ", true, OnFailure::Raise}, input, rows);
+}
+bool QueryFinancing(const NVProperty& input, NVPropertyVector& rows) {
+  return Run({"NTFNCINF", "NTFTSQRYX", "NTFNCINFZ", true, OnFailure::Raise}, input, rows);
+}
+bool QueryImportInvoices(const NVProperty& input, NVPropertyVector& rows) {
+  return Run({"NTIVCIFB", "NTFTBQRYX", "NTIVCIFBZ", true, OnFailure::Raise}, input, rows);
+}
+bool QueryImportPayments(const NVProperty& input, NVPropertyVector& rows) {
+  return Run({"NTPAYINF", "NTFTBQRYX", "NTPAYINFZ", true, OnFailure::Raise}, input, rows);
+}
+bool QueryImportDiscounts(const NVProperty& input, NVPropertyVector& rows) {
+  return Run({"NTIMPDST", "NTFTBQRYX", "NTIMPDSTZ", true, OnFailure::Raise}, input, rows);
+}
+bool QueryImportDisputes(const NVProperty& input, NVPropertyVector& rows) {
+  return Run({"NTIMPAGU", "NTFTBQRYX", "NTIMPAGUZ", true, OnFailure::Raise}, input, rows);
+}
+
+bool Submit(const std::string& code, const std::string& headerSection, const NVProperty& header,
+            const std::string& rowSection, const NVPropertyVector& rowList, NVPropertyVector& result) {
+  result.clear();
+  NVIniPlus request;
+  request[headerSection].push_back(header);
+  if (!rowSection.empty()) request[rowSection] = rowList;
+  NVIniPlus answer;
+  SdkCallSet(code, request, answer);
+  auto it = answer.find("NTRTNFCTZ");
+  if (it != answer.end()) result = it->second;
+  return true;
+}
+
+void PostProcessRecord(NVProperty& record, TSysProperty& props) {
+  AddDisplayFields(record, props);
+  CombineRequestStatus(record);
+}
+
+void PostProcess(NVPropertyVector& rows, TSysProperty& props) {
+  for (auto& record : rows) PostProcessRecord(record, props);
+}
+
+void NormaliseRecord(NVProperty& record, TSysProperty& props) {
+  for (const auto& field : displayformat::AmountFields()) {
+    NVString display = Field(record, "C_" + field);
+    if (!display.empty()) record[field] = displayformat::PlainAmount(display);
+  }
+  for (const auto& [field, table] : displayformat::CodedFields()) {
+    NVString display = Field(record, "C_" + field);
+    if (display.empty()) continue;
+    NVString code = displayformat::CodeOfDisplay(display);
+    if (code.empty()) code = CodeForText(props, table, display);
+    if (!code.empty()) record[field] = code;
+  }
+  AddDisplayFields(record, props);
+}
+
+void NormaliseRows(NVPropertyVector& rows, TSysProperty& props) {
+  for (auto& record : rows) NormaliseRecord(record, props);
+}
+
+NVString AccountText(const NVProperty& account, TSysProperty& props) {
+  NVString text = Field(account, "ACCNBR");
+  NVString currency = Field(account, "CCYNBR");
+  NVString currencyName;
+  try {
+    currencyName = props.GetC_CcyNbr(currency);
+  } catch (const TException&) {
+    currencyName = currency;
+  }
+  if (!currencyName.empty()) text += " " + currencyName;
+  NVString branch = CodeText(props, "NCBBKNBR", Field(account, "BBKNBR"));
+  if (!branch.empty()) text += " " + branch;
+  return text;
+}
+
+bool CheckYenAmount(const std::string& currency, const std::string& amount) {
+  if (currency != "JPY" && currency != "65") return true;
+  auto value = TAmount::Parse(amount);
+  if (value) return !value->HasFraction();
+  std::size_t dot = amount.find('.');
+  if (dot == std::string::npos) return true;
+  return amount.find_first_not_of('0', dot + 1) == std::string::npos;
+}
+
+void CurrencyList(NVProperty& table, TSysProperty& props) {
+  static const char* const kOffered[] = {"10", "21", "29", "32", "35", "39", "43", "65"};
+  table.clear();
+  for (const auto& record : props.GetLC("CURRENCY")) {
+    NVString number = Field(record, "CCYNBR");
+    for (const char* offered : kOffered)
+      if (number == offered) table[Field(record, "CCYDGTCOD")] = number;
+  }
+}
+
+}  // namespace factoring
