@@ -2,15 +2,21 @@
 // The sandbox bank's engine: transaction code + request text + session in, answer text or error
 // text out. Used embedded (through libnvbanklink) and by the nelvar-bankd server.
 // All texts are GBK byte strings. Thread-safe: calls are serialised inside.
+// The sections of every transaction, the log-in answer and the error codes: docs/bankhost.md.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bankhost {
 
 struct Result {
   bool ok = false;
   std::string text;  // ok: the answer record-set text; otherwise the error text ("CODE text")
+  // Fault injection only: the connection is to be dropped without an answer. An embedded link
+  // reports this as a lost connection.
+  bool drop = false;
 };
 
 struct EngineOptions {
@@ -18,6 +24,36 @@ struct EngineOptions {
   std::string seed = "demo";        // "demo", "large" or "none": applied only to a new store
   std::string seedPassword = "demo";  // password of the seeded sandbox users
   int pageSize = 500;               // records per answer page before continuation
+  int kdfIterations = 200000;       // PBKDF2-HMAC-SHA256 iterations of passwords hashed by this run
+  int sessionSeconds = 1800;        // idle lifetime of a session
+};
+
+// One exchange as the journal keeps it (never a password or a session token).
+struct JournalEntry {
+  std::int64_t id = 0;
+  std::string time;     // YYYYMMDDhhmmss
+  std::string code;     // transaction code, "LOGIN" or "LOGOUT"
+  std::string user;     // log-in name, empty when unknown
+  bool ok = false;
+  std::string request;  // the request text (for a log-in: the user name only)
+  std::string answer;   // the answer or error text (for a log-in: without the session token)
+};
+
+enum class FaultKind {
+  Error,          // answer `text` as the bank's error text
+  Delay,          // wait `delayMs`, then answer normally
+  Drop,           // drop the connection (Result::drop)
+  Malformed,      // answer a text that is not a record set
+  Truncated,      // answer the first half of the real answer
+  ExpireSession,  // end the caller's session and answer the expiry error
+};
+
+struct Fault {
+  std::string code;  // transaction code, "LOGIN", or "*" for every code
+  FaultKind kind = FaultKind::Error;
+  std::string text;  // Error: the error text
+  int delayMs = 0;   // Delay: milliseconds
+  int times = -1;    // how many exchanges it hits; -1 until cleared
 };
 
 class Engine {
@@ -25,6 +61,8 @@ class Engine {
   // Opens (and on first use creates and seeds) the store. Throws std::runtime_error when the
   // store cannot be opened.
   static std::unique_ptr<Engine> Open(const EngineOptions& options);
+  // Reads the last `limit` journal entries of a store without opening an engine on it.
+  static std::vector<JournalEntry> ReadJournal(const std::string& dbPath, int limit);
   virtual ~Engine() = default;
 
   // Checks user name and password; the answer is the log-in record set (docs/bankhost.md),
@@ -33,6 +71,12 @@ class Engine {
   virtual Result Logout(std::string_view session) = 0;
   // One transaction of `session`.
   virtual Result Transact(std::string_view session, std::string_view code, std::string_view request) = 0;
+
+  // Journal entries with an id above `afterId`, oldest first, at most `limit`.
+  virtual std::vector<JournalEntry> Journal(std::int64_t afterId = 0, int limit = 1000) = 0;
+  // Test hooks: faults apply to the next exchanges of their code until cleared or used up.
+  virtual void InjectFault(const Fault& fault) = 0;
+  virtual void ClearFaults() = 0;
 };
 
 }  // namespace bankhost

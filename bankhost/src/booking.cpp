@@ -1,0 +1,166 @@
+// The bank's booking of approved business: its checks (limit, assignment, financeable amount,
+// balances) and what the business changes in limits, invoices, details and notices. A failed
+// check throws BankError; the caller rolls the booking back and ends the business with F.
+#include "engineimpl.h"
+#include "gbk.h"
+#include "hostparams.h"
+#include "money.h"
+
+namespace bankhost {
+namespace {
+
+Money Amount(const Record& record, const char* name) { return ParseMoney(Field(record, name)).value_or(0); }
+
+std::string Fctval(const Record& contract) { return Field(contract, "SELNBR"); }
+
+}  // namespace
+
+void EngineImpl::ApplyEffects(const std::string& cltnbr, const bankhost::Record& business, const Records& rows) {
+  const std::string& enttyp = Field(business, "ENTTYP");
+  if (enttyp == "313") return BookLimit(cltnbr, business);
+  if (enttyp == "318") return BookChange(cltnbr, business);
+  BookInvoices(cltnbr, business, rows);
+}
+
+void EngineImpl::BookLimit(const std::string& cltnbr, const bankhost::Record& business) {
+  std::string ccy = Field(business, "CCYNBR");
+  Money amount = Amount(business, "REQAMT");
+  if (amount <= 0) Refuse("NTER011", "申请额度无效");
+  std::string connum = NextNumber("CONNUM", "EF");
+  std::string today = Today();
+  Record contract{{"CONNUM", connum}, {"BUYNAM", Field(business, "BUYNAM")}, {"SELNAM", Field(business, "SELNAM")},
+                  {"IMPNAM", Field(business, "FCTNAM")}, {"BUSDSC", Field(business, "BUSDSC")},
+                  {"CONCCY", ccy}, {"CLBCCY", ccy}, {"CLTAMT", FormatMoney(amount, ccy)},
+                  {"CLBAMT", FormatMoney(amount, ccy)}, {"OTCAMT", FormatMoney(amount, ccy)},
+                  {"STRDAT", today}, {"STADAT", today}, {"ENDDAT", AddYears(today, 1)},
+                  {"PTENOR", Field(business, "PTENOR")}, {"PFDFLG", Field(business, "PFDFLG")},
+                  {"PAYWAY", Field(business, "TENWAY")}, {"OTHWAY", Field(business, "OTHWAY")}, {"EXTCOL", "A"},
+                  {"LONPRT", "80"}, {"RBCHID", NextNumber("RBCHID", "RB")}, {"SELNBR", Field(business, "SELNBR")},
+                  {"FCTTAG", "E"}, {"BUYCRY", Field(business, "BUYCRY")}};
+  Stmt stmt = db_.Prepare("INSERT INTO contracts VALUES(?1, ?2, 'E', ?3, ?4)");
+  stmt.Bind(1, connum).Bind(2, cltnbr).Bind(3, Field(business, "SELNBR")).Bind(4, RecordSet::LineOf(contract)).Run();
+  Record notice = contract;
+  notice["REASON"] = "";
+  notice["BUSDCT"] = Field(business, "BUSDCT");
+  Notify(cltnbr, "NTOFTNFG", notice, {});
+}
+
+void EngineImpl::BookChange(const std::string& cltnbr, const bankhost::Record& business) {
+  const std::string& connum = Field(business, "CONNUM");
+  std::optional<bankhost::Record> contract = Contract(cltnbr, connum);
+  if (!contract) Refuse("NTER010", "保理业务编号不存在:", connum);
+  std::string ccy = Field(*contract, "CONCCY");
+  Money limit = Amount(*contract, "CLTAMT");
+  Money used = limit - Amount(*contract, "OTCAMT");
+  Money wanted = Amount(business, "APPCCL");
+  if (wanted < used) Refuse("NTER012", "变更后额度小于已占用额度");
+  Record& c = *contract;
+  c["CLTAMT"] = FormatMoney(wanted, ccy);
+  if (Field(c, "CLBAMT") != "-1") c["CLBAMT"] = c["CLTAMT"];
+  c["OTCAMT"] = FormatMoney(wanted - used, ccy);
+  for (const auto& [from, to] : {std::pair{"BEGDAT", "STRDAT"}, {"FINDAT", "ENDDAT"}, {"TENNOR", "PTENOR"},
+                                 {"PAYFAG", "PFDFLG"}, {"TENWAY", "PAYWAY"}, {"OTHPAY", "OTHWAY"}}) {
+    if (!Field(business, from).empty()) c[to] = Field(business, from);
+  }
+  c["STADAT"] = Field(c, "STRDAT");
+  SaveRec("contracts", "connum", connum, c);
+  Record notice = c;
+  notice["DBFTEN"] = Field(business, "TENNOR");
+  notice["FBFTEN"] = Field(business, "TENNOB");
+  notice["INAFAG"] = "0";
+  notice["FNDDAT"] = Field(c, "ENDDAT");
+  Notify(cltnbr, "NTOCGNFG", notice, {});
+}
+
+void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record& business, const Records& rows) {
+  const std::string& enttyp = Field(business, "ENTTYP");
+  const std::string& connum = Field(business, "CONNUM");
+  std::optional<bankhost::Record> contract = Contract(cltnbr, connum);
+  if (!contract) Refuse("NTER010", "保理业务编号不存在:", connum);
+  std::string ccy = Field(*contract, "CONCCY");
+  std::string today = Today();
+  std::string batch = NextNumber("TRXNBR", "TB");
+  Money available = Amount(*contract, "OTCAMT");
+  bool unlimited = Field(*contract, "CLBAMT") == "-1";
+  Money total = 0;
+  Records noticeLines;
+
+  for (const Record& row : rows) {
+    const std::string& ivcnbr = Field(row, "IVCNBR");
+    std::optional<Detail> invoice = Invoice(cltnbr, connum, ivcnbr);
+    if (enttyp == "1") {
+      if (invoice) Refuse("NTER013", "发票已转让:", ivcnbr);
+      Money amount = Amount(row, "IVCAMT");
+      total += amount;
+      Money ratio = ParseMoney(Field(*contract, "LONPRT")).value_or(0);
+      Record rec{{"CONNUM", connum}, {"TRXNBR", batch}, {"BUYNAM", Field(*contract, "BUYNAM")},
+                 {"SELNAM", Field(*contract, "SELNAM")}, {"IVCNBR", ivcnbr}, {"IVCCCY", ccy},
+                 {"IVCAMT", FormatMoney(amount, ccy)}, {"LEDAMT", FormatMoney(amount, ccy)},
+                 {"CRDAMT", FormatMoney(amount * ratio / 1000000, ccy)}, {"LONPRT", Field(*contract, "LONPRT")},
+                 {"IVCDAT", Field(row, "IVCDAT")}, {"BASDAT", Field(row, "BASDAT")}, {"OTHDAT", Field(row, "OTHDAT")},
+                 {"DUEDAT", Field(row, "DUEDAT")}, {"PAYFAG", Field(row, "PAYFAG")}, {"PTENOR", Field(row, "PTENOR")},
+                 {"TRADAT", today}};
+      InsertDetail("IVCE", cltnbr, Fctval(*contract), rec, "TRADAT", "BUYNAM");
+      continue;
+    }
+    if (!invoice) Refuse("NTER010", "发票不存在:", ivcnbr);
+    Record& inv = invoice->rec;
+    Money balance = Amount(inv, "LEDAMT");
+    Record detail{{"CONNUM", connum}, {"TRXNBR", batch}, {"BUYNAM", Field(inv, "BUYNAM")},
+                  {"SELNAM", Field(inv, "SELNAM")}, {"IVCNBR", ivcnbr}, {"IVCCCY", Field(inv, "IVCCCY")},
+                  {"IVCDAT", Field(inv, "IVCDAT")}, {"DUEDAT", Field(inv, "DUEDAT")}};
+    if (enttyp == "2") {
+      Money loan = Amount(row, "IVCLON");
+      Money financeable = Amount(inv, "CRDAMT");
+      if (loan > financeable) Refuse("NTER014", "融资金额超过可融资金额:", ivcnbr);
+      inv["CRDAMT"] = FormatMoney(financeable - loan, ccy);
+      detail["LOATXF"] = NextNumber("LOATXF", "LN");
+      detail["LOADAT"] = today;
+      detail["LOAAMT"] = FormatMoney(loan, ccy);
+      detail["LOLAMT"] = FormatMoney(loan, ccy);
+      detail["WFLAMT"] = FormatMoney(0, ccy);
+      detail["YFLAMT"] = FormatMoney(0, ccy);
+      InsertDetail("FNC", cltnbr, Fctval(*contract), detail, "LOADAT", "BUYNAM");
+    } else {
+      const char* field = enttyp == "18" ? "DOCAMT" : (enttyp == "22" ? "ORIAMT" : "PAYAMT");
+      Money amount = Amount(row, field);
+      if (amount > balance) Refuse("NTER015", "金额超过发票余额:", ivcnbr);
+      balance -= amount;
+      total += amount;
+      inv["LEDAMT"] = FormatMoney(balance, ccy);
+      if (Amount(inv, "CRDAMT") > balance) inv["CRDAMT"] = inv["LEDAMT"];
+      detail["LEDAMT"] = inv["LEDAMT"];
+      if (enttyp == "18") {
+        detail["OUPAMT"] = FormatMoney(amount, ccy);
+        detail["OUPDAT"] = today;
+        InsertDetail("DSTE", cltnbr, Fctval(*contract), detail, "OUPDAT", "BUYNAM");
+      } else if (enttyp == "22") {
+        detail["PAYAMT"] = FormatMoney(amount, ccy);
+        detail["RCVDAT"] = today;
+        detail["EXTCOL"] = Gbk("间接付款");
+        InsertDetail("RCV", cltnbr, Fctval(*contract), detail, "RCVDAT", "BUYNAM");
+      } else {
+        detail["PAYAMT"] = FormatMoney(amount, ccy);
+        detail["TRADAT"] = today;
+        detail["EXTCOL"] = Gbk("对外付汇");
+        InsertDetail("PAY", cltnbr, Fctval(*contract), detail, "TRADAT", "SELNAM");
+        noticeLines.push_back({{"CONNUM", connum}, {"IVCNBR", ivcnbr}, {"IVCCCY", Field(inv, "IVCCCY")},
+                               {"IVCAMT", Field(inv, "IVCAMT")}, {"PAYAMT", FormatMoney(amount, ccy)},
+                               {"LEDAMT", inv["LEDAMT"]}, {"CONNBR", connum}, {"COMMET", ""}});
+      }
+    }
+    UpdateDetail(*invoice);
+  }
+
+  Record& c = *contract;
+  if (enttyp == "1") {
+    if (!unlimited && total > available) Refuse("NTER016", "超过可用额度:", connum);
+    if (!unlimited) c["OTCAMT"] = FormatMoney(available - total, ccy);
+  } else if (enttyp == "22" && !unlimited) {
+    c["OTCAMT"] = FormatMoney(std::min(available + total, Amount(c, "CLTAMT")), ccy);
+  }
+  SaveRec("contracts", "connum", connum, c);
+  if (enttyp == "32") Notify(cltnbr, "NTPAYNFG", {{"CONNUM", connum}}, noticeLines);
+}
+
+}  // namespace bankhost

@@ -1,0 +1,157 @@
+#pragma once
+// The engine behind bankhost::Engine: sessions, dispatch of transaction codes, the journal and
+// fault injection. The transactions themselves live in queries.cpp, workflow.cpp, notices.cpp.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bankhost/engine.h"
+#include "db.h"
+#include "recordset.h"
+
+namespace bankhost {
+
+// A refusal of the bank: becomes the error text "CODE text".
+class BankError : public std::runtime_error {
+ public:
+  BankError(std::string code, std::string text)
+      : std::runtime_error(code + " " + text), code_(std::move(code)) {}
+  const std::string& Code() const { return code_; }
+
+ private:
+  std::string code_;
+};
+
+// Throws BankError(code, the GBK form of `utf8` followed by `detail`).
+[[noreturn]] void Refuse(const char* code, const char* utf8, const std::string& detail = "");
+
+struct Caller {
+  std::string user;
+  std::string cltnbr;
+};
+
+struct Session {
+  Caller caller;
+  std::chrono::steady_clock::time_point expires;
+  int lifetime = 0;
+};
+
+struct Tx {
+  const Caller& caller;
+  const std::string& code;
+  const RecordSet& request;
+  const Record& input;  // first record of the input section
+  RecordSet answer;
+};
+
+class EngineImpl;
+using Handler = void (EngineImpl::*)(Tx&);
+
+struct TxDef {
+  const char* input;   // input section
+  const char* output;  // answer section
+  Handler handler;
+  bool writes;         // runs inside one store transaction
+};
+
+class EngineImpl : public Engine {
+ public:
+  explicit EngineImpl(const EngineOptions& options);
+
+  Result Login(std::string_view user, std::string_view password) override;
+  Result Logout(std::string_view session) override;
+  Result Transact(std::string_view session, std::string_view code, std::string_view request) override;
+  std::vector<JournalEntry> Journal(std::int64_t afterId, int limit) override;
+  void InjectFault(const Fault& fault) override;
+  void ClearFaults() override;
+
+  // Seeding (seed.cpp) runs the real submission and decision paths.
+  void SeedDemo();
+  void SeedLarge(int invoices);
+  void SeedDetails();
+  void SeedNotices();
+  void SeedBusiness();
+
+ private:
+  static const std::map<std::string, TxDef>& Definitions();
+
+  Result Run(const std::string& session, const std::string& code, std::string_view request);
+  Result Dispatch(const Caller& caller, const std::string& code, std::string_view request);
+  std::optional<Fault> TakeFault(const std::string& code);
+  Result Faulted(const Fault& fault, const std::string& session, const std::string& code, std::string_view request);
+  void Journalise(const std::string& code, const std::string& user, bool ok, std::string_view request, std::string_view answer);
+  void CreateSchema();
+  void CreateUser(const std::string& name, const std::string& cltnbr, const std::string& info, int lifetime);
+  std::string NextNumber(const std::string& counter, const std::string& prefix);
+
+  // Paging: runs `stmt` (whose last two parameters, at `limitIndex` and `limitIndex + 1`, are
+  // LIMIT and OFFSET) and puts one page of its `rec` column (column 0) into `output`.
+  void Page(Tx& tx, Stmt& stmt, int limitIndex, const std::string& output);
+  // Paging over records already gathered.
+  void Page(Tx& tx, const Records& all, const std::string& output);
+  // The offset a continued request asks for (its CTNKEY), 0 for a first request.
+  static size_t Offset(const Tx& tx);
+  void Continue(Tx& tx, size_t offset, bool more);
+
+  // queries.cpp
+  void QryLimits(Tx& tx);        // NTQRYFCT
+  void QryContracts(Tx& tx);     // NTCONLT1, NTCONLT2
+  void QryInvoiceList(Tx& tx);   // NTIVCLST
+  void QryControl(Tx& tx);       // NTFCTCTL
+  void QryPending(Tx& tx);       // NTWAUFQY, NTWCLFQY, NTFCTQRY
+  void QryDetails(Tx& tx);       // the nine detail queries
+  void QryAccounts(Tx& tx);      // NTCUSACC
+  void QryDepartments(Tx& tx);   // NTDPTNBR
+  void QryBusiness(Tx& tx);      // NTFCTINF
+  void QryHistory(Tx& tx);       // NTQBSHST
+  void QryNotice(Tx& tx);        // the fourteen notice codes
+
+  // workflow.cpp
+  void Submit(Tx& tx);           // every application code
+  void Decide(Tx& tx);           // NTFCTGRT
+  Record DecideOne(const Caller& caller, const Record& request);
+  void Execute(const std::string& reqnbr, const Caller& approver, const std::string& opinion, Record& result);
+  void AddFlow(const std::string& reqnbr, Record step);
+  void SetState(const std::string& reqnbr, const std::string& reqsta, const std::string& rtnflg);
+  bool HasRole(const Caller& caller, const std::string& busmod, bool approver);
+  std::optional<bankhost::Record> Contract(const std::string& cltnbr, const std::string& connum);
+  void SaveRec(const char* table, const char* keyColumn, const std::string& key, const bankhost::Record& rec);
+  void Notify(const std::string& cltnbr, const std::string& code, bankhost::Record rec, const Records& lines);
+  struct Detail {
+    std::int64_t id = 0;
+    bankhost::Record rec;
+  };
+  std::optional<Detail> Invoice(const std::string& cltnbr, const std::string& connum, const std::string& ivcnbr);
+  void UpdateDetail(const Detail& detail);
+  void InsertDetail(const std::string& kind, const std::string& cltnbr, const std::string& fctval,
+                    const bankhost::Record& rec, const std::string& dateField, const std::string& partyField);
+  void ApplyEffects(const std::string& cltnbr, const bankhost::Record& business, const Records& rows);
+  void BookLimit(const std::string& cltnbr, const bankhost::Record& business);
+  void BookChange(const std::string& cltnbr, const bankhost::Record& business);
+  void BookInvoices(const std::string& cltnbr, const bankhost::Record& business, const Records& rows);
+  std::string UserAlias(const std::string& user);
+  // Runs one handler directly, inside the caller's store transaction (used by the seed).
+  RecordSet Direct(const Caller& caller, const std::string& code, const RecordSet& request);
+
+  EngineOptions options_;
+  std::mutex mutex_;
+  Db db_;
+  std::map<std::string, Session> sessions_;
+  std::vector<Fault> faults_;
+};
+
+// A record whose values are written in UTF-8 in the sources and kept in GBK.
+bankhost::Record G(std::initializer_list<std::pair<const char*, std::string>> fields);
+
+std::string Now14();
+std::string Today();
+// Calendar arithmetic on YYYYMMDD dates.
+std::string AddDays(const std::string& date, int days);
+std::string AddYears(const std::string& date, int years);
+
+}  // namespace bankhost

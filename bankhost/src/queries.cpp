@@ -1,0 +1,319 @@
+// The bank's query transactions: limits, contracts, invoices, business lists and details,
+// accounts, departments, business flow and notices.
+#include <algorithm>
+#include <list>
+
+#include "engineimpl.h"
+#include "gbk.h"
+#include "hostparams.h"
+#include "money.h"
+
+namespace bankhost {
+namespace {
+
+const char* DetailKind(const std::string& code) {
+  static const std::map<std::string, const char*> kinds = {
+      {"NTIVCINF", "IVCE"}, {"NTRCVINF", "RCV"}, {"NTOUPDST", "DSTE"}, {"NTOUPAGU", "AGUE"}, {"NTFNCINF", "FNC"},
+      {"NTIVCIFB", "IVCI"}, {"NTPAYINF", "PAY"}, {"NTIMPDST", "DSTI"}, {"NTIMPAGU", "AGUI"}};
+  return kinds.at(code);
+}
+
+// An 8-digit date or empty; anything else is refused.
+std::string DateField(const Record& input, const std::string& name) {
+  const std::string& value = Field(input, name);
+  if (value.empty()) return value;
+  bool digits = value.size() == 8 && value.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) Refuse("NTER009", "日期格式错误:", name);
+  return value;
+}
+
+std::string SideOf(const std::string& fcttag) {
+  if (fcttag == "E" || fcttag == "EF") return "E";
+  if (fcttag == "I" || fcttag == "IF") return "I";
+  return "";
+}
+
+std::string FirstOf(const Record& input, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const std::string& value = Field(input, name);
+    if (!value.empty()) return value;
+  }
+  return "";
+}
+
+}  // namespace
+
+const std::map<std::string, TxDef>& EngineImpl::Definitions() {
+  static const std::map<std::string, TxDef> defs = [] {
+    std::map<std::string, TxDef> d = {
+        {"NTQRYFCT", {"NTQRYFCTX", "NTQRYFCTZ", &EngineImpl::QryLimits, false}},
+        {"NTCONLT1", {"NTCONLSTX", "NTCONLT1Z", &EngineImpl::QryContracts, false}},
+        {"NTCONLT2", {"NTCONLSTX", "NTCONLT2Z", &EngineImpl::QryContracts, false}},
+        {"NTIVCLST", {"NTIVCLSTX", "NTIVCLSTZ", &EngineImpl::QryInvoiceList, false}},
+        {"NTFCTCTL", {"NTBUSMODY", "NTOPRFCTZ", &EngineImpl::QryControl, false}},
+        {"NTWAUFQY", {"NTFCTQRYY", "NTFCTQRYZ", &EngineImpl::QryPending, false}},
+        {"NTWCLFQY", {"NTFCTQRYY", "NTFCTQRYZ", &EngineImpl::QryPending, false}},
+        {"NTFCTQRY", {"NTFCTQRYY", "NTFCTQRYZ", &EngineImpl::QryPending, false}},
+        {"NTIVCINF", {"NTFTSQRYX", "NTIVCIFSZ", &EngineImpl::QryDetails, false}},
+        {"NTRCVINF", {"NTFTSQRYX", "NTRCVINFZ", &EngineImpl::QryDetails, false}},
+        {"NTOUPDST", {"NTFTSQRYX", "NTOUPDSTZ", &EngineImpl::QryDetails, false}},
+        {"NTOUPAGU", {"NTFTSQRYX", "NTOUPAGUZ", &EngineImpl::QryDetails, false}},
+        {"NTFNCINF", {"NTFTSQRYX", "NTFNCINFZ", &EngineImpl::QryDetails, false}},
+        {"NTIVCIFB", {"NTFTBQRYX", "NTIVCIFBZ", &EngineImpl::QryDetails, false}},
+        {"NTPAYINF", {"NTFTBQRYX", "NTPAYINFZ", &EngineImpl::QryDetails, false}},
+        {"NTIMPDST", {"NTFTBQRYX", "NTIMPDSTZ", &EngineImpl::QryDetails, false}},
+        {"NTIMPAGU", {"NTFTBQRYX", "NTIMPAGUZ", &EngineImpl::QryDetails, false}},
+        {"NTCUSACC", {"NTCUSACCX1", "NTCUSACCZ1", &EngineImpl::QryAccounts, false}},
+        {"NTDPTNBR", {"NTMNUDSPX", "NTMNUDSPZ", &EngineImpl::QryDepartments, false}},
+        {"NTFCTINF", {"NTFCTINFX", "", &EngineImpl::QryBusiness, false}},
+        {"NTQBSHST", {"NTQBSHSTX", "NTQBSHSTZ", &EngineImpl::QryHistory, false}},
+        {"NTFCTAPP", {"NTFCTAPPX", "NTRTNFCTZ", &EngineImpl::Submit, true}},
+        {"NTCHGFCT", {"NTCHGFCTX", "NTRTNFCTZ", &EngineImpl::Submit, true}},
+        {"NTIVCTRS", {"NTFNTAPPX", "NTRTNFCTZ", &EngineImpl::Submit, true}},
+        {"NTFNTAPP", {"NTFNTAPPX", "NTRTNFCTZ", &EngineImpl::Submit, true}},
+        {"NTDBTNFG", {"NTFNTAPPX", "NTRTNFCTZ", &EngineImpl::Submit, true}},
+        {"NTINDPAY", {"NTFNTAPPX", "NTRTNFCTZ", &EngineImpl::Submit, true}},
+        {"NTFCTPAY", {"NTFNTAPPX", "NTRTNFCTZ", &EngineImpl::Submit, true}},
+        {"NTFCTGRT", {"NTGRTREQX", "NTRTNFCTZ", &EngineImpl::Decide, true}},
+    };
+    for (const char* notice : {"NTOFTNFG", "NTOCGNFG", "NTDSTNFG", "NTAGUNFG", "NTATFNFG", "NTIFTNFG", "NTICGNFG",
+                               "NTRCVIVC", "NTDLTNFG", "NTPAYNFG", "NTRCANFG", "NTRARNFG", "NTPDTNFG", "NTODTNFG"}) {
+      // The answer section is named after the code; Dispatch adds it when empty.
+      static std::list<std::string> names;
+      names.push_back(std::string(notice) + "Z");
+      d[notice] = {"NTFCTNFGX", names.back().c_str(), &EngineImpl::QryNotice, false};
+    }
+    return d;
+  }();
+  return defs;
+}
+
+size_t EngineImpl::Offset(const Tx& tx) {
+  const std::string& key = Field(tx.input, "CTNKEY");
+  if (key.empty()) return 0;
+  if (key.size() > 9 || key.find_first_not_of("0123456789") != std::string::npos) {
+    Refuse("NTER009", "续传位置错误:", "CTNKEY");
+  }
+  return static_cast<size_t>(std::stoul(key));
+}
+
+// The continuation convention of the client's channel: while more records follow, the answer
+// holds CLTDALCOD/DALCOD=Y and the input section again, with the next position in CTNKEY; the
+// client sends that section back as its next request.
+void EngineImpl::Continue(Tx& tx, size_t offset, bool more) {
+  if (!more && offset == 0) return;
+  tx.answer.Add("CLTDALCOD", Record{{"DALCOD", more ? "Y" : "N"}});
+  if (!more) return;
+  Record next = tx.input;
+  next["CTNKEY"] = std::to_string(offset + static_cast<size_t>(options_.pageSize));
+  tx.answer.Add(Definitions().at(tx.code).input, next);
+}
+
+void EngineImpl::Page(Tx& tx, Stmt& stmt, int limitIndex, const std::string& output) {
+  size_t offset = Offset(tx);
+  stmt.Bind(limitIndex, options_.pageSize + 1).Bind(limitIndex + 1, static_cast<std::int64_t>(offset));
+  Records& records = tx.answer.Mutable(output);
+  bool more = false;
+  while (stmt.Step()) {
+    if (records.size() == static_cast<size_t>(options_.pageSize)) {
+      more = true;
+      break;
+    }
+    records.push_back(RecordSet::ParseLine(stmt.Text(0)));
+  }
+  Continue(tx, offset, more);
+}
+
+void EngineImpl::Page(Tx& tx, const Records& all, const std::string& output) {
+  size_t offset = Offset(tx);
+  Records& records = tx.answer.Mutable(output);
+  size_t end = std::min(all.size(), offset + static_cast<size_t>(options_.pageSize));
+  for (size_t i = offset; i < end; ++i) records.push_back(all[i]);
+  Continue(tx, offset, end < all.size());
+}
+
+void EngineImpl::QryLimits(Tx& tx) {
+  std::string fctval = FirstOf(tx.input, {"SELNBR", "FCTVAL"});
+  std::string buyer = Field(tx.input, "BUYNAM");
+  Stmt stmt = db_.Prepare(
+      "SELECT rec FROM contracts WHERE cltnbr = ?1 AND side = 'E' AND (?2 = '' OR fctval = ?2) ORDER BY connum");
+  stmt.Bind(1, tx.caller.cltnbr).Bind(2, fctval);
+  Records all;
+  while (stmt.Step()) {
+    Record rec = RecordSet::ParseLine(stmt.Text(0));
+    if (GbkContains(Field(rec, "BUYNAM"), buyer)) all.push_back(std::move(rec));
+  }
+  Page(tx, all, "NTQRYFCTZ");
+}
+
+void EngineImpl::QryContracts(Tx& tx) {
+  std::string side = SideOf(Field(tx.input, "FCTTAG"));
+  Stmt stmt = db_.Prepare(
+      "SELECT rec FROM contracts WHERE cltnbr = ?1 AND (?2 = '' OR side = ?2) AND (?3 = '' OR fctval = ?3) "
+      "ORDER BY connum");
+  stmt.Bind(1, tx.caller.cltnbr).Bind(2, side).Bind(3, FirstOf(tx.input, {"CUSCOD", "SELNBR"}));
+  Records all;
+  while (stmt.Step()) {
+    Record rec = RecordSet::ParseLine(stmt.Text(0));
+    if (Field(rec, "EXTCOL") == "A") all.push_back(std::move(rec));
+  }
+  Page(tx, all, Definitions().at(tx.code).output);
+}
+
+void EngineImpl::QryInvoiceList(Tx& tx) {
+  const std::string& connum = Field(tx.input, "CONNUM");
+  if (connum.empty()) Refuse("NTER002", "缺少字段:", "CONNUM");
+  std::optional<bankhost::Record> contract = Contract(tx.caller.cltnbr, connum);
+  if (!contract) Refuse("NTER010", "保理业务编号不存在:", connum);
+  const std::string& enttyp = Field(tx.input, "ENTTYP");
+  const char* limitField = enttyp == "2" ? "CRDAMT" : (enttyp.empty() || enttyp == "1" ? nullptr : "LEDAMT");
+  Stmt stmt = db_.Prepare(
+      "SELECT rec FROM details WHERE connum = ?1 AND cltnbr = ?2 AND kind IN ('IVCE', 'IVCI') ORDER BY id");
+  stmt.Bind(1, connum).Bind(2, tx.caller.cltnbr);
+  Records all;
+  while (stmt.Step()) {
+    Record rec = RecordSet::ParseLine(stmt.Text(0));
+    if (limitField != nullptr && ParseMoney(Field(rec, limitField)).value_or(0) <= 0) continue;
+    all.push_back(std::move(rec));
+  }
+  Page(tx, all, "NTIVCLSTZ");
+}
+
+void EngineImpl::QryControl(Tx& tx) {
+  std::string busmod = Field(tx.input, "BUSMOD");
+  if (busmod == "******") busmod.clear();
+  Stmt stmt = db_.Prepare(
+      "SELECT rec, fctval FROM fctacc WHERE cltnbr = ?1 AND (?2 = '' OR busmod = ?2) ORDER BY rowid");
+  stmt.Bind(1, tx.caller.cltnbr).Bind(2, busmod);
+  Records all;
+  std::vector<std::string> seen;
+  while (stmt.Step()) {
+    std::string fctval = stmt.Text(1);
+    if (std::find(seen.begin(), seen.end(), fctval) != seen.end()) continue;
+    seen.push_back(fctval);
+    all.push_back(RecordSet::ParseLine(stmt.Text(0)));
+  }
+  Page(tx, all, "NTOPRFCTZ");
+}
+
+void EngineImpl::QryPending(Tx& tx) {
+  const Record& in = tx.input;
+  bool waiting = tx.code != "NTFCTQRY";
+  bool hasAutstr = in.count("AUTSTR") != 0 && !waiting;
+  bool hasRtnstr = in.count("RTNSTR") != 0 && !waiting;
+  Stmt stmt = db_.Prepare(R"SQL(
+    SELECT rec FROM business
+    WHERE cltnbr = ?1 AND (?2 = '' OR side = ?2) AND (?3 = '' OR trsdat >= ?3) AND (?4 = '' OR trsdat <= ?4)
+      AND (?5 = '' OR enttyp = ?5) AND (?6 = '' OR yurref = ?6) AND (?7 = '' OR connum = ?7)
+      AND (?8 = '' OR oprusr = ?8)
+      AND (?9 = 0 OR instr(?10, reqsta) > 0)
+      AND (?11 = 0 OR reqsta <> 'FIN' OR (rtnflg <> '' AND instr(?12, rtnflg) > 0))
+      AND (?13 = '' OR (reqsta = 'AUT' AND busmod IN
+            (SELECT busmod FROM perms WHERE usrnam = ?14 AND ((?13 = 'A' AND aut = 1) OR (?13 = 'O' AND opr = 1)))))
+    ORDER BY trsdat DESC, reqnbr DESC LIMIT ?15 OFFSET ?16)SQL");
+  stmt.Bind(1, tx.caller.cltnbr).Bind(2, SideOf(Field(in, "FCTTAG")));
+  stmt.Bind(3, DateField(in, "BEGDAT")).Bind(4, DateField(in, "ENDDAT"));
+  stmt.Bind(5, Field(in, "ENTTYP")).Bind(6, Field(in, "YURREF")).Bind(7, Field(in, "CONNUM"));
+  stmt.Bind(8, Field(in, "OPRLGN"));
+  stmt.Bind(9, hasAutstr ? 1 : 0).Bind(10, Field(in, "AUTSTR"));
+  stmt.Bind(11, hasRtnstr ? 1 : 0).Bind(12, Field(in, "RTNSTR"));
+  stmt.Bind(13, std::string(tx.code == "NTWAUFQY" ? "A" : (tx.code == "NTWCLFQY" ? "O" : "")));
+  stmt.Bind(14, tx.caller.user);
+  Page(tx, stmt, 15, "NTFCTQRYZ");
+}
+
+void EngineImpl::QryDetails(Tx& tx) {
+  const Record& in = tx.input;
+  bool exportSide = Definitions().at(tx.code).input == std::string("NTFTSQRYX");
+  std::string fctval = exportSide ? FirstOf(in, {"SELNBR", "FCTVAL"}) : FirstOf(in, {"BUYNBR", "FCTVAL", "SELNBR"});
+  std::string party = exportSide ? Field(in, "BUYNAM") : Field(in, "SELNAM");
+  std::string currency = Field(in, "IVCCCY");
+  std::string code = CurrencyCode(currency);
+  if (!currency.empty() && code.empty()) code = currency;
+  Stmt stmt = db_.Prepare(R"SQL(
+    SELECT rec FROM details
+    WHERE kind = ?1 AND cltnbr = ?2 AND (?3 = '' OR fctval = ?3) AND (?4 = '' OR ccy = ?4)
+      AND (?5 = '' OR dat >= ?5) AND (?6 = '' OR dat <= ?6) AND (?7 = '' OR gbk_contains(cpname, ?7))
+      AND (?8 = '' OR connum = ?8)
+    ORDER BY dat, id LIMIT ?9 OFFSET ?10)SQL");
+  stmt.Bind(1, std::string(DetailKind(tx.code))).Bind(2, tx.caller.cltnbr).Bind(3, fctval).Bind(4, code);
+  stmt.Bind(5, DateField(in, "STADAT")).Bind(6, DateField(in, "ENDDAT")).Bind(7, party);
+  stmt.Bind(8, Field(in, "CONNUM"));
+  Page(tx, stmt, 9, Definitions().at(tx.code).output);
+}
+
+void EngineImpl::QryAccounts(Tx& tx) {
+  Stmt stmt = db_.Prepare("SELECT rec FROM cusacc WHERE cltnbr = ?1 AND (?2 = '' OR bbknbr = ?2) ORDER BY rowid");
+  stmt.Bind(1, tx.caller.cltnbr).Bind(2, Field(tx.input, "BBKNBR"));
+  Records all;
+  while (stmt.Step()) all.push_back(RecordSet::ParseLine(stmt.Text(0)));
+  Page(tx, all, "NTCUSACCZ1");
+}
+
+void EngineImpl::QryDepartments(Tx& tx) {
+  std::string table = FirstOf(tx.input, {"TABNAM", "MNUTYP"});
+  std::string parent;
+  if (table == "SYDPTNBR") {
+    parent = FirstOf(tx.input, {"BBKNBR", "MNUCOD"});
+    if (parent.empty()) Refuse("NTER002", "缺少字段:", "BBKNBR");
+  } else if (!table.empty() && table != "SYBBKNBR") {
+    Refuse("NTER009", "参数表名错误:", "TABNAM");
+  }
+  Stmt stmt = db_.Prepare("SELECT rec FROM depts WHERE parent = ?1 ORDER BY mnucod");
+  stmt.Bind(1, parent);
+  Records all;
+  while (stmt.Step()) all.push_back(RecordSet::ParseLine(stmt.Text(0)));
+  Page(tx, all, "NTMNUDSPZ");
+}
+
+void EngineImpl::QryBusiness(Tx& tx) {
+  static const std::map<std::string, std::string> sections = {
+      {"313", "NTFCTIF1Z"}, {"318", "NTFCTIF2Z"}, {"1", "NTFCTIF3Z"}, {"2", "NTFCTIF4Z"},
+      {"18", "NTFCTIF5Z"},  {"22", "NTFCTIF6Z"},  {"32", "NTFCTIF7Z"}};
+  const std::string& reqnbr = Field(tx.input, "REQNBR");
+  if (reqnbr.empty()) Refuse("NTER002", "缺少字段:", "REQNBR");
+  Stmt stmt = db_.Prepare("SELECT rec, enttyp FROM business WHERE reqnbr = ?1 AND cltnbr = ?2");
+  stmt.Bind(1, reqnbr).Bind(2, tx.caller.cltnbr);
+  if (!stmt.Step()) Refuse("NTER006", "业务不存在:", reqnbr);
+  std::string enttyp = stmt.Text(1);
+  tx.answer.Add(sections.at(enttyp), RecordSet::ParseLine(stmt.Text(0)));
+  Stmt rows = db_.Prepare("SELECT rec FROM busrows WHERE reqnbr = ?1 ORDER BY seq");
+  rows.Bind(1, reqnbr);
+  const char* rowSection = enttyp == "318" ? "NTBFRFCTZ" : "NTFCTIVCZ";
+  while (rows.Step()) tx.answer.Add(rowSection, RecordSet::ParseLine(rows.Text(0)));
+  if (enttyp != "313") tx.answer.Mutable(rowSection);
+}
+
+void EngineImpl::QryHistory(Tx& tx) {
+  const std::string& reqnbr = Field(tx.input, "REQNBR");
+  if (reqnbr.empty()) Refuse("NTER002", "缺少字段:", "REQNBR");
+  Stmt owner = db_.Prepare("SELECT 1 FROM business WHERE reqnbr = ?1 AND cltnbr = ?2");
+  owner.Bind(1, reqnbr).Bind(2, tx.caller.cltnbr);
+  if (!owner.Step()) Refuse("NTER006", "业务不存在:", reqnbr);
+  Stmt stmt = db_.Prepare("SELECT rec FROM flow WHERE reqnbr = ?1 ORDER BY seq");
+  stmt.Bind(1, reqnbr);
+  Records all;
+  while (stmt.Step()) all.push_back(RecordSet::ParseLine(stmt.Text(0)));
+  Page(tx, all, "NTQBSHSTZ");
+}
+
+void EngineImpl::QryNotice(Tx& tx) {
+  const std::string& trxnbr = Field(tx.input, "TRXNBR");
+  if (trxnbr.empty()) Refuse("NTER002", "缺少字段:", "TRXNBR");
+  std::string output = tx.code + "Z";
+  Stmt stmt = db_.Prepare("SELECT rec FROM notices WHERE trxnbr = ?1 AND code = ?2 AND cltnbr = ?3");
+  stmt.Bind(1, trxnbr).Bind(2, tx.code).Bind(3, tx.caller.cltnbr);
+  if (!stmt.Step()) Refuse("NTER006", "通知不存在:", trxnbr);
+  Record header = RecordSet::ParseLine(stmt.Text(0));
+  Stmt lines = db_.Prepare("SELECT rec FROM notlines WHERE trxnbr = ?1 AND code = ?2 ORDER BY seq");
+  lines.Bind(1, trxnbr).Bind(2, tx.code);
+  Records all;
+  while (lines.Step()) all.push_back(RecordSet::ParseLine(lines.Text(0)));
+  if (Field(header, "_LIST") != "Y") {
+    tx.answer.Add(output, header);
+    return;
+  }
+  Page(tx, all, output);
+}
+
+}  // namespace bankhost

@@ -1,0 +1,326 @@
+// Submissions and decisions: a submission stores the business with its rows and waits for the
+// customer's approver (AUT); approval passes it to the bank (BNK, NTE), whose own checks end it
+// FIN with S or F; rejection ends it FIN/R, cancellation FIN/C.
+#include <algorithm>
+#include <ctime>
+
+#include "engineimpl.h"
+#include "gbk.h"
+#include "hostparams.h"
+#include "money.h"
+
+namespace bankhost {
+namespace {
+
+struct Kind {
+  const char* enttyp;
+  const char* side;
+  const char* rows;    // section of the invoice rows, or nullptr
+  const char* amount;  // the amount each row must carry
+};
+
+const Kind& KindOf(const std::string& code) {
+  static const std::map<std::string, Kind> kinds = {
+      {"NTFCTAPP", {"313", "E", nullptr, nullptr}},
+      {"NTCHGFCT", {"318", "E", "NTBFRFCTX", nullptr}},
+      {"NTIVCTRS", {"1", "E", "NTIVCDTAX", "IVCAMT"}},
+      {"NTFNTAPP", {"2", "E", "NTFNCIVCX", "IVCLON"}},
+      {"NTDBTNFG", {"18", "E", "NTDBTNFGX", "DOCAMT"}},
+      {"NTINDPAY", {"22", "E", "NTINDPAYX", "ORIAMT"}},
+      {"NTFCTPAY", {"32", "I", "NTFCTPAYX", "PAYAMT"}}};
+  return kinds.at(code);
+}
+
+// The record without the client's display fields, which the bank does not keep.
+Record Plain(const Record& record) {
+  Record plain;
+  for (const auto& [name, value] : record) {
+    if (name.rfind("C_", 0) != 0) plain[name] = value;
+  }
+  return plain;
+}
+
+void Require(const Record& record, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (Field(record, name).empty()) Refuse("NTER002", "缺少字段:", name);
+  }
+}
+
+Money Amount(const Record& record, const char* name) {
+  std::optional<Money> value = ParseMoney(Field(record, name));
+  if (!value) Refuse("NTER009", "金额格式错误:", name);
+  return *value;
+}
+
+Money PositiveAmount(const Record& record, const char* name) {
+  Money value = Amount(record, name);
+  if (value <= 0) Refuse("NTER009", "金额必须大于零:", name);
+  return value;
+}
+
+std::string Time6() {
+  std::string now = Now14();
+  return now.substr(8);
+}
+
+}  // namespace
+
+bool EngineImpl::HasRole(const Caller& caller, const std::string& busmod, bool approver) {
+  Stmt stmt = db_.Prepare(approver ? "SELECT 1 FROM perms WHERE usrnam = ?1 AND busmod = ?2 AND aut = 1"
+                                   : "SELECT 1 FROM perms WHERE usrnam = ?1 AND busmod = ?2 AND opr = 1");
+  stmt.Bind(1, caller.user).Bind(2, busmod);
+  return stmt.Step();
+}
+
+std::optional<bankhost::Record> EngineImpl::Contract(const std::string& cltnbr, const std::string& connum) {
+  Stmt stmt = db_.Prepare("SELECT rec FROM contracts WHERE connum = ?1 AND cltnbr = ?2");
+  stmt.Bind(1, connum).Bind(2, cltnbr);
+  if (!stmt.Step()) return std::nullopt;
+  return RecordSet::ParseLine(stmt.Text(0));
+}
+
+void EngineImpl::SaveRec(const char* table, const char* keyColumn, const std::string& key,
+                         const bankhost::Record& rec) {
+  Stmt stmt = db_.Prepare(std::string("UPDATE ") + table + " SET rec = ?1 WHERE " + keyColumn + " = ?2");
+  stmt.Bind(1, RecordSet::LineOf(rec)).Bind(2, key).Run();
+}
+
+std::optional<EngineImpl::Detail> EngineImpl::Invoice(const std::string& cltnbr, const std::string& connum,
+                                                      const std::string& ivcnbr) {
+  Stmt stmt = db_.Prepare(
+      "SELECT id, rec FROM details WHERE connum = ?1 AND ivcnbr = ?2 AND cltnbr = ?3 AND kind IN ('IVCE', 'IVCI')");
+  stmt.Bind(1, connum).Bind(2, ivcnbr).Bind(3, cltnbr);
+  if (!stmt.Step()) return std::nullopt;
+  return Detail{stmt.Int(0), RecordSet::ParseLine(stmt.Text(1))};
+}
+
+void EngineImpl::UpdateDetail(const Detail& detail) {
+  Stmt stmt = db_.Prepare("UPDATE details SET rec = ?1 WHERE id = ?2");
+  stmt.Bind(1, RecordSet::LineOf(detail.rec)).Bind(2, detail.id).Run();
+}
+
+void EngineImpl::InsertDetail(const std::string& kind, const std::string& cltnbr, const std::string& fctval,
+                              const bankhost::Record& rec, const std::string& dateField,
+                              const std::string& partyField) {
+  Stmt stmt = db_.Prepare(
+      "INSERT INTO details(kind, cltnbr, fctval, connum, ivcnbr, ccy, dat, cpname, rec) "
+      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  stmt.Bind(1, kind).Bind(2, cltnbr).Bind(3, fctval).Bind(4, Field(rec, "CONNUM")).Bind(5, Field(rec, "IVCNBR"));
+  stmt.Bind(6, Field(rec, "IVCCCY")).Bind(7, Field(rec, dateField)).Bind(8, Field(rec, partyField));
+  stmt.Bind(9, RecordSet::LineOf(rec)).Run();
+}
+
+void EngineImpl::Notify(const std::string& cltnbr, const std::string& code, bankhost::Record rec,
+                        const Records& lines) {
+  static const std::vector<std::string> single = {"NTOFTNFG", "NTOCGNFG", "NTDSTNFG", "NTIFTNFG", "NTICGNFG"};
+  std::string trxnbr = Field(rec, "TRXNBR");
+  if (trxnbr.empty()) trxnbr = NextNumber("TRXNBR", "NT");
+  rec["TRXNBR"] = trxnbr;
+  bool list = std::find(single.begin(), single.end(), code) == single.end();
+  if (list) rec["_LIST"] = "Y";
+  Stmt stmt = db_.Prepare("INSERT INTO notices VALUES(?1, ?2, ?3, ?4)");
+  stmt.Bind(1, trxnbr).Bind(2, code).Bind(3, cltnbr).Bind(4, RecordSet::LineOf(rec)).Run();
+  int seq = 0;
+  for (Record line : lines) {
+    line["TRXNBR"] = trxnbr;
+    Stmt insert = db_.Prepare("INSERT INTO notlines VALUES(?1, ?2, ?3, ?4)");
+    insert.Bind(1, trxnbr).Bind(2, code).Bind(3, ++seq).Bind(4, RecordSet::LineOf(line)).Run();
+  }
+}
+
+std::string EngineImpl::UserAlias(const std::string& user) {
+  Stmt stmt = db_.Prepare("SELECT info FROM users WHERE usrnam = ?1");
+  stmt.Bind(1, user);
+  if (!stmt.Step()) return user;
+  return Field(RecordSet::ParseLine(stmt.Text(0)), "USRALS");
+}
+
+void EngineImpl::AddFlow(const std::string& reqnbr, Record step) {
+  Stmt count = db_.Prepare("SELECT count(*) FROM flow WHERE reqnbr = ?1");
+  count.Bind(1, reqnbr).Step();
+  std::int64_t seq = count.Int(0) + 1;
+  step["REQNBR"] = reqnbr;
+  step["SEQNBR"] = std::to_string(seq);
+  step["OPRDAT"] = Today();
+  step["OPRTIM"] = Time6();
+  Stmt stmt = db_.Prepare("INSERT INTO flow VALUES(?1, ?2, ?3)");
+  stmt.Bind(1, reqnbr).Bind(2, seq).Bind(3, RecordSet::LineOf(step)).Run();
+}
+
+void EngineImpl::SetState(const std::string& reqnbr, const std::string& reqsta, const std::string& rtnflg) {
+  Stmt read = db_.Prepare("SELECT rec FROM business WHERE reqnbr = ?1");
+  read.Bind(1, reqnbr).Step();
+  Record rec = RecordSet::ParseLine(read.Text(0));
+  rec["REQSTA"] = reqsta;
+  rec["RTNFLG"] = rtnflg;
+  Stmt stmt = db_.Prepare("UPDATE business SET reqsta = ?1, rtnflg = ?2, rec = ?3 WHERE reqnbr = ?4");
+  stmt.Bind(1, reqsta).Bind(2, rtnflg).Bind(3, RecordSet::LineOf(rec)).Bind(4, reqnbr).Run();
+}
+
+void EngineImpl::Submit(Tx& tx) {
+  const Kind& kind = KindOf(tx.code);
+  Record header = Plain(tx.input);
+  Require(header, {"BUSMOD", "YURREF"});
+  if (Field(header, "YURREF").size() > 30) Refuse("NTER003", "字段过长:", "YURREF");
+  if (!HasRole(tx.caller, Field(header, "BUSMOD"), false)) Refuse("NTER005", "无经办权限:", Field(header, "BUSMOD"));
+
+  Records rows;
+  if (kind.rows != nullptr) {
+    for (const Record& row : tx.request.Section(kind.rows)) rows.push_back(Plain(row));
+    if (rows.empty()) Refuse("NTER002", "缺少明细段:", kind.rows);
+  }
+  std::string enttyp = kind.enttyp;
+  if (enttyp == "313") {
+    Require(header, {"SELNBR", "BUYNAM"});
+    Stmt own = db_.Prepare("SELECT 1 FROM fctacc WHERE cltnbr = ?1 AND fctval = ?2");
+    own.Bind(1, tx.caller.cltnbr).Bind(2, Field(header, "SELNBR"));
+    if (!own.Step()) Refuse("NTER010", "客户号不存在:", Field(header, "SELNBR"));
+    Money requested = PositiveAmount(header, "REQAMT");
+    std::string currency = CurrencyCode(Field(header, "INVCCY"));
+    header["CCYNBR"] = currency.empty() ? Field(header, "INVCCY") : currency;
+    header["OPPNAM"] = Field(header, "BUYNAM");
+    header["BUSDSC"] = HostParamValue("NCBLTTYP", Field(header, "BLTYPE"));
+    header["TRSAMT"] = FormatMoney(requested, Field(header, "CCYNBR"));
+  } else {
+    Require(header, {"CONNUM"});
+    std::optional<bankhost::Record> contract = Contract(tx.caller.cltnbr, Field(header, "CONNUM"));
+    if (!contract || Field(*contract, "FCTTAG") != kind.side) Refuse("NTER010", "保理业务编号不存在:", Field(header, "CONNUM"));
+    header["OPPNAM"] = Field(*contract, kind.side == std::string("E") ? "BUYNAM" : "SELNAM");
+    header["IMPNAM"] = Field(*contract, "IMPNAM");
+    header["BUSDSC"] = Field(*contract, "BUSDSC");
+    header["CCYNBR"] = Field(*contract, "CONCCY");
+    header["RBCHID"] = Field(*contract, "RBCHID");
+    if (Field(header, "SELNBR").empty()) header["SELNBR"] = Field(*contract, "SELNBR");
+    if (enttyp == "318") {
+      PositiveAmount(header, "APPCCL");
+      header["TRSAMT"] = Field(header, "APPCCL");
+    } else {
+      Money total = 0;
+      std::vector<std::string> seen;
+      for (const Record& row : rows) {
+        Require(row, {"IVCNBR"});
+        total += PositiveAmount(row, kind.amount) ;
+        if (std::find(seen.begin(), seen.end(), Field(row, "IVCNBR")) != seen.end()) {
+          Refuse("NTER009", "发票号重复:", Field(row, "IVCNBR"));
+        }
+        seen.push_back(Field(row, "IVCNBR"));
+      }
+      header["TRSAMT"] = FormatMoney(total, Field(header, "CCYNBR"));
+    }
+  }
+
+  std::string reqnbr = NextNumber("REQNBR", "FR");
+  header["REQNBR"] = reqnbr;
+  header["REQSTA"] = "AUT";
+  header["RTNFLG"] = "";
+  header["ENTTYP"] = enttyp;
+  header["FCTTAG"] = kind.side;
+  header["BUSCOD"] = "N33010";
+  header["TRSDAT"] = Today();
+  header["OPRLGN"] = tx.caller.user;
+  Stmt stmt = db_.Prepare("INSERT INTO business VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, 'AUT', '', ?8, ?9, ?10)");
+  stmt.Bind(1, reqnbr).Bind(2, tx.caller.cltnbr).Bind(3, std::string(kind.side)).Bind(4, enttyp);
+  stmt.Bind(5, Field(header, "BUSMOD")).Bind(6, tx.caller.user).Bind(7, Field(header, "TRSDAT"));
+  stmt.Bind(8, Field(header, "YURREF")).Bind(9, Field(header, "CONNUM")).Bind(10, RecordSet::LineOf(header));
+  stmt.Run();
+  int seq = 0;
+  for (const Record& row : rows) {
+    Stmt insert = db_.Prepare("INSERT INTO busrows VALUES(?1, ?2, ?3)");
+    insert.Bind(1, reqnbr).Bind(2, ++seq).Bind(3, RecordSet::LineOf(row)).Run();
+  }
+  AddFlow(reqnbr, {{"LGNNAM", tx.caller.user}, {"USRNAM", UserAlias(tx.caller.user)}, {"USRREL", "S"},
+                   {"OPRCHN", "NET"}, {"OPRALS", Gbk("经办")}, {"GRTDSP", ""}, {"OPRNAR", Gbk("提交申请")},
+                   {"REQSTA", "AUT"}});
+  tx.answer.Add("NTRTNFCTZ", Record{{"REQNBR", reqnbr}, {"REQSTS", "AUT"}, {"RTNFLG", ""},
+                                    {"YURREF", Field(header, "YURREF")}, {"ERRTXT", ""}});
+}
+
+void EngineImpl::Decide(Tx& tx) {
+  for (const Record& request : tx.request.Section("NTGRTREQX")) {
+    tx.answer.Add("NTRTNFCTZ", DecideOne(tx.caller, request));
+  }
+}
+
+Record EngineImpl::DecideOne(const Caller& caller, const Record& request) {
+  const std::string& reqnbr = Field(request, "REQNBR");
+  const std::string& flag = Field(request, "GRTFLG");
+  Record result{{"REQNBR", reqnbr}, {"REQSTS", ""}, {"RTNFLG", ""}, {"ERRTXT", ""}};
+  Stmt stmt = db_.Prepare("SELECT busmod, oprusr, reqsta, rtnflg FROM business WHERE reqnbr = ?1 AND cltnbr = ?2");
+  stmt.Bind(1, reqnbr).Bind(2, caller.cltnbr);
+  try {
+    if (!stmt.Step()) Refuse("NTER006", "业务不存在:", reqnbr);
+    result["REQSTS"] = stmt.Text(2);
+    result["RTNFLG"] = stmt.Text(3);
+    std::string busmod = stmt.Text(0);
+    if (flag != "Y" && flag != "N" && flag != "C") Refuse("NTER009", "审批标志错误:", "GRTFLG");
+    if (stmt.Text(2) != "AUT") Refuse("NTER008", "业务不在待审批状态:", reqnbr);
+    bool cancel = flag == "C";
+    if (!HasRole(caller, busmod, !cancel)) Refuse("NTER005", cancel ? "无经办权限:" : "无审批权限:", busmod);
+    if (!cancel && stmt.Text(1) == caller.user) Refuse("NTER007", "不能审批本人经办的业务:", reqnbr);
+    Record step{{"LGNNAM", caller.user}, {"USRNAM", UserAlias(caller.user)}, {"USRREL", "S"},
+                {"OPRCHN", "NET"}, {"GRTDSP", Field(request, "GRTDSP")}};
+    if (cancel) {
+      step["OPRALS"] = Gbk("撤销");
+      step["OPRNAR"] = Gbk("经办人撤销");
+      step["REQSTA"] = "FIN";
+      AddFlow(reqnbr, step);
+      SetState(reqnbr, "FIN", "C");
+    } else if (flag == "N") {
+      step["OPRALS"] = Gbk("审批");
+      step["OPRNAR"] = Gbk("审批人否决");
+      step["REQSTA"] = "FIN";
+      AddFlow(reqnbr, step);
+      SetState(reqnbr, "FIN", "R");
+    } else {
+      step["OPRALS"] = Gbk("审批");
+      step["OPRNAR"] = Gbk("审批通过");
+      step["REQSTA"] = "BNK";
+      AddFlow(reqnbr, step);
+      SetState(reqnbr, "BNK", "");
+      Execute(reqnbr, caller, Field(request, "GRTDSP"), result);
+      return result;
+    }
+    result["REQSTS"] = "FIN";
+    result["RTNFLG"] = cancel ? "C" : "R";
+  } catch (const BankError& error) {
+    result["ERRTXT"] = error.what();
+  }
+  return result;
+}
+
+// The bank's own processing of approved business: it accepts (NTE), checks and books it.
+void EngineImpl::Execute(const std::string& reqnbr, const Caller&, const std::string&, Record& result) {
+  AddFlow(reqnbr, {{"LGNNAM", "BANK"}, {"USRNAM", "BANK"}, {"USRREL", "B"}, {"OPRCHN", "SYS"},
+                   {"OPRALS", Gbk("银行受理")}, {"OPRNAR", Gbk("银行受理")}, {"GRTDSP", ""}, {"REQSTA", "NTE"}});
+  SetState(reqnbr, "NTE", "");
+  Stmt read = db_.Prepare("SELECT rec, cltnbr FROM business WHERE reqnbr = ?1");
+  read.Bind(1, reqnbr).Step();
+  Record business = RecordSet::ParseLine(read.Text(0));
+  std::string cltnbr = read.Text(1);
+  Records rows;
+  Stmt rowStmt = db_.Prepare("SELECT rec FROM busrows WHERE reqnbr = ?1 ORDER BY seq");
+  rowStmt.Bind(1, reqnbr);
+  while (rowStmt.Step()) rows.push_back(RecordSet::ParseLine(rowStmt.Text(0)));
+
+  db_.Exec("SAVEPOINT booking");
+  std::string rtnflg = "S";
+  std::string error;
+  try {
+    ApplyEffects(cltnbr, business, rows);
+    db_.Exec("RELEASE booking");
+  } catch (const BankError& refusal) {
+    db_.Exec("ROLLBACK TO booking");
+    db_.Exec("RELEASE booking");
+    rtnflg = "F";
+    error = refusal.what();
+  }
+  AddFlow(reqnbr, {{"LGNNAM", "AUTO"}, {"USRNAM", "AUTO"}, {"USRREL", "B"}, {"OPRCHN", "SYS"},
+                   {"OPRALS", Gbk("银行处理")}, {"OPRNAR", rtnflg == "S" ? Gbk("执行成功") : error},
+                   {"GRTDSP", ""}, {"REQSTA", "FIN"}});
+  SetState(reqnbr, "FIN", rtnflg);
+  result["REQSTS"] = "FIN";
+  result["RTNFLG"] = rtnflg;
+  result["ERRTXT"] = error;
+}
+
+}  // namespace bankhost

@@ -1,0 +1,286 @@
+// The sandbox bank through its engine: log-in, sessions, queries with their filters,
+// continuation, bad input and faults.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "bankfixture.h"
+#include "engineimpl.h"
+#include "gbk.h"
+
+namespace bankhost::test {
+namespace {
+
+using Engine_ = BankFixture;
+
+TEST_F(Engine_, LoginAnswersSessionPermissionsCorporationAndCodeTables) {
+  Result result = bank_->Login("both", "demo");
+  ASSERT_TRUE(result.ok) << result.text;
+  RecordSet answer = Parsed(result.text);
+  const Record& login = answer.Section("NVLOGINZ").at(0);
+  EXPECT_EQ(Field(login, "SESSID").size(), 64u);
+  EXPECT_EQ(Field(login, "USRNAM"), "both");
+  EXPECT_EQ(Field(login, "STATUS"), "1");
+  EXPECT_EQ(Field(login, "SVRTIM").size(), 14u);
+  // Two permission records per mode for a user with both roles, the operator one first.
+  const Records& perms = answer.Section("VPAUTY");
+  ASSERT_EQ(perms.size(), 6u);
+  EXPECT_EQ(Field(perms[0], "OPRSTP"), "BUSOPR");
+  EXPECT_EQ(Field(perms[1], "OPRSTP"), "BUSAUT");
+  EXPECT_EQ(Field(perms[0], "BUSCOD"), "N33010");
+  EXPECT_EQ(Field(perms[0], "MODALS"), Gbk("出口双保理模式"));
+  EXPECT_EQ(Field(answer.Section("CORPINFO").at(0), "RELNBR"), "0755001234");
+  EXPECT_EQ(Field(answer.Section("PROPCORPS").at(0), "USRREL_B"), Gbk("银行用户"));
+  // The whole host parameter table survives the trip as one TIni text.
+  const std::string& tini = Field(answer.Section("NEWHOSTPARAM").at(0), "TABTXT");
+  for (const char* table : {"[NCSTATUS]", "[NCREQSTA]", "[NCRTNFLG]", "[NCENTTP1]", "[NCENTTP2]", "[NCTENWAY]",
+                            "[NCPDFFLG]", "[NCLONFLG]", "[NCBLTTYP]", "[NCBFTTYP]", "[NCDIYTMS]", "[NCCONFLG]",
+                            "[NCDICONT]", "[SYCNRCOD]", "[NCAGURSN]", "[NCLMTSTS]", "[NCGNCFLG]", "[NCBBKNBR]",
+                            "[SYBRNNBR]", "[NCFCTTAG]", "[NCENTTYP]", "[SYCCYNBR]", "[NCOPRCHN]"}) {
+    EXPECT_NE(tini.find(std::string(table) + "\r\n"), std::string::npos) << table;
+  }
+  EXPECT_NE(tini.find("AUT=" + Gbk("等待审批") + "\r\n"), std::string::npos);
+}
+
+TEST_F(Engine_, LoginRefusalsLookAlikeAndAreJournalledWithoutSecrets) {
+  Result wrongPassword = bank_->Login("operator", "nope");
+  Result unknownUser = bank_->Login("nobody", "demo");
+  EXPECT_FALSE(wrongPassword.ok);
+  EXPECT_EQ(wrongPassword.text.substr(0, 7), "FSSC001");
+  EXPECT_EQ(wrongPassword.text, unknownUser.text);
+  Result ok = bank_->Login("operator", "demo");
+  ASSERT_TRUE(ok.ok);
+  std::string token = Field(Parsed(ok.text).Section("NVLOGINZ").at(0), "SESSID");
+  for (const JournalEntry& entry : bank_->Journal(0, 100)) {
+    EXPECT_EQ(entry.request.find("demo"), std::string::npos) << entry.request;
+    EXPECT_EQ(entry.request.find("nope"), std::string::npos);
+    EXPECT_EQ(entry.answer.find(token), std::string::npos);
+  }
+}
+
+TEST_F(Engine_, SessionsExpireAndEnd) {
+  std::string expired = Login("expired");
+  std::string text = Refused(expired, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}});
+  EXPECT_NE(text.find("FSSC019"), std::string::npos);
+  EXPECT_NE(Refused("not-a-token", "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}}).find("FSSC019"), std::string::npos);
+  std::string session = Login("operator");
+  Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}});
+  EXPECT_TRUE(bank_->Logout(session).ok);
+  EXPECT_NE(Refused(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}}).find("FSSC019"), std::string::npos);
+}
+
+TEST_F(Engine_, AssociatedLimitsOfTheOwnCustomerOnly) {
+  std::string session = Login("viewer");
+  Records all = Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}}).Section("NTQRYFCTZ");
+  // Four seeded limits and the one booked by the seed's approved limit application.
+  ASSERT_EQ(all.size(), 5u);
+  for (const Record& limit : all) EXPECT_NE(Field(limit, "CONNUM"), "EF2026000009");
+  EXPECT_EQ(Field(all.front(), "BUYNAM"), "CONTOSO IMPORTS");
+  bool unlimited = false;
+  for (const Record& limit : all) unlimited |= Field(limit, "CLBAMT") == "-1";
+  EXPECT_TRUE(unlimited);
+  Records byBuyer = Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"BUYNAM", "ACME"}}).Section("NTQRYFCTZ");
+  ASSERT_EQ(byBuyer.size(), 1u);
+  EXPECT_EQ(Field(byBuyer[0], "CONNUM"), "EF2026000001");
+  EXPECT_EQ(Field(byBuyer[0], "CLBCCY"), "USD");
+  Records bySeller = Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", "E0755002"}}).Section("NTQRYFCTZ");
+  ASSERT_EQ(bySeller.size(), 1u);
+  EXPECT_EQ(Field(bySeller[0], "CONNUM"), "EF2026000004");
+}
+
+// Every detail query with its filters: a table of (code, input section, conditions, expected count).
+struct DetailCase {
+  const char* code;
+  const char* input;
+  const char* output;
+  std::vector<std::pair<std::string, std::string>> conditions;
+  size_t expected;
+};
+
+TEST_F(Engine_, DetailQueriesHonourTheirFilters) {
+  std::string session = Login("viewer");
+  const std::string today = Today();
+  const DetailCase cases[] = {
+      // Receivables: 8 + 8 + 3 seeded invoices of E0755001 on three limits, 2 on E0755002.
+      {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}}, 19},
+      {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755002"}}, 8},
+      {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}, {"IVCCCY", "JPY"}}, 3},
+      {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}, {"IVCCCY", "35"}}, 8},
+      {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}, {"BUYNAM", "SAKURA"}}, 3},
+      {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}, {"BUYNAM", "NOBODY"}}, 0},
+      {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}, {"STADAT", AddDays(today, -50)},
+                                                {"ENDDAT", today}}, 6},
+      {"NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", {{"SELNBR", "E0755001"}}, 3},
+      {"NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", {{"SELNBR", "E0755001"}, {"STADAT", AddDays(today, -15)}}, 1},
+      {"NTOUPDST", "NTFTSQRYX", "NTOUPDSTZ", {{"SELNBR", "E0755001"}}, 2},
+      {"NTOUPAGU", "NTFTSQRYX", "NTOUPAGUZ", {{"SELNBR", "E0755001"}}, 2},
+      {"NTFNCINF", "NTFTSQRYX", "NTFNCINFZ", {{"SELNBR", "E0755001"}}, 3},
+      {"NTFNCINF", "NTFTSQRYX", "NTFNCINFZ", {{"SELNBR", "E0755001"}, {"IVCCCY", "EUR"}}, 1},
+      {"NTIVCIFB", "NTFTBQRYX", "NTIVCIFBZ", {{"BUYNBR", "I0755001"}}, 5},
+      {"NTIVCIFB", "NTFTBQRYX", "NTIVCIFBZ", {{"BUYNBR", "I0755001"}, {"SELNAM", "BAVARIA"}}, 5},
+      {"NTPAYINF", "NTFTBQRYX", "NTPAYINFZ", {{"BUYNBR", "I0755001"}}, 2},
+      {"NTIMPDST", "NTFTBQRYX", "NTIMPDSTZ", {{"BUYNBR", "I0755001"}}, 1},
+      {"NTIMPAGU", "NTFTBQRYX", "NTIMPAGUZ", {{"BUYNBR", "I0755001"}}, 1},
+      // The other customer's receipt stays invisible, whatever the filter says.
+      {"NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", {{"SELNBR", "E0210001"}}, 0},
+  };
+  for (const DetailCase& c : cases) {
+    Record input(c.conditions.begin(), c.conditions.end());
+    RecordSet answer = Ask(session, c.code, c.input, input);
+    EXPECT_EQ(answer.Section(c.output).size(), c.expected) << c.code << " " << RecordSet::LineOf(input);
+  }
+}
+
+TEST_F(Engine_, ReceivablesCarryTheFieldsTheWindowShows) {
+  std::string session = Login("viewer");
+  Records rows = Ask(session, "NTIVCINF", "NTFTSQRYX", {{"SELNBR", "E0755001"}, {"IVCCCY", "USD"}})
+                     .Section("NTIVCIFSZ");
+  ASSERT_FALSE(rows.empty());
+  for (const char* field : {"CONNUM", "TRXNBR", "BUYNAM", "IVCNBR", "IVCCCY", "IVCAMT", "IVCDAT", "TRADAT",
+                            "DUEDAT", "LEDAMT"}) {
+    EXPECT_FALSE(Field(rows[0], field).empty()) << field;
+  }
+  EXPECT_EQ(Field(rows[0], "IVCAMT").find(','), std::string::npos);
+}
+
+TEST_F(Engine_, ListsAccountsDepartmentsAndControlRecords) {
+  std::string session = Login("operator");
+  Records accounts = Ask(session, "NTFCTCTL", "NTBUSMODY", {{"BUSCOD", "N33010"}, {"BUSMOD", "******"}})
+                         .Section("NTOPRFCTZ");
+  ASSERT_EQ(accounts.size(), 3u);
+  EXPECT_EQ(Field(accounts[0], "FCTVAL"), "E0755001");
+  EXPECT_EQ(Field(accounts[0], "BBKNBR"), "75");
+  Records ofMode = Ask(session, "NTFCTCTL", "NTBUSMODY", {{"BUSCOD", "N33010"}, {"BUSMOD", "EXP02"}})
+                       .Section("NTOPRFCTZ");
+  ASSERT_EQ(ofMode.size(), 1u);
+  EXPECT_EQ(Ask(session, "NTCUSACC", "NTCUSACCX1", {{"CLTNBR", "E0755001"}, {"BBKNBR", "75"}, {"ACCTYP", "F"}})
+                .Section("NTCUSACCZ1").size(), 3u);
+  EXPECT_EQ(Ask(session, "NTDPTNBR", "NTMNUDSPX", {{"TABNAM", "SYBBKNBR"}}).Section("NTMNUDSPZ").size(), 3u);
+  Records outlets = Ask(session, "NTDPTNBR", "NTMNUDSPX", {{"TABNAM", "SYDPTNBR"}, {"BBKNBR", "75"}})
+                        .Section("NTMNUDSPZ");
+  ASSERT_EQ(outlets.size(), 2u);
+  EXPECT_EQ(Field(outlets[1], "MNUNAM"), Gbk("深圳福田支行"));
+}
+
+TEST_F(Engine_, ContractAndInvoicePickers) {
+  std::string session = Login("operator");
+  Records exportLimits = Ask(session, "NTCONLT1", "NTCONLSTX", {{"CUSCOD", "E0755001"}, {"ENTTYP", "1"},
+                                                                {"FCTTAG", "EF"}}).Section("NTCONLT1Z");
+  EXPECT_EQ(exportLimits.size(), 4u);  // three seeded and the one booked by the seed
+  Records importLimits = Ask(session, "NTCONLT2", "NTCONLSTX", {{"CUSCOD", "I0755001"}, {"ENTTYP", "32"},
+                                                                {"FCTTAG", "IF"}}).Section("NTCONLT2Z");
+  ASSERT_EQ(importLimits.size(), 1u);
+  EXPECT_EQ(Field(importLimits[0], "SELNAM"), "BAVARIA EXPORT AG");
+  // Financing lists only invoices with a financeable amount left (every fourth has none).
+  Records financeable = Ask(session, "NTIVCLST", "NTIVCLSTX", {{"CONNUM", "EF2026000001"}, {"ENTTYP", "2"}})
+                            .Section("NTIVCLSTZ");
+  EXPECT_EQ(financeable.size(), 6u);
+  for (const char* field : {"IVCNBR", "IVCCCY", "IVCAMT", "LEDAMT", "IVCDAT", "DUEDAT", "LONPRT", "CRDAMT",
+                            "PAYFAG"}) {
+    EXPECT_TRUE(financeable[0].count(field)) << field;
+  }
+  EXPECT_NE(Refused(session, "NTIVCLST", "NTIVCLSTX", {{"CONNUM", "EF2026000009"}}).find("NTER010"),
+            std::string::npos);
+}
+
+TEST_F(Engine_, ContinuationPagesFollowTheChannelConvention) {
+  Open(4);
+  std::string session = Login("viewer");
+  Record input{{"SELNBR", "E0755001"}};
+  Records all;
+  int pages = 0;
+  RecordSet request;
+  request.Add("NTFTSQRYX", input);
+  for (;;) {
+    Result result = Send(session, "NTIVCINF", request);
+    ASSERT_TRUE(result.ok) << result.text;
+    RecordSet page = Parsed(result.text);
+    ++pages;
+    for (const Record& row : page.Section("NTIVCIFSZ")) all.push_back(row);
+    const Records& flag = page.Section("CLTDALCOD");
+    if (flag.empty() || Field(flag[0], "DALCOD") != "Y") break;
+    // As the client does: the next request is the page's input section.
+    request = RecordSet();
+    for (const Record& record : page.Section("NTFTSQRYX")) request.Add("NTFTSQRYX", record);
+    ASSERT_LT(pages, 10);
+  }
+  EXPECT_EQ(pages, 5);
+  ASSERT_EQ(all.size(), 19u);
+  std::set<std::string> distinct;
+  for (const Record& row : all) distinct.insert(Field(row, "CONNUM") + "/" + Field(row, "IVCNBR"));
+  EXPECT_EQ(distinct.size(), 19u);
+  EXPECT_NE(Refused(session, "NTIVCINF", "NTFTSQRYX", {{"CTNKEY", "x1"}}).find("NTER009"), std::string::npos);
+}
+
+TEST_F(Engine_, BadInputIsRefusedAndChangesNothing) {
+  std::string session = Login("operator");
+  auto raw = [&](const std::string& code, const std::string& text) { return bank_->Transact(session, code, text); };
+  EXPECT_EQ(raw("NTQRYFCT", "not a record set").text.substr(0, 7), "NTER001");
+  EXPECT_EQ(raw("NTQRYFCT", "[OTHERX]\r\nA=1 ;\r\n").text.substr(0, 7), "NTER001");
+  EXPECT_EQ(raw("NTNOSUCH", "[X]\r\n").text.substr(0, 7), "NTER004");
+  EXPECT_EQ(raw("NTQRYFCT", "[NTQRYFCTX]\r\nBUYNAM=\x81 ;\r\n").text.substr(0, 7), "NTER003");
+  EXPECT_EQ(raw("NTQRYFCT", "[NTQRYFCTX]\r\nBUYNAM=" + std::string(2000, 'A') + " ;\r\n").text.substr(0, 7),
+            "NTER003");
+  EXPECT_EQ(Refused(session, "NTIVCINF", "NTFTSQRYX", {{"STADAT", "2026-01-01"}}).substr(0, 7), "NTER009");
+  size_t before = Ask(session, "NTFCTQRY", "NTFCTQRYY", {{"FCTTAG", "E"}}).Section("NTFCTQRYZ").size();
+  EXPECT_EQ(Refused(session, "NTIVCTRS", "NTFNTAPPX", {{"BUSMOD", "EXP01"}, {"YURREF", "R1"},
+                                                        {"CONNUM", "EF2026000001"}}).substr(0, 7),
+            "NTER002");
+  EXPECT_EQ(Ask(session, "NTFCTQRY", "NTFCTQRYY", {{"FCTTAG", "E"}}).Section("NTFCTQRYZ").size(), before);
+}
+
+TEST_F(Engine_, FaultsAnswerAsInjected) {
+  std::string session = Login("operator");
+  Record input{{"SELNBR", "E0755001"}};
+  bank_->InjectFault({"NTIVCINF", FaultKind::Error, "FSSC500 " + Gbk("主机忙"), 0, 1});
+  EXPECT_EQ(Refused(session, "NTIVCINF", "NTFTSQRYX", input), "FSSC500 " + Gbk("主机忙"));
+  Ask(session, "NTIVCINF", "NTFTSQRYX", input);  // used up after one exchange
+
+  bank_->InjectFault({"NTIVCINF", FaultKind::Delay, "", 150, 1});
+  auto start = std::chrono::steady_clock::now();
+  Ask(session, "NTIVCINF", "NTFTSQRYX", input);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+
+  RecordSet request;
+  request.Add("NTFTSQRYX", input);
+  bank_->InjectFault({"NTIVCINF", FaultKind::Drop, "", 0, 1});
+  EXPECT_TRUE(Send(session, "NTIVCINF", request).drop);
+  bank_->InjectFault({"NTIVCINF", FaultKind::Malformed, "", 0, 1});
+  Result malformed = Send(session, "NTIVCINF", request);
+  EXPECT_TRUE(malformed.ok);
+  EXPECT_FALSE(RecordSet().Parse(malformed.text));
+  std::string whole = Send(session, "NTIVCINF", request).text;
+  bank_->InjectFault({"NTIVCINF", FaultKind::Truncated, "", 0, 1});
+  EXPECT_EQ(Send(session, "NTIVCINF", request).text, whole.substr(0, whole.size() / 2));
+
+  bank_->InjectFault({"*", FaultKind::ExpireSession, "", 0, 1});
+  EXPECT_NE(Refused(session, "NTIVCINF", "NTFTSQRYX", input).find("FSSC019"), std::string::npos);
+  EXPECT_NE(Refused(session, "NTIVCINF", "NTFTSQRYX", input).find("FSSC019"), std::string::npos);
+
+  bank_->InjectFault({"LOGIN", FaultKind::Error, "FSSC002 locked", 0, -1});
+  EXPECT_EQ(bank_->Login("operator", "demo").text, "FSSC002 locked");
+  bank_->ClearFaults();
+  EXPECT_TRUE(bank_->Login("operator", "demo").ok);
+}
+
+TEST_F(Engine_, JournalKeepsEveryExchangeAcrossReopen) {
+  std::string session = Login("viewer");
+  Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}});
+  Refused(session, "NTIVCINF", "NTFTSQRYX", {{"STADAT", "bad"}});
+  std::vector<JournalEntry> entries = bank_->Journal(0, 100);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].code, "LOGIN");
+  EXPECT_EQ(entries[1].code, "NTQRYFCT");
+  EXPECT_EQ(entries[1].user, "viewer");
+  EXPECT_TRUE(entries[1].ok);
+  EXPECT_NE(entries[1].answer.find("[NTQRYFCTZ]"), std::string::npos);
+  EXPECT_FALSE(entries[2].ok);
+  EXPECT_EQ(bank_->Journal(entries[1].id, 100).size(), 1u);
+  bank_.reset();
+  EXPECT_EQ(Engine::ReadJournal(db_, 2).back().code, "NTIVCINF");
+}
+
+}  // namespace
+}  // namespace bankhost::test
