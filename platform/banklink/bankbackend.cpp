@@ -35,7 +35,7 @@ std::string FindField(std::string_view text, std::string_view field) {
   return {};
 }
 
-long EnvMillis(const char* name, long fallback) {
+long EnvNumber(const char* name, long fallback) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return fallback;
   long parsed = 0;

@@ -27,7 +27,7 @@ std::unique_ptr<BankBackend> MakeBackend(std::string_view target, std::string& e
 // ("NAME=value ;" fields); empty when absent.
 std::string FindField(std::string_view recordSetText, std::string_view field);
 
-// Reads a non-negative integer setting from the environment, `fallback` when unset or malformed.
-long EnvMillis(const char* name, long fallback);
+// Reads a non-negative integer setting (milliseconds, a count) from the environment, `fallback` when unset or malformed.
+long EnvNumber(const char* name, long fallback);
 
 }  // namespace nvbank

@@ -53,6 +53,11 @@ std::unique_ptr<BankBackend> MakeEmbeddedBackend(std::string_view dbPath, std::s
   bankhost::EngineOptions options;
   options.dbPath = dbPath.empty() ? DefaultStorePath() : std::string(dbPath);
   if (const char* seed = std::getenv("NVBANK_SEED"); seed != nullptr && *seed != '\0') options.seed = seed;
+  options.pageSize = static_cast<int>(EnvNumber("NVBANK_PAGE_SIZE", options.pageSize));
+  if (options.pageSize <= 0) {
+    error = "NVBL022 NVBANK_PAGE_SIZE must be at least 1";
+    return nullptr;
+  }
   try {
     return std::make_unique<EmbeddedBank>(bankhost::Engine::Open(options));
   } catch (const std::exception& e) {

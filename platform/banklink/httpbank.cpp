@@ -29,8 +29,8 @@ bool FitsRecordLine(std::string_view value) {
 class HttpBank final : public BankBackend {
  public:
   explicit HttpBank(std::string target) : target_(std::move(target)), client_(target_) {
-    const long connectMs = EnvMillis("NVBANK_CONNECT_TIMEOUT_MS", 5000);
-    const long answerMs = EnvMillis("NVBANK_ANSWER_TIMEOUT_MS", 60000);
+    const long connectMs = EnvNumber("NVBANK_CONNECT_TIMEOUT_MS", 5000);
+    const long answerMs = EnvNumber("NVBANK_ANSWER_TIMEOUT_MS", 60000);
     client_.set_connection_timeout(connectMs / 1000, (connectMs % 1000) * 1000);
     client_.set_read_timeout(answerMs / 1000, (answerMs % 1000) * 1000);
     client_.set_write_timeout(answerMs / 1000, (answerMs % 1000) * 1000);

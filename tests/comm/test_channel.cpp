@@ -2,6 +2,7 @@
 // loopback bank server that speaks the wire protocol.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "gbk.h"
@@ -371,3 +372,54 @@ TEST_F(ChannelTest, LessUsedOperationsRaiseTheLibrarysText) {
 }
 
 }  // namespace
+
+// The channel against the sandbox bank's engine inside the bank link.
+class EmbeddedBankTest : public ::testing::Test {
+ protected:
+  static std::string StorePath() {
+    static const std::string path = [] {
+      std::string dir = std::string(KX_BINARY_DIR) + "/tests/comm/embedded";
+      std::filesystem::create_directories(dir);
+      std::filesystem::remove(dir + "/bank.db");
+      return dir + "/bank.db";
+    }();
+    return path;
+  }
+
+  void Open(const char* user, int pageSize) {
+    ::setenv("NVBANK_PAGE_SIZE", std::to_string(pageSize).c_str(), 1);
+    library_.Connect("embedded:" + StorePath(), user, "demo");
+    ::unsetenv("NVBANK_PAGE_SIZE");
+    com_ = std::make_unique<TNVCom>(library_.Handle(), host_);
+  }
+
+  NVComLibrary library_;
+  TestComHost host_;
+  std::unique_ptr<TNVCom> com_;
+};
+
+TEST_F(EmbeddedBankTest, PagedAnswerEqualsTheWholeAnswer) {
+  Open("operator", 500);
+  NVPropertyVector whole;
+  SdkCallRecords(*com_, "NTCUSACC", "NTCUSACCX1", "NTCUSACCZ1", {{"BBKNBR", ""}}, whole);
+  ASSERT_GE(whole.size(), 2u);
+
+  Open("operator", 1);
+  NVPropertyVector paged;
+  SdkCallRecords(*com_, "NTCUSACC", "NTCUSACCX1", "NTCUSACCZ1", {{"BBKNBR", ""}}, paged);
+  EXPECT_EQ(paged, whole);
+  EXPECT_EQ(host_.Messages(NVMSG_AFTER_EXCHANGE), static_cast<int>(whole.size()) + 1);
+}
+
+TEST_F(EmbeddedBankTest, ExpiredSessionStopsTheChannel) {
+  Open("expired", 500);
+  NVPropertyVector rows;
+  EXPECT_THROW(SdkCallRecords(*com_, "NTCUSACC", "NTCUSACCX1", "NTCUSACCZ1", {{"BBKNBR", ""}}, rows), TException);
+  EXPECT_TRUE(host_.sessionOutOfTime);
+  try {
+    SdkCallRecords(*com_, "NTCUSACC", "NTCUSACCX1", "NTCUSACCZ1", {{"BBKNBR", ""}}, rows);
+    FAIL();
+  } catch (const TException& e) {
+    EXPECT_EQ(e.Message(), Gbk("会话超时，请重新登录"));
+  }
+}
