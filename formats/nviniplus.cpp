@@ -46,7 +46,7 @@ void AddField(NVProperty& record, std::string_view field) {
   if (eq == std::string_view::npos) return;
   const std::string_view name = TrimSpaces(field.substr(0, eq));
   const std::string_view value = TrimSpaces(field.substr(eq + 1));
-  if (!MayHoldToken(value) || !HasToken(value)) {
+  if (!HasToken(value)) {
     SetField(record, name, value);
     return;
   }

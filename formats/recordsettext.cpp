@@ -105,18 +105,12 @@ void AppendSections(NVString& out, const NVMap<NVPropertyVector>& sections) {
 }
 
 void SetField(NVProperty& record, std::string_view name, std::string_view value) {
-  if (record.empty() || std::string_view(record.rbegin()->first) < name) {
-    record.emplace_hint(record.end(), std::piecewise_construct, std::forward_as_tuple(name),
-                        std::forward_as_tuple(value));
-    return;
-  }
-  auto it = record.lower_bound(name);
-  if (it != record.end() && it->first == name) {
-    it->second.assign(value);
-    return;
-  }
-  record.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(name),
-                      std::forward_as_tuple(value));
+  // Fields usually arrive in key order, so the end is the right hint; a duplicate name keeps
+  // its node and takes the later value.
+  const std::size_t before = record.size();
+  auto it = record.emplace_hint(record.end(), std::piecewise_construct,
+                                std::forward_as_tuple(name), std::forward_as_tuple(value));
+  if (record.size() == before) it->second.assign(value);
 }
 
 std::string_view TrimSpaces(std::string_view text) {
