@@ -14,7 +14,6 @@ std::vector<TNVDataBinding*> NVDataControls(QWidget* window, QWidget* group) {
 
 bool NVCollectAndCheck(QWidget* window, QWidget* group, NVProperty& record) {
   for (TNVDataBinding* control : NVDataControls(window, group)) {
-    if (control->Field().empty()) continue;
     if (!control->Check(true)) return false;
     control->Get(record);
   }
