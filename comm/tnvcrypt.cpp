@@ -1,6 +1,7 @@
 #include "comm/tnvcrypt.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,7 @@ void TNVCrypt::Init(void* handle) {
   std::copy(std::begin(found), std::end(found), entries_);
   lib_ = handle;
   owner_ = std::this_thread::get_id();
+  ownerTid_ = static_cast<std::uint32_t>(gettid());
 }
 
 template <typename F>
@@ -83,7 +85,7 @@ NVString TNVCrypt::TakeBuffer(char* buffer, int length) {
 }
 
 void TNVCrypt::InitThreadGlobalData() {
-  InitThreadGlobalData(static_cast<std::uint32_t>(std::hash<std::thread::id>{}(owner_)));
+  InitThreadGlobalData(ownerTid_);
 }
 
 void TNVCrypt::InitThreadGlobalData(std::uint32_t threadId) {

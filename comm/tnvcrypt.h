@@ -34,6 +34,7 @@ class TNVCrypt {
   void Init(void* handle);
   const NVString& AppName() const { return appName_; }
   std::thread::id OwnerThread() const { return owner_; }
+  std::uint32_t OwnerThreadId() const { return ownerTid_; }
   std::uint64_t MainThreadId() const { return mainThreadId_; }
 
   // Per-thread preparation: ordinal 31 with the owner (or given) thread id; 48 for a login
@@ -97,6 +98,7 @@ class TNVCrypt {
   void* lib_ = nullptr;
   NVString appName_;
   std::thread::id owner_;
+  std::uint32_t ownerTid_ = 0;  // the kernel's id of the constructing thread, for ordinal 31
   std::uint64_t mainThreadId_;
   TNVCryptKeys keys_;
   void* entries_[52] = {};

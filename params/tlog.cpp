@@ -76,17 +76,17 @@ bool ReadAll(int fd, NVString& out, off_t size) {
 
 TLog::TLog(ConfigReader reader, Encipher encipher) : reader_(std::move(reader)), encipher_(std::move(encipher)) {}
 
-void TLog::Info(std::string_view message) noexcept { Write("[INFO]", {}, message); }
+void TLog::Info(std::string_view message) noexcept { Write("[INFO]", std::nullopt, message); }
 void TLog::Info(std::string_view tag, std::string_view message) noexcept { Write("[INFO]", tag, message); }
-void TLog::Error(std::string_view message) noexcept { Write("[ERROR]", {}, message); }
+void TLog::Error(std::string_view message) noexcept { Write("[ERROR]", std::nullopt, message); }
 void TLog::Error(std::string_view tag, std::string_view message) noexcept { Write("[ERROR]", tag, message); }
 
-NVString TLog::Compose(std::string_view time, std::string_view id, std::string_view level, std::string_view tag,
-                       std::string_view message) {
+NVString TLog::Compose(std::string_view time, std::string_view id, std::string_view level,
+                       std::optional<std::string_view> tag, std::string_view message) {
   NVString line;
-  line.reserve(time.size() + id.size() + level.size() + tag.size() + message.size() + 8);
+  line.reserve(time.size() + id.size() + level.size() + (tag ? tag->size() : 0) + message.size() + 8);
   line.append("[").append(time).append("][").append(id).append("]").append(level);
-  if (!tag.empty()) line.append("[").append(tag).append("]");
+  if (tag) line.append("[").append(*tag).append("]");
   line.append(message);
   return line;
 }
@@ -114,7 +114,7 @@ bool TLog::TrimFile(const NVString& path, std::int64_t maxSize) {
   return ::ftruncate(fd.get(), static_cast<off_t>(rest.size())) == 0;
 }
 
-void TLog::Write(std::string_view level, std::string_view tag, std::string_view message) noexcept {
+void TLog::Write(std::string_view level, std::optional<std::string_view> tag, std::string_view message) noexcept {
   try {
     const NVProperty config = reader_ ? reader_() : NVProperty{};
     const NVString path = Field(config, "LOGPATH");

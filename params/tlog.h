@@ -13,6 +13,7 @@
 // written in the clear. Lines from concurrent threads are whole (one lock per process).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "formats/nvproperty.h"
@@ -33,8 +34,9 @@ class TLog {
   void Error(std::string_view tag, std::string_view message) noexcept;
 
   // The composed text of a line before encipherment and Base64.
+  // The tag, when given (even empty), goes in brackets before the message.
   static NVString Compose(std::string_view time, std::string_view id, std::string_view level,
-                          std::string_view tag, std::string_view message);
+                          std::optional<std::string_view> tag, std::string_view message);
   // MAXSIZE: decimal, or hexadecimal after 0x; 0 (no limit) when unreadable.
   static std::int64_t ParseMaxSize(const NVString& text);
   // The size check: when the file at path is larger than maxSize, keeps what follows the first
@@ -43,7 +45,7 @@ class TLog {
   static bool TrimFile(const NVString& path, std::int64_t maxSize);
 
  private:
-  void Write(std::string_view level, std::string_view tag, std::string_view message) noexcept;
+  void Write(std::string_view level, std::optional<std::string_view> tag, std::string_view message) noexcept;
 
   ConfigReader reader_;
   Encipher encipher_;

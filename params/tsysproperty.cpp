@@ -296,6 +296,7 @@ NVString TSysProperty::GetCcyChineseName(const NVString& cod) { return CurrencyF
 // ---- loading ----
 
 NVString TSysProperty::FilePath(const NVString& file) const {
+  if (!file.empty() && file.front() == '/') return file;
   if (baseDir_.empty() || baseDir_.back() == '/') return baseDir_ + file;
   return baseDir_ + "/" + file;
 }

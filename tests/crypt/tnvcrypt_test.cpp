@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "comm/tnvcrypt.h"
 #include "formats/base64.h"
@@ -169,6 +170,22 @@ TEST_F(TNVCryptTest, LoadEncryptContainersFromStreams) {
   EXPECT_TRUE(crypt_->LoadEncryptStreamWithPwd(Path("pwd.bin"), text, "p@ss"));
   EXPECT_EQ(text, "secret text");
   EXPECT_FALSE(crypt_->LoadEncryptStreamWithPwd(Path("pwd.bin"), text, "wrong"));
+}
+
+TEST_F(TNVCryptTest, WorkerThreadPreparesItselfWithTheOwnersId) {
+  EXPECT_NE(crypt_->OwnerThreadId(), 0u);
+  std::thread worker([this] {
+    EXPECT_NO_THROW(crypt_->InitThreadGlobalData());
+    EXPECT_NO_THROW(crypt_->LoginThreadInit());
+    EXPECT_EQ(crypt_->MD5("x"), Base64::Encode(ReferenceHmacMd5("x", "qvx40275163")));
+  });
+  worker.join();
+  try {
+    crypt_->InitThreadGlobalData(0);
+    FAIL();
+  } catch (const TException& e) {
+    EXPECT_EQ(e.Message(), "no owner thread");
+  }
 }
 
 TEST_F(TNVCryptTest, LibraryFailuresCarryTheLibraryText) {

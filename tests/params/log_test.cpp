@@ -56,13 +56,15 @@ TEST_F(LogTest, LineOnDiskIsBase64OfTheComposedText) {
   TLog log = MakeLog();
   log.Info("hello \xD6\xD0");
   log.Error("NTQRYFCT", "failed");
+  log.Info("", "empty tag");
   const auto lines = Lines();
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   const NVString first = Base64::Decode(lines[0]);
   ASSERT_GT(first.size(), 22u);
   EXPECT_TRUE(std::regex_match(first.substr(0, 22), kTime)) << first;
   EXPECT_EQ(first.substr(22), "[U01][INFO]hello \xD6\xD0");
   EXPECT_EQ(Base64::Decode(lines[1]).substr(22), "[U01][ERROR][NTQRYFCT]failed");
+  EXPECT_EQ(Base64::Decode(lines[2]).substr(22), "[U01][INFO][]empty tag");
 }
 
 TEST_F(LogTest, PasswordEnciphersTheLine) {
