@@ -5,9 +5,16 @@
 add_library(kx_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/hostcontext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hostservices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menuconfig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menutext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/modulecomhost.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/moduleservices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nvbaselib.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nvprintlib.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pluginmanager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sysinfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/questionfallback.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/spreadsheetservice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/textcatalogue.cpp
 )
 target_include_directories(kx_shell PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/formats)
@@ -30,3 +37,16 @@ function(kx_shell_link_later)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kx_shell_link_later)
+
+# The window part of the shell (Qt Widgets): open-window set, command table and dispatch, the
+# hand-over to the host, start-up and shutdown.
+if(KX_GUI AND TARGET nvcomponents)
+  add_library(kx_shell_gui STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/commanddispatch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/commandtable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/openwindows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/windowhandover.cpp
+  )
+  target_link_libraries(kx_shell_gui PUBLIC kx_shell nvcomponents Qt6::Widgets)
+endif()

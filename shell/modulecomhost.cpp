@@ -1,0 +1,69 @@
+#include "shell/modulecomhost.h"
+
+#if defined(KX_HAVE_COMM) && __has_include("comm/tnvcomhost.h")
+#include "formats/tiniplus.h"
+#include "shell/hostcontext.h"
+#include "shell/hostservices.h"
+#include "shell/moduleservices.h"
+#include "shell/shelllog.h"
+#if defined(KX_HAVE_CRYPT)
+#include "comm/tnvcrypt.h"
+#endif
+#if defined(KX_HAVE_PARAMS)
+#include "params/tsysproperty.h"
+#endif
+
+namespace {
+
+const char kSessionFlag[] = "SessionOutOfTime";
+constexpr int kCmdCertPassword = 22;
+
+const THostContext& Ctx() { return THostContext::Instance(); }
+
+}  // namespace
+
+bool TModuleComHost::SessionOutOfTime() {
+  return Ctx().HasKey(kSessionFlag) && Ctx().GetInt(kSessionFlag) != 0;
+}
+
+void TModuleComHost::SetSessionOutOfTime() { Ctx().SetInt(kSessionFlag, 1); }
+
+NVString TModuleComHost::ContextText(std::string_view key) {
+  std::string name(key);
+  return Ctx().HasKey(name) ? Ctx().GetText(name) : NVString();
+}
+
+bool TModuleComHost::ContextHasKey(std::string_view key) { return Ctx().HasKey(std::string(key)); }
+
+bool TModuleComHost::CertificateInUse() {
+  return Ctx().HasKey("SYS:USER:CERTLOGIN") && Ctx().GetInt("SYS:USER:CERTLOGIN") == 1;
+}
+
+NVString TModuleComHost::KeyNo() {
+#if defined(KX_HAVE_CRYPT)
+  if (ModuleCrypt() != nullptr) return ModuleCrypt()->GetKeyNo();
+#endif
+  return NVString();
+}
+
+NVProperty TModuleComHost::SysParam(std::string_view section) {
+#if defined(KX_HAVE_PARAMS)
+  if (ModuleSysProperty() != nullptr) return ModuleSysProperty()->GetSysParam(NVString(section));
+#endif
+  return NVProperty();
+}
+
+NVString TModuleComHost::AskCertPassword() {
+  TIniPlus params;
+  params.PutProperty("data", NVProperty(), 0);
+  return CallCommon(kCmdCertPassword, params.ToStream());
+}
+
+std::intptr_t TModuleComHost::MainForm() {
+  return Ctx().HasKey("SYS:BASEDLL:MAINFORM") ? Ctx().GetHandle("SYS:BASEDLL:MAINFORM") : 0;
+}
+
+void TModuleComHost::LogInfo(std::string_view text) { ShellLogInfo(text); }
+
+void TModuleComHost::LogError(std::string_view text) { ShellLogError(text); }
+#endif
