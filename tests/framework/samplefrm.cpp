@@ -46,6 +46,8 @@ TSampleFrm::TSampleFrm(QWidget* owner, TFormServices* services) : TTemplateFrm(o
   btnExit = f.Add<TNVButton>({.name = "btnExit", .caption = "退出(&X)"});
   f.End();
 
+  lvResult->SetColumns("TRXNBR; C_STATUS; BUSAMT");
+  lvResult->SetColumnCaptions({QString::fromUtf8("流水号"), QString::fromUtf8("状态"), QString::fromUtf8("金额")});
   edREQAMT->SetValue("0.00");
   memCOMENT->setMaximumHeight(60);
   lvResult->setMinimumHeight(90);
@@ -61,8 +63,8 @@ void TSampleFrm::InitForm() {
   cbxLONFLG->Init(NVProperty{{"Y", Text("需要")}, {"N", Text("不需要")}}, false);
   cbxLONFLG->IndexStr("Y");
   lvResult->Clear();
-  lvResult->Add(NVPropertyVector{{{"TRXNBR", "0001"}, {"C_STATUS", Text("等待审批")}, {"BUSAMT", "1,000.00"}},
-                                 {{"TRXNBR", "0002"}, {"C_STATUS", Text("银行受理")}, {"BUSAMT", "25,300.50"}}},
+  lvResult->Add(NVPropertyVector{{{"TRXNBR", "0001"}, {"C_STATUS", Text("等待批准")}, {"BUSAMT", "1,000.00"}},
+                                 {{"TRXNBR", "0002"}, {"C_STATUS", Text("已受理")}, {"BUSAMT", "25,300.50"}}},
                 "TRXNBR; C_STATUS; BUSAMT");
 }
 
