@@ -51,6 +51,10 @@ ClientApp::ClientApp(ClientOptions options, Installation installation)
     : options_(std::move(options)), inst_(std::move(installation)) {}
 
 ClientApp::~ClientApp() {
+  if (loggedIn_ && window_) {
+    window_->Work()->RequestCloseAll();
+    Logout();
+  }
   UnregisterKeys();
   // Module windows go while their code is still loaded, then the modules, then the libraries
   // in reverse order of loading.
@@ -88,6 +92,12 @@ bool ClientApp::Start() {
   }
   bankDescription_ = BankDescription(options_.bank);
   window_->SetBankDescription(bankDescription_);
+  // Nothing of a user from an earlier session in this process may survive into this one.
+  try {
+    ClearUser(*context_);
+  } catch (const std::exception& e) {
+    warnings_.push_back(e.what());
+  }
   LoadModules();
 
   connect(window_.get(), &MainWindow::loginRequested, this, [this]() { LoginInteractive(); });

@@ -42,6 +42,7 @@ class ClientApp : public QObject {
   bool CallKey(const std::string& key, const std::string& params, std::string& error);
 
   MainWindow* Window() const { return window_.get(); }
+  HostContext* Context() const { return context_.get(); }
   const ModuleLibrary* FirstModule() const;
   // The filtered menu text of every module, as GetConfig returned it.
   std::string MenuTexts() const;

@@ -53,10 +53,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   ScriptedRun run(client, options, stdout);
-  if (options.open || !options.screenshot.empty() || options.printOpened) {
-    run.Start();
-  } else if (!client.LoggedIn()) {
-    QTimer::singleShot(0, &client, [&client]() { client.LoginInteractive(); });
-  }
+  if (options.open || !options.screenshot.empty() || options.printOpened) run.Start();
+  // Without a user the log-in dialog opens; a --screenshot alone then pictures the dialog.
+  if (!client.LoggedIn()) QTimer::singleShot(0, &client, [&client]() { client.LoginInteractive(); });
   return QApplication::exec();
 }

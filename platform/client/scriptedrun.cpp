@@ -51,7 +51,8 @@ void ScriptedRun::NextClick() {
 
 void ScriptedRun::Finish() {
   if (!options_.screenshot.empty()) {
-    QWidget* target = window_ ? window_.data() : app_.Window();
+    QWidget* target = window_ ? window_.data() : QApplication::activeModalWidget();
+    if (target == nullptr) target = app_.Window();
     if (!target->grab().save(QString::fromStdString(options_.screenshot))) {
       std::fprintf(stderr, "nelvar-client: cannot write %s\n", options_.screenshot.c_str());
       exitCode_ = 5;

@@ -18,6 +18,16 @@ WorkArea::WorkArea(QWidget* parent) : QTabWidget(parent) {
   connect(this, &QTabWidget::tabCloseRequested, this, [this](int index) { RequestClose(index); });
 }
 
+WorkArea::~WorkArea() {
+  // The pages die with this widget's children, after this object's members are gone.
+  for (Entry& entry : entries_) {
+    disconnect(entry.page, nullptr, this, nullptr);
+    if (!entry.window) continue;
+    disconnect(entry.window, nullptr, this, nullptr);
+    entry.window->removeEventFilter(this);
+  }
+}
+
 QWidget* WorkArea::FindModuleWindow(std::uint32_t window) {
   for (QWidget* widget : QApplication::allWidgets()) {
     QVariant id = widget->property("nvWindowId");
@@ -48,7 +58,7 @@ QWidget* WorkArea::Embed(const EmbedRecord& record, const ModuleLibrary* module)
   entry.module = module;
   entries_.push_back(entry);
   connect(page, &QObject::destroyed, this, &WorkArea::WindowDestroyed);
-  connect(window, &QObject::destroyed, page, [this, page]() {
+  connect(window, &QObject::destroyed, this, [this, page]() {
     int index = IndexOfPage(page);
     if (index >= 0) RemoveAt(index);
   });

@@ -14,6 +14,7 @@ class WorkArea : public QTabWidget {
   Q_OBJECT
  public:
   explicit WorkArea(QWidget* parent = nullptr);
+  ~WorkArea() override;
 
   // The module's widget whose nvWindowId is `window`, or null.
   static QWidget* FindModuleWindow(std::uint32_t window);

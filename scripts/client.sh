@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Starts the Nelvar client from build/main (scripts/run.sh has built it). On a machine without a
+# display it runs a short guided tour offscreen instead and leaves its pictures in out/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${KX_BUILD_DIR:-build/main}
+CLIENT=$BUILD/bin/nelvar-client
+export NELVAR_COMMON_APPDATA=${NELVAR_COMMON_APPDATA:-$PWD/$BUILD/share}
+
+if [ ! -x "$CLIENT" ]; then
+  echo "client.sh: $CLIENT is not built; run scripts/run.sh" >&2
+  exit 1
+fi
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$CLIENT" "$@"
+fi
+
+# No display: the guided tour. The demo operator's password is the sandbox bank's seed password.
+export QT_QPA_PLATFORM=offscreen
+USER_NAME=${NELVAR_DEMO_USER:-operator}
+PASSWORD=${NELVAR_DEMO_PASSWORD:-demo}
+OUT=${KX_TOUR_DIR:-out}
+mkdir -p "$OUT"
+
+step() {
+  local title=$1 file=$2
+  shift 2
+  if "$CLIENT" "$@" --screenshot "$OUT/$file" >/dev/null 2>"$OUT/${file%.png}.log"; then
+    echo "  $title: $OUT/$file"
+  else
+    echo "  $title: failed (see $OUT/${file%.png}.log)"
+  fi
+}
+
+echo "No display found: a short guided tour of the Nelvar client, offscreen."
+step "log-in dialog" client-tour-login.png "$@"
+step "main window of '$USER_NAME'" client-tour-main.png --user "$USER_NAME" --password "$PASSWORD" "$@"
+step "export factoring comprehensive query" client-tour-export-query.png \
+  --user "$USER_NAME" --password "$PASSWORD" --open 7 --click btnQry "$@"
+step "receivables detail query" client-tour-receivables.png \
+  --user "$USER_NAME" --password "$PASSWORD" --open 15 --click btnQry "$@"
+step "limit application" client-tour-limit-apply.png \
+  --user "$USER_NAME" --password "$PASSWORD" --open 1 "$@"
+echo "The pictures are in $(cd "$OUT" && pwd)/"

@@ -1,0 +1,93 @@
+// The built nelvar-client started offscreen, as scripts and other areas' tests start it.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+
+#include "clienttestenv.h"
+
+namespace {
+
+struct ClientRun {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+class ClientCommandLine : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { dir_ = new std::string(clienttest::MakeTempDir()); }
+
+  void SetUp() override {
+    std::string missing = clienttest::MissingLibraries();
+    if (!missing.empty()) GTEST_SKIP() << "not built yet: " << missing;
+  }
+
+  static ClientRun Start(QStringList args) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", QString::fromStdString(*dir_));
+    process.setProcessEnvironment(env);
+    args << "--module" << QString::fromStdString(clienttest::TestModule()) << "--bank"
+         << QString::fromStdString("embedded:" + *dir_ + "/bank.db");
+    process.start(QString::fromStdString(std::getenv("KX_CLIENT_EXE")), args);
+    ClientRun run;
+    if (!process.waitForFinished(60000)) {
+      process.kill();
+      process.waitForFinished();
+      run.err = "timed out";
+      return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+  }
+
+  static std::string* dir_;
+};
+
+std::string* ClientCommandLine::dir_ = nullptr;
+
+TEST_F(ClientCommandLine, PrintsTheMenuOfEachRole) {
+  ClientRun op = Start({"--user", "operator", "--password", "demo", "--print-menu"});
+  ASSERT_EQ(op.exitCode, 0) << op.err.toStdString();
+  EXPECT_TRUE(op.out.contains("COMMAND=2 ")) << op.out.toStdString();
+  EXPECT_FALSE(op.out.contains("COMMAND=8 "));
+  ClientRun ap = Start({"--user", "approver", "--password", "demo", "--print-menu"});
+  ASSERT_EQ(ap.exitCode, 0) << ap.err.toStdString();
+  EXPECT_TRUE(ap.out.contains("KEY=N33010Auth ;COMMAND=8"));
+  EXPECT_FALSE(ap.out.contains("COMMAND=2 "));
+}
+
+TEST_F(ClientCommandLine, OpenPassesTheCommandTextUnchangedAndReportsTheWindow) {
+  ClientRun run = Start({"--user", "operator", "--password", "demo", "--open", "0x18", "--param",
+                   "[data]\\r\\nINTTY1=E01 ;TRXNBR=T9 ;\\r\\n", "--print-opened"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "opened TTestNoticeFrm tag=0 width=480 height=320\nCallFunc=0\n");
+  ClientRun unknown = Start({"--user", "operator", "--password", "demo", "--open", "abc", "--print-opened"});
+  EXPECT_EQ(unknown.out, "CallFunc=2\n");
+}
+
+TEST_F(ClientCommandLine, ClicksAndSavesTheWindow) {
+  std::string picture = *dir_ + "/apply.png";
+  ClientRun run = Start({"--user", "operator", "--password", "demo", "--open", "2", "--click", "chkRefuse",
+                   "--click", "btnStatus", "--screenshot", QString::fromStdString(picture)});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  ASSERT_TRUE(std::filesystem::exists(picture));
+  EXPECT_GT(std::filesystem::file_size(picture), 1000u);
+  ClientRun missing = Start({"--user", "operator", "--password", "demo", "--open", "2", "--click", "btnNope"});
+  EXPECT_NE(missing.exitCode, 0);
+  EXPECT_TRUE(missing.err.contains("btnNope"));
+}
+
+TEST_F(ClientCommandLine, RefusedLogInEndsWithTheBanksText) {
+  ClientRun run = Start({"--user", "operator", "--password", "nope", "--print-menu"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("FSSC001")) << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains("nope"));
+}
+
+}  // namespace
