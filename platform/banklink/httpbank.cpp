@@ -68,12 +68,13 @@ class HttpBank final : public BankBackend {
     std::lock_guard lock(mutex_);
     httplib::Result result = client_.Post(path, headers, body, kContentType);
     if (!result) return {false, LinkFailure(result.error())};
-    const httplib::Response& response = result.value();
+    httplib::Response& response = result.value();
     if (response.status != 200)
       return {false, "NVBL004 the bank at " + target_ + " answered HTTP " + std::to_string(response.status)};
     const std::string verdict = response.get_header_value("X-NV-Result");
-    if (verdict == "ok") return {true, response.body};
-    if (verdict == "error") return {false, response.body.empty() ? "NVBL005 the bank refused without a reason" : response.body};
+    if (verdict == "ok") return {true, std::move(response.body)};
+    if (verdict == "error")
+      return {false, response.body.empty() ? "NVBL005 the bank refused without a reason" : std::move(response.body)};
     return {false, "NVBL006 the bank's answer carries no valid X-NV-Result header"};
   }
 

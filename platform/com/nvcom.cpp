@@ -39,6 +39,8 @@ bool ThreadMayUse() { return t_prepared || CurrentThread() == g_ownerThread; }
 
 constexpr std::string_view kNotPrepared = "NVCO001 this thread was not prepared for the communication library (ordinal 29)";
 
+// The library's own texts are allocated as the bank link allocates its answers (malloc), so
+// ordinal 5 releases either kind.
 char* Duplicate(std::string_view text) {
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
   if (copy == nullptr) return nullptr;
@@ -53,16 +55,20 @@ int Hand(std::string_view text, char** answer, char* err) {
   return *answer == nullptr ? Fail(err, "NVCO003 out of memory") : 1;
 }
 
-// Copies a bank link answer into this library's own allocation, so ordinal 5 frees what this
-// library allocated.
+// Hands a bank link answer on as it is: this library's texts and the link's are both released
+// by nvbank_free (ordinal 5), so a large answer is not copied once more.
 int FromLink(int ok, char* linkAnswer, char** answer, char* err) {
   if (ok == 0) {
     nvbank_free(linkAnswer);
     return 0;
   }
-  const int handed = Hand(linkAnswer == nullptr ? std::string_view() : std::string_view(linkAnswer), answer, err);
-  nvbank_free(linkAnswer);
-  return handed;
+  if (linkAnswer == nullptr) return Fail(err, "NVCO006 the bank link gave no answer");
+  if (answer == nullptr) {
+    nvbank_free(linkAnswer);
+    return Fail(err, "NVCO002 no place for the answer");
+  }
+  *answer = linkAnswer;
+  return 1;
 }
 
 int Transact(const char* code, const char* request, char** answer, char* err) {
@@ -92,7 +98,7 @@ NV_EXPORT int nvcom_1(char** answer, char* err) { return Hand("NVCom 1.0 (Linux)
 
 NV_EXPORT int nvcom_2(const char* target, char* err) { return nvbank_configure(target, err, NVCOM_ERR_LEN); }
 
-NV_EXPORT void nvcom_5(char* text) { std::free(text); }
+NV_EXPORT void nvcom_5(char* text) { nvbank_free(text); }
 
 NV_EXPORT int nvcom_7(const char* url, const char* body, char** answer, char* err) { return Web(url, body, answer, err); }
 

@@ -1,0 +1,81 @@
+// One paged query through the whole channel (SdkCallRecords -> libnvcom -> bank link -> HTTP
+// on loopback -> a server handing out precomputed pages) against parsing the same page texts
+// alone. Pages hold 1,000 records each: 10 pages is the 10,000-record answer; 100 pages shows
+// how the cost grows with the number of pages.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "nvcomlibrary.h"
+#include "sdkcall.h"
+#include "testcomhost.h"
+#include "tnvcom.h"
+#include "wireserver.h"
+
+namespace {
+
+constexpr int kRecordsPerPage = 1000;
+
+std::string Record(int n) {
+  const std::string id = std::to_string(n);
+  return "BUSMOD=EXP01 ;CCYNBR=10 ;C_STATUS=\xD2\xD1\xC9\xF3\xC5\xFA ;FCTNAM=\xC9\xEE\xDB\xDA\xBB\xAA\xC4\xCF\xBD\xF8\xB3\xF6\xBF\xDA ;"
+         "IVCAMT=" + id + "00.50 ;IVCDAT=20201201 ;IVCNBR=INV" + id + " ;SELNBR=S0755001 ;STATUS=A ;TRXNBR=TR" + id +
+         " ;YURREF=REF-" + id + " ;\r\n";
+}
+
+// Page p of `pages`: 1,000 records, and while more follow the continuation section and the
+// input section with the next position.
+std::vector<std::string> MakePages(int pages) {
+  std::vector<std::string> texts;
+  for (int p = 0; p < pages; ++p) {
+    std::string text = "[NTIVCINFZ]\r\n";
+    for (int r = 0; r < kRecordsPerPage; ++r) text += Record(p * kRecordsPerPage + r);
+    if (p + 1 < pages) {
+      text += "[CLTDALCOD]\r\nDALCOD=Y ;\r\n[NTFTSQRYX]\r\nCTNKEY=" + std::to_string(p + 1) + " ;FCTTAG=E ;\r\n";
+    }
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+size_t PageOf(const std::string& request) {
+  const size_t at = request.find("CTNKEY=");
+  return at == std::string::npos ? 0 : std::stoul(request.substr(at + 7));
+}
+
+void BM_ParsePagesOnly(benchmark::State& state) {
+  const auto pages = MakePages(static_cast<int>(state.range(0)));
+  // The parsed pages are kept, as the channel keeps every page's records for its caller.
+  for (auto _ : state) {
+    std::vector<NVIniPlus> parsed(pages.size());
+    for (size_t p = 0; p < pages.size(); ++p) parsed[p].FromText(pages[p]);
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.counters["records"] = static_cast<double>(state.range(0) * kRecordsPerPage);
+}
+
+void BM_ChannelRecords(benchmark::State& state) {
+  const auto pages = MakePages(static_cast<int>(state.range(0)));
+  WireServer server([&](const WireRequest& r) { return WireReply{200, "ok", pages.at(PageOf(r.body)), {}}; });
+  NVComLibrary library;
+  library.Connect(server.Url());
+  TestComHost host;
+  TNVCom com(library.Handle(), host);
+  for (auto _ : state) {
+    NVPropertyVector rows;
+    SdkCallRecords(com, "NTIVCINF", "NTFTSQRYX", "NTIVCINFZ", {{"FCTTAG", "E"}}, rows);
+    if (rows.size() != pages.size() * kRecordsPerPage) state.SkipWithError("wrong number of records");
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["records"] = static_cast<double>(state.range(0) * kRecordsPerPage);
+  char err[NVCOM_ERR_LEN] = {};
+  library.Entry<NVComConfigure>(2)(server.Url().c_str(), err);  // drop the kept-alive connection
+}
+
+// Wall-clock time: the channel's cost includes the server thread and the waits on the socket.
+BENCHMARK(BM_ParsePagesOnly)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChannelRecords)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
