@@ -1,36 +1,35 @@
 #pragma once
-// The record-set text as the bank reads and writes it: named sections, each an ordered list of
-// records, each record a byte-wise ordered map of field name to value. The text form is the one
-// the client's channel writes: "[NAME]" header lines, one record per line, "NAME=value ;" fields,
-// line breaks inside values carried as tokens.
-#include <map>
+// The record-set text as the bank reads and writes it, over the module's own NVIniPlus reader
+// and writer (formats/), so that bank and client agree byte for byte.
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "nviniplus.h"
+#include "nvproperty.h"
 
 namespace bankhost {
 
-using Record = std::map<std::string, std::string>;
-using Records = std::vector<Record>;
+using Record = NVProperty;
+using Records = NVPropertyVector;
 
 class RecordSet {
  public:
-  // Parses `text`; false when it holds no section header (not a record-set text).
+  // Parses `text`; false when it holds no section (not a record-set text).
   bool Parse(std::string_view text);
-  std::string ToText() const;
+  std::string ToText() const { return set_.ToText(); }
 
-  bool Has(const std::string& section) const { return sections_.count(section) != 0; }
+  bool Has(const std::string& section) const { return set_.count(section) != 0; }
   const Records& Section(const std::string& section) const;
-  Records& Mutable(const std::string& section) { return sections_[section]; }
-  void Add(const std::string& section, Record record) { sections_[section].push_back(std::move(record)); }
-  const std::map<std::string, Records>& Sections() const { return sections_; }
+  Records& Mutable(const std::string& section) { return set_[section]; }
+  void Add(const std::string& section, Record record) { set_[section].push_back(std::move(record)); }
+  const NVIniPlus& Sections() const { return set_; }
 
   // One record as a record line without its line end ("A=1 ;B=2 ;"), and back.
   static std::string LineOf(const Record& record);
   static Record ParseLine(std::string_view line);
 
  private:
-  std::map<std::string, Records> sections_;
+  NVIniPlus set_;
 };
 
 // The value of `field` in `record`, or empty.

@@ -1,1 +1,328 @@
+// Submissions, the four-eyes workflow, roles, customers and what approved business books.
 #include <gtest/gtest.h>
+
+#include <set>
+
+#include "bankfixture.h"
+#include "engineimpl.h"
+#include "gbk.h"
+
+namespace bankhost::test {
+namespace {
+
+class Workflow : public BankFixture {
+ protected:
+  Result Submit(const std::string& session, const std::string& code, Record header, const std::string& rowsSection = "",
+                const Records& rows = {}) {
+    static int ref = 0;
+    if (!header.count("YURREF")) header["YURREF"] = "T" + std::to_string(++ref);
+    RecordSet request;
+    static const std::map<std::string, std::string> inputs = {{"NTFCTAPP", "NTFCTAPPX"}, {"NTCHGFCT", "NTCHGFCTX"}};
+    request.Add(inputs.count(code) ? inputs.at(code) : "NTFNTAPPX", header);
+    for (const Record& row : rows) request.Add(rowsSection, row);
+    return Send(session, code, request);
+  }
+  std::string SubmitOk(const std::string& session, const std::string& code, Record header,
+                       const std::string& rowsSection = "", const Records& rows = {}) {
+    Result result = Submit(session, code, std::move(header), rowsSection, rows);
+    EXPECT_TRUE(result.ok) << result.text << " " << code << " " << rowsSection;
+    const Record& answer = Parsed(result.text).Section("NTRTNFCTZ").at(0);
+    EXPECT_EQ(Field(answer, "REQSTS"), "AUT");
+    return Field(answer, "REQNBR");
+  }
+  Record Decide(const std::string& session, const std::string& reqnbr, const std::string& flag,
+                const std::string& opinion = "") {
+    Record request{{"REQNBR", reqnbr}, {"GRTFLG", flag}};
+    if (flag != "C") request["GRTDSP"] = opinion;
+    return Ask(session, "NTFCTGRT", "NTGRTREQX", request).Section("NTRTNFCTZ").at(0);
+  }
+  Record Limit(const std::string& session, const std::string& connum) {
+    RecordSet answer = Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}});
+    for (const Record& limit : answer.Section("NTQRYFCTZ")) {
+      if (Field(limit, "CONNUM") == connum) return limit;
+    }
+    ADD_FAILURE() << "no limit " << connum;
+    return {};
+  }
+  Record InvoiceOf(const std::string& session, const std::string& connum, const std::string& ivcnbr) {
+    RecordSet answer = Ask(session, "NTIVCLST", "NTIVCLSTX", {{"CONNUM", connum}});
+    for (const Record& row : answer.Section("NTIVCLSTZ")) {
+      if (Field(row, "IVCNBR") == ivcnbr) return row;
+    }
+    return {};
+  }
+  static Records Invoices(std::initializer_list<std::pair<const char*, const char*>> numbersAndAmounts) {
+    Records rows;
+    for (const auto& [number, amount] : numbersAndAmounts) {
+      rows.push_back({{"IVCNBR", number}, {"IVCAMT", amount}, {"C_IVCAMT", amount}, {"PAYFAG", "1"},
+                      {"IVCDAT", "20260101"}, {"DUEDAT", "20260401"}, {"PTENOR", "90"}});
+    }
+    return rows;
+  }
+  static Record OnContract(const std::string& connum, const std::string& mode = "EXP01") {
+    return {{"BUSMOD", mode}, {"CONNUM", connum}};
+  }
+};
+
+TEST_F(Workflow, SubmissionWaitsForApprovalWhereEachRoleSeesIt) {
+  std::string operatorSession = Login("operator");
+  std::string approverSession = Login("approver");
+  std::string reqnbr = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX",
+                                Invoices({{"X-1", "100.10"}, {"X-2", "200.20"}}));
+  auto has = [&](const std::string& session, const std::string& code, const Record& input) {
+    RecordSet answer = Ask(session, code, "NTFCTQRYY", input);
+    for (const Record& row : answer.Section("NTFCTQRYZ")) {
+      if (Field(row, "REQNBR") == reqnbr) return true;
+    }
+    return false;
+  };
+  Record exportSide{{"FCTTAG", "E"}, {"BUSCOD", "N33010"}};
+  EXPECT_TRUE(has(approverSession, "NTWAUFQY", exportSide));
+  EXPECT_FALSE(has(operatorSession, "NTWAUFQY", exportSide));  // no approver role
+  EXPECT_TRUE(has(operatorSession, "NTWCLFQY", exportSide));
+  EXPECT_FALSE(has(approverSession, "NTWAUFQY", {{"FCTTAG", "I"}}));
+  EXPECT_TRUE(has(operatorSession, "NTFCTQRY", {{"FCTTAG", "E"}, {"AUTSTR", "AUT"}, {"RTNSTR", ""}}));
+  EXPECT_FALSE(has(operatorSession, "NTFCTQRY", {{"FCTTAG", "E"}, {"AUTSTR", "FIN"}, {"RTNSTR", "C"}}));
+  EXPECT_FALSE(has(operatorSession, "NTFCTQRY", {{"FCTTAG", "E"}, {"AUTSTR", ""}, {"RTNSTR", ""}}));
+  EXPECT_TRUE(has(operatorSession, "NTFCTQRY", {{"ENTTYP", "1"}, {"OPRLGN", "operator"}}));
+  EXPECT_FALSE(has(operatorSession, "NTFCTQRY", {{"ENTTYP", "2"}}));
+
+  const Record* row = nullptr;
+  RecordSet list = Ask(operatorSession, "NTFCTQRY", "NTFCTQRYY", {{"CONNUM", "EF2026000001"}});
+  for (const Record& r : list.Section("NTFCTQRYZ")) {
+    if (Field(r, "REQNBR") == reqnbr) row = &r;
+  }
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(Field(*row, "TRSAMT"), "300.30");
+  EXPECT_EQ(Field(*row, "OPPNAM"), "ACME TRADING INC.");
+  EXPECT_EQ(Field(*row, "CCYNBR"), "USD");
+  EXPECT_EQ(Field(*row, "REQSTA"), "AUT");
+  EXPECT_EQ(Field(*row, "TRSDAT"), Today());
+  EXPECT_FALSE(row->count("C_IVCAMT"));
+}
+
+TEST_F(Workflow, RolesAndFourEyes) {
+  std::string viewer = Login("viewer");
+  std::string approver = Login("approver");
+  std::string both = Login("both");
+  Records rows = Invoices({{"R-1", "10.00"}});
+  EXPECT_EQ(Submit(viewer, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX", rows).text.substr(0, 7), "NTER005");
+  EXPECT_EQ(Submit(approver, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX", rows).text.substr(0, 7), "NTER005");
+  std::string own = SubmitOk(both, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX", rows);
+  Record refused = Decide(both, own, "Y");
+  EXPECT_EQ(Field(refused, "ERRTXT").substr(0, 7), "NTER007");
+  EXPECT_EQ(Field(refused, "REQSTS"), "AUT");
+  Record byOperator = Decide(Login("operator"), own, "Y");
+  EXPECT_EQ(Field(byOperator, "ERRTXT").substr(0, 7), "NTER005");
+  Record approved = Decide(approver, own, "Y", Gbk("同意"));
+  EXPECT_EQ(Field(approved, "REQSTS"), "FIN");
+  EXPECT_EQ(Field(approved, "RTNFLG"), "S");
+  EXPECT_EQ(Field(approved, "ERRTXT"), "");
+  EXPECT_EQ(Field(Decide(approver, own, "N"), "ERRTXT").substr(0, 7), "NTER008");
+  // The other customer cannot touch it, and does not learn that it exists.
+  Record foreign = Decide(Login("rival"), own, "C");
+  EXPECT_EQ(Field(foreign, "ERRTXT").substr(0, 7), "NTER006");
+  EXPECT_EQ(Field(foreign, "REQSTS"), "");
+}
+
+TEST_F(Workflow, RejectionCancellationAndFlowHistory) {
+  std::string operatorSession = Login("operator");
+  std::string approver = Login("approver");
+  std::string rejected = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX",
+                                  Invoices({{"J-1", "10.00"}}));
+  std::string cancelled = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX",
+                                   Invoices({{"K-1", "10.00"}}));
+  RecordSet both;
+  both.Add("NTGRTREQX", {{"REQNBR", rejected}, {"GRTFLG", "N"}, {"GRTDSP", Gbk("资料不全")}});
+  both.Add("NTGRTREQX", {{"REQNBR", "FR99999999"}, {"GRTFLG", "N"}, {"GRTDSP", ""}});
+  Records answers = Parsed(Send(approver, "NTFCTGRT", both).text).Section("NTRTNFCTZ");
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(Field(answers[0], "RTNFLG"), "R");
+  EXPECT_EQ(Field(answers[1], "ERRTXT").substr(0, 7), "NTER006");
+  EXPECT_EQ(Field(Decide(approver, cancelled, "C"), "ERRTXT").substr(0, 7), "NTER005");
+  Record cancel = Decide(operatorSession, cancelled, "C");
+  EXPECT_EQ(Field(cancel, "REQSTS"), "FIN");
+  EXPECT_EQ(Field(cancel, "RTNFLG"), "C");
+  EXPECT_EQ(Field(Decide(operatorSession, cancelled, "C"), "ERRTXT").substr(0, 7), "NTER008");
+
+  Records steps = Ask(operatorSession, "NTQBSHST", "NTQBSHSTX", {{"REQNBR", rejected}}).Section("NTQBSHSTZ");
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(Field(steps[0], "LGNNAM"), "operator");
+  EXPECT_EQ(Field(steps[1], "LGNNAM"), "approver");
+  EXPECT_EQ(Field(steps[1], "GRTDSP"), Gbk("资料不全"));
+  for (const char* field : {"USRNAM", "USRREL", "OPRDAT", "OPRTIM", "OPRCHN", "OPRALS", "OPRNAR"}) {
+    EXPECT_FALSE(Field(steps[1], field).empty()) << field;
+  }
+  // Rejected business is not booked.
+  EXPECT_TRUE(InvoiceOf(operatorSession, "EF2026000001", "J-1").empty());
+}
+
+TEST_F(Workflow, ApprovedTransferBooksInvoicesAndUsesTheLimit) {
+  std::string operatorSession = Login("operator");
+  std::string approver = Login("approver");
+  Record before = Limit(operatorSession, "EF2026000004");
+  EXPECT_EQ(Field(before, "OTCAMT"), "200000.00");
+  std::string reqnbr = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000004"), "NTIVCDTAX",
+                                Invoices({{"T-1", "1000.00"}, {"T-2", "500.50"}}));
+  Record result = Decide(approver, reqnbr, "Y");
+  ASSERT_EQ(Field(result, "RTNFLG"), "S") << Field(result, "ERRTXT");
+  EXPECT_EQ(Field(Limit(operatorSession, "EF2026000004"), "OTCAMT"), "198499.50");
+  Record booked = InvoiceOf(operatorSession, "EF2026000004", "T-2");
+  EXPECT_EQ(Field(booked, "LEDAMT"), "500.50");
+  EXPECT_EQ(Field(booked, "CRDAMT"), "400.40");
+  EXPECT_EQ(Field(booked, "TRADAT"), Today());
+
+  // The same invoice again, and a batch over the limit: the bank's checks end them with F.
+  std::string again = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000004"), "NTIVCDTAX",
+                               Invoices({{"T-3", "1.00"}, {"T-1", "1.00"}}));
+  Record duplicate = Decide(approver, again, "Y");
+  EXPECT_EQ(Field(duplicate, "RTNFLG"), "F");
+  EXPECT_EQ(Field(duplicate, "ERRTXT").substr(0, 7), "NTER013");
+  EXPECT_TRUE(InvoiceOf(operatorSession, "EF2026000004", "T-3").empty());  // nothing of it was booked
+  std::string tooMuch = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000004"), "NTIVCDTAX",
+                                 Invoices({{"T-4", "198499.51"}}));
+  EXPECT_EQ(Field(Decide(approver, tooMuch, "Y"), "ERRTXT").substr(0, 7), "NTER016");
+  EXPECT_EQ(Field(Limit(operatorSession, "EF2026000004"), "OTCAMT"), "198499.50");
+  // A limit without a ceiling (CLBAMT -1) takes any amount.
+  std::string yen = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000003"), "NTIVCDTAX",
+                             Invoices({{"Y-1", "999999999"}}));
+  EXPECT_EQ(Field(Decide(approver, yen, "Y"), "RTNFLG"), "S");
+}
+
+TEST_F(Workflow, FinancingCreditNoteIndirectAndImportPaymentBook) {
+  std::string operatorSession = Login("operator");
+  std::string approver = Login("approver");
+  // INV-0001-001: amount 4250.00, financeable 3400.00.
+  std::string over = SubmitOk(operatorSession, "NTFNTAPP", OnContract("EF2026000001"), "NTFNCIVCX",
+                              {{{"IVCNBR", "INV-0001-001"}, {"IVCLON", "3400.01"}}});
+  EXPECT_EQ(Field(Decide(approver, over, "Y"), "ERRTXT").substr(0, 7), "NTER014");
+  std::string loan = SubmitOk(operatorSession, "NTFNTAPP", OnContract("EF2026000001"), "NTFNCIVCX",
+                              {{{"IVCNBR", "INV-0001-001"}, {"IVCLON", "3400.00"}}});
+  EXPECT_EQ(Field(Decide(approver, loan, "Y"), "RTNFLG"), "S");
+  EXPECT_TRUE(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-001").count("CRDAMT"));
+  EXPECT_EQ(Field(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-001"), "CRDAMT"), "0.00");
+  Records loans = Ask(operatorSession, "NTFNCINF", "NTFTSQRYX", {{"SELNBR", "E0755001"}, {"STADAT", Today()}})
+                      .Section("NTFNCINFZ");
+  ASSERT_EQ(loans.size(), 1u);
+  EXPECT_EQ(Field(loans[0], "LOAAMT"), "3400.00");
+
+  std::string credit = SubmitOk(operatorSession, "NTDBTNFG", OnContract("EF2026000001"), "NTDBTNFGX",
+                                {{{"IVCNBR", "INV-0001-002"}, {"DOCNBR", "CN-9"}, {"DOCAMT", "500.00"}}});
+  EXPECT_EQ(Field(Decide(approver, credit, "Y"), "RTNFLG"), "S");
+  EXPECT_EQ(Field(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-002"), "LEDAMT"), "5000.00");
+  std::string direct = SubmitOk(operatorSession, "NTINDPAY", OnContract("EF2026000001"), "NTINDPAYX",
+                                {{{"IVCNBR", "INV-0001-002"}, {"ORIAMT", "5000.01"}}});
+  EXPECT_EQ(Field(Decide(approver, direct, "Y"), "ERRTXT").substr(0, 7), "NTER015");
+
+  std::string pay = SubmitOk(operatorSession, "NTFCTPAY", OnContract("IF2026000001", "IMP01"), "NTFCTPAYX",
+                             {{{"IVCNBR", "INV-0001-002"}, {"PAYAMT", "5500.00"}}});
+  EXPECT_EQ(Field(Decide(approver, pay, "Y"), "RTNFLG"), "S");
+  Records payments = Ask(operatorSession, "NTPAYINF", "NTFTBQRYX", {{"BUYNBR", "I0755001"}, {"STADAT", Today()}})
+                         .Section("NTPAYINFZ");
+  ASSERT_EQ(payments.size(), 1u);
+  EXPECT_EQ(Field(payments[0], "LEDAMT"), "0.00");
+}
+
+TEST_F(Workflow, LimitApplicationAndChange) {
+  std::string operatorSession = Login("operator");
+  std::string approver = Login("approver");
+  Record application{{"BUSMOD", "EXP01"}, {"SELNBR", "E0755001"}, {"BUYNAM", "NEW BUYER LTD"},
+                     {"REQAMT", "1234.56"}, {"INVCCY", "32"}, {"BLTYPE", "P"}, {"TENWAY", "O"}, {"PTENOR", "60"},
+                     {"C_REQAMT", "1,234.56"}};
+  EXPECT_EQ(Submit(operatorSession, "NTFCTAPP", {{"BUSMOD", "EXP01"}, {"SELNBR", "E0210001"},
+                                                 {"BUYNAM", "X"}, {"REQAMT", "1"}}).text.substr(0, 7),
+            "NTER010");
+  std::string reqnbr = SubmitOk(operatorSession, "NTFCTAPP", application);
+  RecordSet detail = Ask(operatorSession, "NTFCTINF", "NTFCTINFX", {{"REQNBR", reqnbr}});
+  const Record& header = detail.Section("NTFCTIF1Z").at(0);
+  EXPECT_EQ(Field(header, "REQAMT"), "1234.56");
+  EXPECT_EQ(Field(header, "CCYNBR"), "USD");
+  EXPECT_FALSE(header.count("C_REQAMT"));
+  ASSERT_EQ(Field(Decide(approver, reqnbr, "Y"), "RTNFLG"), "S");
+  Record limit;
+  RecordSet found = Ask(operatorSession, "NTQRYFCT", "NTQRYFCTX", {{"BUYNAM", "NEW BUYER"}});
+  ASSERT_EQ(found.Section("NTQRYFCTZ").size(), 1u);
+  limit = found.Section("NTQRYFCTZ").front();
+  EXPECT_EQ(Field(limit, "CLBAMT"), "1234.56");
+  EXPECT_EQ(Field(limit, "OTCAMT"), "1234.56");
+
+  std::string connum = Field(limit, "CONNUM");
+  std::string transfer = SubmitOk(operatorSession, "NTIVCTRS", OnContract(connum), "NTIVCDTAX",
+                                  Invoices({{"L-1", "1000.00"}}));
+  ASSERT_EQ(Field(Decide(approver, transfer, "Y"), "RTNFLG"), "S");
+  std::string below = SubmitOk(operatorSession, "NTCHGFCT", {{"BUSMOD", "EXP01"}, {"CONNUM", connum},
+                                                             {"APPCCL", "999.99"}}, "NTBFRFCTX",
+                               {{{"APPCCB", "1234.56"}}});
+  EXPECT_EQ(Field(Decide(approver, below, "Y"), "ERRTXT").substr(0, 7), "NTER012");
+  std::string change = SubmitOk(operatorSession, "NTCHGFCT", {{"BUSMOD", "EXP01"}, {"CONNUM", connum},
+                                                              {"APPCCL", "5000.00"}, {"TENNOR", "120"}},
+                                "NTBFRFCTX", {{{"APPCCB", "1234.56"}}});
+  RecordSet changeDetail = Ask(operatorSession, "NTFCTINF", "NTFCTINFX", {{"REQNBR", change}});
+  EXPECT_EQ(changeDetail.Section("NTBFRFCTZ").size(), 1u);
+  ASSERT_EQ(Field(Decide(approver, change, "Y"), "RTNFLG"), "S");
+  Record changed = Limit(operatorSession, connum);
+  EXPECT_EQ(Field(changed, "CLTAMT"), "5000.00");
+  EXPECT_EQ(Field(changed, "OTCAMT"), "4000.00");
+  EXPECT_EQ(Field(changed, "PTENOR"), "120");
+}
+
+TEST_F(Workflow, BusinessDetailsHaveOneSectionPerType) {
+  std::string session = Login("operator");
+  std::map<std::string, std::string> sectionOf = {{"313", "NTFCTIF1Z"}, {"318", "NTFCTIF2Z"}, {"1", "NTFCTIF3Z"},
+                                                  {"2", "NTFCTIF4Z"},   {"18", "NTFCTIF5Z"},  {"22", "NTFCTIF6Z"},
+                                                  {"32", "NTFCTIF7Z"}};
+  std::set<std::string> seen;
+  for (const char* side : {"E", "I"}) {
+    RecordSet list = Ask(session, "NTFCTQRY", "NTFCTQRYY", {{"FCTTAG", side}});
+    for (const Record& row : list.Section("NTFCTQRYZ")) {
+      std::string enttyp = Field(row, "ENTTYP");
+      RecordSet detail = Ask(session, "NTFCTINF", "NTFCTINFX", {{"REQNBR", Field(row, "REQNBR")}});
+      ASSERT_EQ(detail.Section(sectionOf.at(enttyp)).size(), 1u) << enttyp;
+      if (enttyp == "1" || enttyp == "2" || enttyp == "18" || enttyp == "22" || enttyp == "32") {
+        EXPECT_FALSE(detail.Section("NTFCTIVCZ").empty()) << enttyp;
+      }
+      seen.insert(enttyp);
+      seen.insert(Field(row, "REQSTA") + Field(row, "RTNFLG"));
+    }
+  }
+  for (const char* expected : {"313", "318", "1", "2", "18", "22", "32", "AUT", "BNK", "NTE", "FINS", "FINR", "FINF",
+                               "FINC", "FIND"}) {
+    EXPECT_TRUE(seen.count(expected)) << expected;
+  }
+  EXPECT_EQ(Refused(Login("rival"), "NTFCTINF", "NTFCTINFX", {{"REQNBR", "FR00000001"}}).substr(0, 7), "NTER006");
+}
+
+TEST_F(Workflow, NoticesOfAllFourteenTypes) {
+  std::string session = Login("viewer");
+  const std::vector<std::pair<std::string, size_t>> notices = {
+      {"NTOFTNFG", 1}, {"NTOCGNFG", 1}, {"NTDSTNFG", 1}, {"NTAGUNFG", 2}, {"NTATFNFG", 2},
+      {"NTIFTNFG", 1}, {"NTICGNFG", 1}, {"NTRCVIVC", 2}, {"NTDLTNFG", 3}, {"NTPAYNFG", 1},
+      {"NTRCANFG", 1}, {"NTRARNFG", 1}, {"NTPDTNFG", 2}, {"NTODTNFG", 1}};
+  int n = 0;
+  for (const auto& [code, records] : notices) {
+    ++n;
+    std::string trxnbr = "NT20260001" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+    Records answer = Ask(session, code, "NTFCTNFGX", {{"TRXNBR", trxnbr}}).Section(code + "Z");
+    ASSERT_EQ(answer.size(), records) << code;
+    EXPECT_FALSE(answer[0].count("_LIST"));
+  }
+  Record e01 = Ask(session, "NTOFTNFG", "NTFCTNFGX", {{"TRXNBR", "NT2026000101"}}).Section("NTOFTNFGZ").at(0);
+  EXPECT_EQ(Field(e01, "PFDFLG"), "2");
+  EXPECT_EQ(Field(e01, "REASON"), "1,3,12");
+  EXPECT_EQ(Refused(session, "NTOFTNFG", "NTFCTNFGX", {{"TRXNBR", "NT2026000104"}}).substr(0, 7), "NTER006");
+  EXPECT_EQ(Refused(Login("rival"), "NTOFTNFG", "NTFCTNFGX", {{"TRXNBR", "NT2026000101"}}).substr(0, 7), "NTER006");
+}
+
+TEST_F(Workflow, AnsweredBusinessSurvivesReopen) {
+  std::string session = Login("operator");
+  std::string reqnbr = SubmitOk(session, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX",
+                                Invoices({{"D-1", "1.00"}}));
+  Open();  // the store is kept; no seed runs again
+  session = Login("operator");
+  RecordSet detail = Ask(session, "NTFCTINF", "NTFCTINFX", {{"REQNBR", reqnbr}});
+  EXPECT_EQ(Field(detail.Section("NTFCTIF3Z").at(0), "REQSTA"), "AUT");
+  EXPECT_EQ(Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}}).Section("NTQRYFCTZ").size(), 5u);
+}
+
+}  // namespace
+}  // namespace bankhost::test
