@@ -1,0 +1,119 @@
+#include "tbaseiffrm.h"
+
+#include <QShortcut>
+
+#include "factoringservices.h"
+#include "servertime.h"
+#include "shell/formlayout.h"
+#include "shell/hostservices.h"
+#include "windowguard.h"
+
+namespace {
+
+NVString FieldOf(const NVProperty& record, const char* name) {
+  auto it = record.find(name);
+  return it == record.end() ? NVString() : it->second;
+}
+
+}  // namespace
+
+TBaseIFFrm::TBaseIFFrm(Side side, const char* caption, const char* heading, const QStringList& columns,
+                       NVString fields, QWidget* owner)
+    : TTemplateFrm(owner), side_(side), fields_(std::move(fields)) {
+  const bool exportSide = side_ == Side::Export;
+  setWindowTitle(QString::fromUtf8(caption));
+  TFormLayout f(this);
+  f.BeginGroup("gbCondition", "请输入查询条件");
+  cbxFCTVAL = f.Add<TNVComboBoxEx>({.name = "cbxFCTVAL",
+                                    .caption = exportSide ? "卖方客户号:" : "买方客户号:",
+                                    .field = exportSide ? "SELNBR" : "BUYNBR",
+                                    .required = true});
+  edFCTNAM = f.Add<TNVEdit>({.name = "edFCTNAM", .field = "FCTNAM", .beside = true, .readOnly = true});
+  NVEdit1 = f.Add<TNVEdit>({.name = "NVEdit1",
+                            .caption = exportSide ? "买方名称:" : "卖方名称:",
+                            .field = exportSide ? "BUYNAM" : "SELNAM",
+                            .maxLength = 200});
+  dtSTADAT = f.Add<TNVDateTimePicker>({.name = "dtSTADAT", .caption = "查询日期:", .field = "STADAT",
+                                       .display = "起始日期"});
+  f.Add<TNVLabel>({.name = "lbTo", .caption = "至", .beside = true});
+  dtENDDAT = f.Add<TNVDateTimePicker>({.name = "dtENDDAT", .field = "ENDDAT", .display = "结束日期",
+                                       .beside = true});
+  cbxIVCCCY = f.Add<TNVComboBoxEx>({.name = "cbxIVCCCY", .caption = "币种:", .field = "IVCCCY",
+                                    .yieldKey = true});
+  f.End();
+  gbResult = f.BeginGroup("gbResult", heading);
+  lvResult = f.Add<TNVListView>({.name = "lvResult"});
+  f.End();
+  f.BeginButtons();
+  btnQry = f.Add<TNVButton>({.name = "btnQry", .caption = "查询(&Q)"});
+  btnExit = f.Add<TNVButton>({.name = "btnExit", .caption = "退出(&X)"});
+  f.End();
+
+  lvResult->SetColumns(fields_);
+  lvResult->SetColumnCaptions(columns);
+  lvResult->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+  connect(btnQry, &QPushButton::clicked, this, &TBaseIFFrm::btnQryClick);
+  connect(btnExit, &QPushButton::clicked, this, [this] { CloseWindow(0); });
+  connect(cbxFCTVAL, &QComboBox::currentIndexChanged, this, &TBaseIFFrm::cbxFCTVALChange);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [this] { CloseWindow(0); });
+}
+
+QWidget* TBaseIFFrm::ResultArea() const { return gbResult; }
+
+void TBaseIFFrm::InitForm() {
+  Guarded(this, [this] {
+    LoadAccounts();
+    LoadCurrencies();
+    NVString today = factoring::ServerDate();
+    dtENDDAT->Set(today);
+    dtSTADAT->Set(factoring::AddDays(today, -kDefaultRangeDays));
+  });
+}
+
+void TBaseIFFrm::LoadAccounts() {
+  accounts_.clear();
+  NVProperty input{{"BUSCOD", factoring::kBusinessCode}, {"BUSMOD", "******"}};
+  factoring::QueryBusinessControl(input, accounts_);
+  cbxFCTVAL->Init(accounts_, "FCTVAL");
+  cbxFCTVAL->IndexFirst();
+  cbxFCTVALChange();
+}
+
+void TBaseIFFrm::LoadCurrencies() {
+  NVProperty currencies;
+  factoring::CurrencyList(currencies, factoring::Props());
+  NVPropertyVector items;
+  items.push_back({{"KEY", ""}, {"TEXT", ComposeMessage("BCL0004", true)}});
+  for (const auto& [code, number] : currencies) items.push_back({{"KEY", number}, {"TEXT", code}});
+  cbxIVCCCY->InitEx(items, "KEY", "TEXT");
+  cbxIVCCCY->IndexFirst();
+}
+
+void TBaseIFFrm::cbxFCTVALChange() {
+  edFCTNAM->SetValue(NVString());
+  NVString shown = cbxFCTVAL->GetAnsiString();
+  for (const auto& account : accounts_) {
+    if (FieldOf(account, "FCTVAL") == shown) {
+      edFCTNAM->SetValue(FieldOf(account, "FCTNAM"));
+      return;
+    }
+  }
+}
+
+void TBaseIFFrm::btnQryClick() {
+  Guarded(this, [this] { RunQuery(); });
+  AfterQuery();
+}
+
+void TBaseIFFrm::RunQuery() {
+  lvResult->Clear();
+  NVProperty conditions;
+  if (!CollectAndCheck(conditions)) return;
+  if (!CheckDates(FieldOf(conditions, "STADAT"), FieldOf(conditions, "ENDDAT"), kMaxRangeDays)) return;
+  NVPropertyVector rows;
+  if (!Query(conditions, rows)) return;
+  lvResult->Add(rows, fields_);
+}
