@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "nvplatform/banklink.h"
@@ -206,6 +207,48 @@ TEST(BankLink, AnswerTimeOutIsASettingAndEndsTheWait) {
   EXPECT_EQ(out.ok, 0);
   EXPECT_EQ(out.text.substr(0, 7), "NVBL011") << out.text;
   EXPECT_LT(waited, std::chrono::milliseconds(1200));
+}
+
+// A self-signed certificate for 127.0.0.1, made with the openssl tool.
+struct TestCertificate {
+  TestCertificate() {
+    const std::string dir = std::string(KX_BINARY_DIR) + "/tests/comm/tls";
+    std::filesystem::create_directories(dir);
+    cert = dir + "/cert.pem";
+    key = dir + "/key.pem";
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                                "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert +
+                                " >/dev/null 2>&1";
+    made = std::system(command.c_str()) == 0;
+  }
+  std::string cert, key;
+  bool made = false;
+};
+
+TEST(BankLink, HttpsVerifiesTheBanksCertificate) {
+  TestCertificate tls;
+  ASSERT_TRUE(tls.made) << "openssl could not make a test certificate";
+  WireServer server([](const WireRequest&) { return WireReply{200, "ok", "[Z]\r\nA=1 ;\r\n", {}}; }, tls.cert, tls.key);
+
+  {
+    ::setenv("NVBANK_CA_FILE", "/nonexistent-ca.pem", 1);
+    LinkTo link(server.Url());
+    ::unsetenv("NVBANK_CA_FILE");
+    const Outcome out = Login();
+    EXPECT_EQ(out.ok, 0);
+    EXPECT_EQ(out.text.substr(0, 7), "NVBL013") << out.text;
+  }
+  {
+    LinkTo link(server.Url());  // the system's trust store does not know the test certificate
+    EXPECT_EQ(Login().ok, 0);
+  }
+  ::setenv("NVBANK_CA_FILE", tls.cert.c_str(), 1);
+  LinkTo link(server.Url());
+  ::unsetenv("NVBANK_CA_FILE");
+  ASSERT_EQ(Login().ok, 1);
+  const Outcome tx = Transact("TX", "[TXX]\r\n");
+  EXPECT_EQ(tx.ok, 1) << tx.text;
+  EXPECT_EQ(tx.text, "[Z]\r\nA=1 ;\r\n");
 }
 
 TEST(BankLink, ErrorTextIsTruncatedToTheBufferAndTargetsAreChecked) {

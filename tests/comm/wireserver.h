@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,20 +28,25 @@ class WireServer {
  public:
   using Script = std::function<WireReply(const WireRequest&)>;
 
-  explicit WireServer(Script script) : script_(std::move(script)) {
-    server_.Post("/v1/login", [this](const httplib::Request& req, httplib::Response& res) {
+  // Plain HTTP, or HTTPS with the given PEM certificate and key.
+  explicit WireServer(Script script, const std::string& certFile = {}, const std::string& keyFile = {})
+      : script_(std::move(script)),
+        server_(MakeServer(certFile, keyFile)),
+        scheme_(certFile.empty() ? "http" : "https") {
+    httplib::Server& server = *server_;
+    server.Post("/v1/login", [this](const httplib::Request& req, httplib::Response& res) {
       Record({"", "", req.body});
       res.set_header("X-NV-Result", "ok");
       res.set_content("[NVLOGINZ]\r\nSESSID=" + kSession + " ;USRNAM=demo ;\r\n", "text/plain; charset=GBK");
     });
-    server_.Get("/v1/health", [](const httplib::Request&, httplib::Response& res) {
+    server.Get("/v1/health", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("ok", "text/plain");
     });
-    server_.Post("/v1/logout", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/v1/logout", [this](const httplib::Request& req, httplib::Response& res) {
       Record({"LOGOUT", req.get_header_value("X-NV-Session"), ""});
       res.set_header("X-NV-Result", "ok");
     });
-    server_.Post(R"(/v1/tx/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Post(R"(/v1/tx/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
       WireRequest request{req.matches[1], req.get_header_value("X-NV-Session"), req.body};
       Record(request);
       WireReply reply = script_(request);
@@ -49,22 +55,22 @@ class WireServer {
       if (!reply.verdict.empty()) res.set_header("X-NV-Result", reply.verdict);
       res.set_content(reply.body, "text/plain; charset=GBK");
     });
-    server_.set_tcp_nodelay(true);
+    server.set_tcp_nodelay(true);
     // Stopping waits for idle keep-alive connections; tests drop theirs first (see ~WireServer).
-    server_.set_keep_alive_timeout(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server.set_keep_alive_timeout(1);
+    port_ = server.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   // Callers end their client's connection first (a new nvbank_configure does), or stopping waits
   // out the keep-alive time.
   ~WireServer() {
-    server_.stop();
+    server_->stop();
     thread_.join();
   }
 
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string Url() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }
 
   std::vector<WireRequest> Requests() {
     std::lock_guard lock(mutex_);
@@ -82,13 +88,19 @@ class WireServer {
   inline static const std::string kSession = "5e55101d00000000000000000000000000000000000000000000000000000001";
 
  private:
+  static std::unique_ptr<httplib::Server> MakeServer(const std::string& certFile, const std::string& keyFile) {
+    if (certFile.empty()) return std::make_unique<httplib::Server>();
+    return std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+  }
+
   void Record(WireRequest request) {
     std::lock_guard lock(mutex_);
     requests_.push_back(std::move(request));
   }
 
   Script script_;
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> server_;
+  std::string scheme_;
   int port_ = 0;
   std::thread thread_;
   std::mutex mutex_;
