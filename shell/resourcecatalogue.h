@@ -9,7 +9,8 @@
 //
 // Every operation first initialises the catalogue when it is not yet initialised (opens the
 // databases for the calling thread, reads the language); initialisation failures raise
-// TException "找不到数据库" (no data directory), "路径有错" (a database cannot be opened) or the
+// TException "找不到数据库" (no data directory), "路径有错" (a database cannot be opened), both in
+// GBK, or the
 // SQLite layer's texts, and the next call tries again. Lookups never raise on a missing row.
 //
 // Any thread may call; each thread gets its own connection per database file.

@@ -92,7 +92,9 @@ class TDatabase {
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
     for (size_t i = 0; i < values.size(); ++i) {
       int column = static_cast<int>(i) + 1;
-      if (isInteger[i]) {
+      if (isInteger[i] && values[i].empty()) {
+        sqlite3_bind_null(stmt, column);
+      } else if (isInteger[i]) {
         sqlite3_bind_int64(stmt, column, std::stoll(values[i]));
       } else {
         sqlite3_bind_text(stmt, column, values[i].data(), static_cast<int>(values[i].size()),
@@ -137,6 +139,9 @@ class TBuilder {
     isInteger.push_back(true);
     isInteger.push_back(false);
     for (const auto& [line, cells] : source.rows) {
+      for (size_t k = 0; k < keyCount; ++k) {
+        if (keyIsInteger[k]) ExpectInteger(source, line, cells[k]);
+      }
       for (size_t p = 0; p < pages_.size(); ++p) {
         const std::string& text = cells[keyCount + p];
         if (text.empty()) continue;
@@ -156,7 +161,10 @@ class TBuilder {
     Expect(source, isInteger.size());
     for (const auto& [line, cells] : source.rows) {
       Row values;
-      for (const std::string& cell : cells) values.push_back(Encode(source, line, cell, 0));
+      for (size_t i = 0; i < cells.size(); ++i) {
+        if (isInteger[i]) ExpectInteger(source, line, cells[i]);
+        values.push_back(Encode(source, line, cells[i], 0));
+      }
       db.Insert(table, values, isInteger);
     }
   }
@@ -165,6 +173,17 @@ class TBuilder {
   void Expect(const TSource& source, size_t columns) const {
     if (source.columns.size() != columns) {
       throw std::runtime_error(source.path + ": expected " + std::to_string(columns) + " columns");
+    }
+  }
+
+  // An integer cell holds a whole number or nothing (NULL).
+  static void ExpectInteger(const TSource& source, int line, const std::string& cell) {
+    if (cell.empty()) return;
+    size_t digits = cell.size() > 1 && cell[0] == '-' ? 1 : 0;
+    bool ok = digits < cell.size() && cell.find_first_not_of("0123456789", digits) == std::string::npos;
+    if (!ok) {
+      throw std::runtime_error(source.path + ":" + std::to_string(line) + ": \"" + cell +
+                               "\" is not a whole number");
     }
   }
 
