@@ -39,6 +39,8 @@ TBaseTemplateFrm::TBaseTemplateFrm(QWidget* owner, TFormServices* services)
   font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC")});
   font.setPointSize(9);
   setFont(font);
+  // Controls built by the derived constructor already exchange texts in the current set.
+  NVText::SetCharset(services_->Charset());
   setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
   // Key preview: the window sees every key of its controls before they do.
@@ -167,11 +169,15 @@ bool TBaseTemplateFrm::HandleKey(QWidget* focus, QKeyEvent* key) {
 
 void TBaseTemplateFrm::CloseWindow(int result) {
   if (!shownStandalone_) {
+    // The callback may free the window: keep what the message needs.
+    TFormServices* services = services_;
+    auto handle = static_cast<std::uint32_t>(internalWinId());
     if (closeCallback_) {
-      closeCallback_(result);
+      std::function<void(int)> callback = closeCallback_;
+      callback(result);
       if (result == 1) return;
     }
-    SendHostMessage(services_->MainForm(), NVMSG_WINDOW_CLOSED, static_cast<std::uint32_t>(internalWinId()), 0);
+    SendHostMessage(services->MainForm(), NVMSG_WINDOW_CLOSED, handle, 0);
     return;
   }
   modalResult_ = result;
