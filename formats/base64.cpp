@@ -1,6 +1,7 @@
 #include "base64.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -29,7 +30,30 @@ constexpr std::array<char, 8192> MakePairTable() {
   return table;
 }
 
+// Four tables that place a character's six bits straight into the three output bytes of a
+// little-endian word, so a group of four characters decodes with four lookups and one OR;
+// a character outside the alphabet sets bit 24 and sends the group to the careful path.
+constexpr std::uint32_t kBadGroup = 0x01000000;
+
+constexpr std::array<std::array<std::uint32_t, 256>, 4> MakeGroupTables() {
+  std::array<std::array<std::uint32_t, 256>, 4> tables{};
+  const auto decode = MakeDecodeTable();
+  for (int ch = 0; ch < 256; ++ch) {
+    const std::uint32_t v = decode[ch];
+    if (v >= 64) {
+      for (auto& table : tables) table[ch] = 0x01FFFFFF;
+      continue;
+    }
+    tables[0][ch] = v << 2;
+    tables[1][ch] = (v >> 4) | ((v & 0x0F) << 12);
+    tables[2][ch] = ((v >> 2) << 8) | ((v & 0x03) << 22);
+    tables[3][ch] = v << 16;
+  }
+  return tables;
+}
+
 constexpr auto kDecode = MakeDecodeTable();
+constexpr auto kGroup = MakeGroupTables();
 constexpr auto kPairs = MakePairTable();
 
 std::size_t EncodedLength(std::size_t length) { return (length + 2) / 3 * 4; }
@@ -51,34 +75,31 @@ void EncodeInto(const unsigned char* in, std::size_t length, char* out) {
   out[3] = '=';
 }
 
-// Decodes in[0..length) into out. Stops, successfully, before writing a group once written has
-// reached stopAt. Returns false on a malformed end (see base64.h).
-bool DecodeInto(const char* in, std::size_t length, unsigned char* out, std::size_t stopAt,
-                std::size_t& written) {
+// Decodes in[0..length) into out, which has room for outSize bytes. Stops, successfully, before
+// writing a group once written has reached stopAt (which leaves room for that group). Returns
+// false on a malformed end (see base64.h).
+bool DecodeInto(const char* in, std::size_t length, unsigned char* out, std::size_t outSize,
+                std::size_t stopAt, std::size_t& written) {
   written = 0;
   std::uint32_t acc = 0;
   int sextets = 0;
   std::size_t i = 0;
   bool endedByPad = false;
   bool doublePad = false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(in);
   while (i < length) {
-    if (sextets == 0 && i + 4 <= length) {
-      const std::uint32_t a = kDecode[static_cast<unsigned char>(in[i])];
-      const std::uint32_t b = kDecode[static_cast<unsigned char>(in[i + 1])];
-      const std::uint32_t c = kDecode[static_cast<unsigned char>(in[i + 2])];
-      const std::uint32_t d = kDecode[static_cast<unsigned char>(in[i + 3])];
-      if ((a | b | c | d) < 64) {
-        if (written >= stopAt) return true;
-        const std::uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
-        out[written] = static_cast<unsigned char>(v >> 16);
-        out[written + 1] = static_cast<unsigned char>(v >> 8);
-        out[written + 2] = static_cast<unsigned char>(v);
+    if constexpr (std::endian::native == std::endian::little) {
+      while (sextets == 0 && i + 4 <= length && written + 4 <= outSize && written < stopAt) {
+        const std::uint32_t x = kGroup[0][bytes[i]] | kGroup[1][bytes[i + 1]] |
+                                kGroup[2][bytes[i + 2]] | kGroup[3][bytes[i + 3]];
+        if (x >= kBadGroup) break;
+        std::memcpy(out + written, &x, 4);
         written += 3;
         i += 4;
-        continue;
       }
+      if (i >= length) break;
     }
-    const std::uint8_t s = kDecode[static_cast<unsigned char>(in[i])];
+    const std::uint8_t s = kDecode[bytes[i]];
     if (s == kPad) {
       endedByPad = true;
       doublePad = i + 1 < length && in[i + 1] == '=';
@@ -121,9 +142,9 @@ NVString Encode(std::string_view bytes) {
 }
 
 bool TryDecode(std::string_view text, NVString& bytes) {
-  bytes.assign(text.size() / 4 * 3 + 3, '\0');
+  bytes.assign(text.size() / 4 * 3 + 4, '\0');
   std::size_t written = 0;
-  if (!DecodeInto(text.data(), text.size(), reinterpret_cast<unsigned char*>(bytes.data()),
+  if (!DecodeInto(text.data(), text.size(), reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(),
                   std::numeric_limits<std::size_t>::max(), written)) {
     bytes.clear();
     return false;
@@ -151,7 +172,7 @@ int base64_Decoding(const char* input, int inputLength, unsigned char* output, i
   if (input == nullptr || inputLength <= 0 || output == nullptr || capacity <= 2) return 0;
   std::size_t written = 0;
   if (!DecodeInto(input, static_cast<std::size_t>(inputLength), output,
-                  static_cast<std::size_t>(capacity) - 2, written))
+                  static_cast<std::size_t>(capacity), static_cast<std::size_t>(capacity) - 2, written))
     return 0;
   return static_cast<int>(written);
 }

@@ -41,12 +41,12 @@ bool IsCommentOrEmpty(std::string_view line) {
   return line[first] == '#' || line[first] == ';';
 }
 
-void AddField(NVProperty& record, std::string_view field) {
+void AddField(NVProperty& record, std::string_view field, bool lineHasToken) {
   const std::size_t eq = field.find('=');
   if (eq == std::string_view::npos) return;
   const std::string_view name = TrimSpaces(field.substr(0, eq));
   const std::string_view value = TrimSpaces(field.substr(eq + 1));
-  if (!HasToken(value)) {
+  if (!lineHasToken || !HasToken(value)) {
     SetField(record, name, value);
     return;
   }
@@ -58,11 +58,12 @@ void AddField(NVProperty& record, std::string_view field) {
 // A field ends at each ';' that directly follows a space.
 NVProperty ParseHostRecord(std::string_view line) {
   NVProperty record;
+  const bool lineHasToken = HasToken(line);
   std::size_t start = 0;
   while (true) {
-    const std::size_t hit = line.find(kFieldSeparator, start);
+    const std::size_t hit = FindSeparator(line, kFieldSeparator, start);
     const std::size_t end = hit == std::string_view::npos ? line.size() : hit;
-    AddField(record, line.substr(start, end - start));
+    AddField(record, line.substr(start, end - start), lineHasToken);
     if (hit == std::string_view::npos) return record;
     start = hit + kFieldSeparator.size();
   }

@@ -113,6 +113,19 @@ void SetField(NVProperty& record, std::string_view name, std::string_view value)
   if (record.size() == before) it->second.assign(value);
 }
 
+std::size_t FindSeparator(std::string_view text, std::string_view separator, std::size_t from) {
+  if (separator != kFieldSeparator) return text.find(separator, from);
+  std::size_t pos = from + 1;
+  while (pos < text.size()) {
+    const void* hit = std::memchr(text.data() + pos, ';', text.size() - pos);
+    if (hit == nullptr) return std::string_view::npos;
+    pos = static_cast<const char*>(hit) - text.data();
+    if (text[pos - 1] == ' ') return pos - 1;
+    ++pos;
+  }
+  return std::string_view::npos;
+}
+
 std::string_view TrimSpaces(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};

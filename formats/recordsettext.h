@@ -41,6 +41,10 @@ void AppendSections(NVString& out, const NVMap<NVPropertyVector>& sections);
 // Sets record[name] = value; cheap when names arrive in ascending order.
 void SetField(NVProperty& record, std::string_view name, std::string_view value);
 
+// Position of the next separator in text at or after from, or npos. Fast for " ;", which is
+// found by its ';' (rarer than the space).
+std::size_t FindSeparator(std::string_view text, std::string_view separator, std::size_t from);
+
 // Removes leading and trailing runs of the space character (only the space character).
 std::string_view TrimSpaces(std::string_view text);
 

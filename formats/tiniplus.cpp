@@ -35,7 +35,7 @@ bool IsSkippedLine(std::string_view line) {
 void ParseRecordLine(std::string_view text, NVProperty& record, std::string_view separator) {
   std::size_t start = 0;
   while (true) {
-    const std::size_t hit = text.find(separator, start);
+    const std::size_t hit = FindSeparator(text, separator, start);
     const std::size_t end = hit == std::string_view::npos ? text.size() : hit;
     const std::string_view piece = text.substr(start, end - start);
     if (!piece.empty() && piece.front() != ';' && piece.front() != '#') {

@@ -126,6 +126,46 @@ void BM_HostRead(benchmark::State& state) {
   TimeRead<NVIniPlus>(state, TheData().recordSet, [](NVIniPlus& set, const std::string& text) { set.FromText(text); });
 }
 
+// The same reader with each record stored flat (one sorted vector of pairs instead of a tree of
+// nodes), to show what a flat record layout would save. Not a product code path.
+using FlatRecord = std::vector<std::pair<NVString, NVString>>;
+using FlatSet = std::map<NVString, std::vector<FlatRecord>, std::less<>>;
+
+void ParseFlat(FlatSet& sections, std::string_view text) {
+  std::vector<FlatRecord> collected;
+  NVString current;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    const std::size_t lf = text.find('\n', pos);
+    std::string_view line = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
+    pos = lf == std::string_view::npos ? text.size() + 1 : lf + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = RecordSetText::TrimSpaces(line);
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      if (!current.empty()) sections[current] = std::move(collected);
+      collected.clear();
+      current.assign(line.substr(1, line.size() - 2));
+      continue;
+    }
+    FlatRecord& record = collected.emplace_back();
+    record.reserve(24);
+    for (std::size_t start = 0;;) {
+      const std::size_t hit = RecordSetText::FindSeparator(line, " ;", start);
+      const std::string_view piece = line.substr(start, hit == std::string_view::npos ? std::string_view::npos : hit - start);
+      const std::size_t eq = piece.find('=');
+      if (eq != std::string_view::npos) record.emplace_back(piece.substr(0, eq), piece.substr(eq + 1));
+      if (hit == std::string_view::npos) break;
+      start = hit + 2;
+    }
+  }
+  if (!current.empty() && !collected.empty()) sections[current] = std::move(collected);
+}
+
+void BM_FlatLayoutRead(benchmark::State& state) {
+  TimeRead<FlatSet>(state, TheData().recordSet, [](FlatSet& set, const std::string& text) { ParseFlat(set, text); });
+}
+
 void BM_RapidJsonParse(benchmark::State& state) {
   TimeRead<rapidjson::Document>(state, TheData().json, [](rapidjson::Document& document, const std::string& text) {
     document.Parse(text.data(), text.size());
@@ -202,6 +242,7 @@ void BM_OpenSslDecode(benchmark::State& state) {
 
 BENCHMARK(BM_RecordSetRead)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostRead)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlatLayoutRead)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJsonParse)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordSetWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJsonWrite)->Unit(benchmark::kMillisecond);
@@ -225,6 +266,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         {"BM_RecordSetRead/free:1", "BM_RapidJsonParse/free:1"},
         {"BM_HostRead/free:0", "BM_RapidJsonParse/free:0"},
         {"BM_HostRead/free:1", "BM_RapidJsonParse/free:1"},
+        {"BM_FlatLayoutRead/free:0", "BM_RapidJsonParse/free:0"},
+        {"BM_FlatLayoutRead/free:1", "BM_RapidJsonParse/free:1"},
         {"BM_RecordSetWrite", "BM_RapidJsonWrite"}, {"BM_Base64Encode", "BM_OpenSslEncode"},
         {"BM_Base64Decode", "BM_OpenSslDecode"}};
     std::printf("\nours / reference (CPU time; below 1.00 means ours is faster)\n");
