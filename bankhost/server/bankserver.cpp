@@ -59,6 +59,8 @@ bool BankServer::Bind() {
   int threads = options_.threads;
   server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   server_->set_payload_max_length(8 * 1024 * 1024);
+  // Small answers must not wait for delayed acknowledgements.
+  server_->set_tcp_nodelay(true);
   Routes();
   if (options_.port == 0) {
     port_ = server_->bind_to_any_port(options_.bind);

@@ -122,7 +122,7 @@ void EngineImpl::CreateSchema() {
     CREATE TABLE details(id INTEGER PRIMARY KEY, kind TEXT NOT NULL, cltnbr TEXT NOT NULL, fctval TEXT NOT NULL,
                          connum TEXT NOT NULL, ivcnbr TEXT NOT NULL, ccy TEXT NOT NULL, dat TEXT NOT NULL,
                          cpname TEXT NOT NULL, rec TEXT NOT NULL);
-    CREATE INDEX details_query ON details(kind, cltnbr, dat);
+    CREATE INDEX details_query ON details(kind, cltnbr, fctval, dat);
     CREATE INDEX details_invoice ON details(connum, ivcnbr);
     CREATE TABLE business(reqnbr TEXT PRIMARY KEY, cltnbr TEXT NOT NULL, side TEXT NOT NULL, enttyp TEXT NOT NULL,
                           busmod TEXT NOT NULL, oprusr TEXT NOT NULL, trsdat TEXT NOT NULL, reqsta TEXT NOT NULL,

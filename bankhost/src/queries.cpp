@@ -11,7 +11,7 @@
 namespace bankhost {
 namespace {
 
-const char* DetailKind(const std::string& code) {
+std::string DetailKind(const std::string& code) {
   static const std::map<std::string, const char*> kinds = {
       {"NTIVCINF", "IVCE"}, {"NTRCVINF", "RCV"}, {"NTOUPDST", "DSTE"}, {"NTOUPAGU", "AGUE"}, {"NTFNCINF", "FNC"},
       {"NTIVCIFB", "IVCI"}, {"NTPAYINF", "PAY"}, {"NTIMPDST", "DSTI"}, {"NTIMPAGU", "AGUI"}};
@@ -230,16 +230,27 @@ void EngineImpl::QryDetails(Tx& tx) {
   std::string currency = Field(in, "IVCCCY");
   std::string code = CurrencyCode(currency);
   if (!currency.empty() && code.empty()) code = currency;
-  Stmt stmt = db_.Prepare(R"SQL(
-    SELECT rec FROM details
-    WHERE kind = ?1 AND cltnbr = ?2 AND (?3 = '' OR fctval = ?3) AND (?4 = '' OR ccy = ?4)
-      AND (?5 = '' OR dat >= ?5) AND (?6 = '' OR dat <= ?6) AND (?7 = '' OR gbk_contains(cpname, ?7))
-      AND (?8 = '' OR connum = ?8)
-    ORDER BY dat, id LIMIT ?9 OFFSET ?10)SQL");
-  stmt.Bind(1, std::string(DetailKind(tx.code))).Bind(2, tx.caller.cltnbr).Bind(3, fctval).Bind(4, code);
-  stmt.Bind(5, DateField(in, "STADAT")).Bind(6, DateField(in, "ENDDAT")).Bind(7, party);
-  stmt.Bind(8, Field(in, "CONNUM"));
-  Page(tx, stmt, 9, Definitions().at(tx.code).output);
+  // Only the conditions given join the statement, so that the index on account and date
+  // serves; every value stays a bound parameter.
+  std::vector<std::string> values = {DetailKind(tx.code), tx.caller.cltnbr};
+  std::string sql = "SELECT rec FROM details WHERE kind = ?1 AND cltnbr = ?2";
+  auto condition = [&](const char* fragment, const std::string& value) {
+    if (value.empty()) return;
+    values.push_back(value);
+    sql += std::string(" AND ") + fragment + " ?" + std::to_string(values.size());
+    if (std::string(fragment).rfind("gbk_contains", 0) == 0) sql += ")";
+  };
+  condition("fctval =", fctval);
+  condition("ccy =", code);
+  condition("dat >=", DateField(in, "STADAT"));
+  condition("dat <=", DateField(in, "ENDDAT"));
+  condition("connum =", Field(in, "CONNUM"));
+  condition("gbk_contains(cpname,", party);
+  int limitIndex = static_cast<int>(values.size()) + 1;
+  sql += " ORDER BY dat, id LIMIT ?" + std::to_string(limitIndex) + " OFFSET ?" + std::to_string(limitIndex + 1);
+  Stmt stmt = db_.Prepare(sql);
+  for (size_t i = 0; i < values.size(); ++i) stmt.Bind(static_cast<int>(i + 1), values[i]);
+  Page(tx, stmt, limitIndex, Definitions().at(tx.code).output);
 }
 
 void EngineImpl::QryAccounts(Tx& tx) {

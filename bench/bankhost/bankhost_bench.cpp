@@ -1,0 +1,143 @@
+// Transactions per second of the sandbox bank, embedded and over loopback HTTP, on the large
+// seed (100,000 invoices on one limit): a small receivables query (one account, 8 rows), a full
+// receivables page over the 100,000 invoices (500 rows), and a submission of 100 invoices.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "bankhost/engine.h"
+#include "bankserver.h"
+#include "recordset.h"
+
+namespace {
+
+using bankhost::Engine;
+using bankhost::Field;
+using bankhost::RecordSet;
+
+struct Bank {
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<bankhost::BankServer> server;
+  std::thread thread;
+  std::string session;
+  std::unique_ptr<httplib::Client> client;
+  std::string httpSession;
+
+  Bank() {
+    // Seeding 100,000 invoices takes a few seconds; the store is kept between runs.
+    std::string path = std::string(KX_BINARY_DIR) + "/bankhost-bench.db";
+    bankhost::EngineOptions options;
+    options.dbPath = path;
+    options.seed = "large";
+    options.kdfIterations = 1000;
+    engine = Engine::Open(options);
+    session = Login(*engine);
+    server = std::make_unique<bankhost::BankServer>(*engine, bankhost::ServerOptions{"127.0.0.1", 0});
+    if (!server->Bind()) throw std::runtime_error("cannot bind");
+    thread = std::thread([this] { server->Serve(); });
+    client = std::make_unique<httplib::Client>("127.0.0.1", server->Port());
+    client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
+    httpSession = Login(*engine);
+  }
+  ~Bank() {
+    server->Stop();
+    thread.join();
+  }
+  static std::string Login(Engine& engine) {
+    RecordSet answer;
+    answer.Parse(engine.Login("operator", "demo").text);
+    return Field(answer.Section("NVLOGINZ").at(0), "SESSID");
+  }
+  std::string Http(const std::string& code, const std::string& body) {
+    auto res = client->Post(("/v1/tx/" + code).c_str(), {{"X-NV-Session", httpSession}}, body, "text/plain");
+    if (!res || res->get_header_value("X-NV-Result") != "ok") throw std::runtime_error("http transaction failed");
+    return res->body;
+  }
+};
+
+Bank& TheBank() {
+  static Bank bank;
+  return bank;
+}
+
+const std::string kSmall = "[NTFTSQRYX]\r\nSELNBR=E0755002 ;\r\n";
+const std::string kLarge = "[NTFTSQRYX]\r\nCONNUM=EL2026000001 ;SELNBR=E0755001 ;\r\n";
+
+std::string Submission(int batch) {
+  std::string text = "[NTFNTAPPX]\r\nBUSMOD=EXP01 ;CONNUM=EL2026000001 ;YURREF=BENCH" + std::to_string(batch) +
+                     " ;\r\n[NTIVCDTAX]\r\n";
+  for (int i = 0; i < 100; ++i) {
+    text += "DUEDAT=20270101 ;IVCAMT=" + std::to_string(100 + i) + ".25 ;IVCDAT=20261201 ;IVCNBR=B" +
+            std::to_string(batch) + "-" + std::to_string(i) + " ;PAYFAG=1 ;PTENOR=30 ;\r\n";
+  }
+  return text;
+}
+
+void Check(bool ok, benchmark::State& state) {
+  if (!ok) state.SkipWithError("transaction refused");
+}
+
+void BM_SmallQueryEmbedded(benchmark::State& state) {
+  Bank& bank = TheBank();
+  for (auto _ : state) Check(bank.engine->Transact(bank.session, "NTIVCINF", kSmall).ok, state);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SmallQueryHttp(benchmark::State& state) {
+  Bank& bank = TheBank();
+  for (auto _ : state) benchmark::DoNotOptimize(bank.Http("NTIVCINF", kSmall));
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PageOf100kEmbedded(benchmark::State& state) {
+  Bank& bank = TheBank();
+  for (auto _ : state) Check(bank.engine->Transact(bank.session, "NTIVCINF", kLarge).ok, state);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PageOf100kHttp(benchmark::State& state) {
+  Bank& bank = TheBank();
+  for (auto _ : state) benchmark::DoNotOptimize(bank.Http("NTIVCINF", kLarge));
+  state.SetItemsProcessed(state.iterations());
+}
+
+int NextBatch() {
+  static int batch = static_cast<int>(std::time(nullptr) % 100000) * 1000;
+  return ++batch;
+}
+
+void BM_Submit100Embedded(benchmark::State& state) {
+  Bank& bank = TheBank();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string request = Submission(NextBatch());
+    state.ResumeTiming();
+    Check(bank.engine->Transact(bank.session, "NTIVCTRS", request).ok, state);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Submit100Http(benchmark::State& state) {
+  Bank& bank = TheBank();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string request = Submission(NextBatch());
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(bank.Http("NTIVCTRS", request));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_SmallQueryEmbedded)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SmallQueryHttp)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PageOf100kEmbedded)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PageOf100kHttp)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Submit100Embedded)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Submit100Http)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
