@@ -1,0 +1,139 @@
+// The shared module "Common": the module entry points and the dispatch of its commands to the
+// dialogs, or, in test mode, to the journal and the scripted answers.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base64.h"
+#include "commondialogs.h"
+#include "commonjournal.h"
+#include "nvplatform/nvcommon.h"
+#include "tiniplus.h"
+
+using namespace nvcommon;
+
+namespace {
+
+struct Call {
+  int command = 0;
+  NVProperty data;
+  std::string params;
+};
+
+int CommandNumber(const std::string& text) {
+  const std::string key = "COMMAND=";
+  size_t at = text.find(key);
+  std::string digits = at == std::string::npos ? text : text.substr(at + key.size());
+  return std::atoi(digits.c_str());
+}
+
+std::string Field(const NVProperty& record, const char* name) {
+  auto it = record.find(name);
+  return it == record.end() ? std::string() : it->second;
+}
+
+std::string Decoded(const NVProperty& record, const char* name) { return Base64::Decode(Field(record, name)); }
+
+// Records the call (with its decoded texts) and gives the scripted or default answer.
+std::string Scripted(const Call& call, const std::string& fallback) {
+  Entry entry{{"command", std::to_string(call.command)}, {"params", call.params}};
+  bool box = call.command == 11 || call.command == 12 || call.command == 16;
+  for (const char* name : {"text", "title", "data"})
+    if (box) entry[name] = Decoded(call.data, name);
+  if (!box && call.command != 22)
+    for (const auto& [name, value] : call.data) entry[name] = value;
+  std::string answer = Journal::Get().Next(fallback);
+  entry["answer"] = answer;
+  Journal::Get().Record(entry);
+  return answer;
+}
+
+// The answer of one command, or false when the command is unknown or its dialog cannot show.
+bool Answer(const Call& call, std::string& answer) {
+  const NVProperty& d = call.data;
+  bool test = Journal::Get().TestMode();
+  switch (call.command) {
+    case 11:
+    case 12:
+      answer = test ? Scripted(call, "mrOk") : "mrOk";
+      return test || InfoBox(call.command, Decoded(d, "title"), Decoded(d, "text"), Decoded(d, "data"));
+    case 16: {
+      if (test) return answer = Scripted(call, "mrNo"), true;
+      bool yes = false;
+      if (!QuestionBox(Decoded(d, "title"), Decoded(d, "text"), Decoded(d, "data"), &yes)) return false;
+      answer = yes ? "mrYes" : "mrNo";
+      return true;
+    }
+    case 4:
+      if (test) return answer = Scripted(call, Field(d, "DateTime")), true;
+      return DatePicker(Field(d, "DateTime"), Field(d, "Date") == "true", &answer);
+    case 2:
+      answer = test ? Scripted(call, "mrOk") : "mrOk";
+      return test || BusModeBox(Field(d, "BUSCOD"), Field(d, "BUSMOD"), Field(d, "MODALS"));
+    case 22: {
+      if (test) return answer = Scripted(call, "mrCancel"), true;
+      bool confirmed = false;
+      if (!PasswordBox(&confirmed)) return false;
+      answer = confirmed ? "mrOk" : "mrCancel";
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+char* Copy(const std::string& text) {
+  char* buffer = static_cast<char*>(std::malloc(text.size() + 1));
+  if (buffer != nullptr) std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return buffer;
+}
+
+}  // namespace
+
+int InitModule(void*) { return 0; }
+
+void GetConfig(char** buffer) {
+  static const std::string menu = "[INFO]\r\nMODULE_NAME=Common\r\n";
+  if (buffer == nullptr) return;
+  if (*buffer == nullptr) *buffer = static_cast<char*>(std::malloc(menu.size() + 1));
+  if (*buffer != nullptr) std::memcpy(*buffer, menu.c_str(), menu.size() + 1);
+}
+
+int CallFuncEx(const char* command, const char* params, char** answer) {
+  if (command == nullptr || answer == nullptr) return 2;
+  Call call;
+  call.command = CommandNumber(command);
+  call.params = params == nullptr ? "" : params;
+  TIniPlus set;
+  set.LoadStream(call.params);
+  if (set.IsSectionExist("data") && set.GetSectionSize("data") > 0) set.GetProperty(call.data, "data", 0);
+  std::string text;
+  if (!Answer(call, text)) return 2;
+  *answer = Copy(text);
+  return 0;
+}
+
+int CallFunc(const char* command, const char* params, int, int) {
+  char* answer = nullptr;
+  int rc = CallFuncEx(command, params, &answer);
+  std::free(answer);
+  return rc;
+}
+
+void Show(unsigned int) {}
+
+int CloseQuery(unsigned int) { return 1; }
+
+void FreeBuffer(char* buffer) { std::free(buffer); }
+
+void nvcommon_set_test_mode(int on) { Journal::Get().SetTestMode(on != 0); }
+
+void nvcommon_push_answer(const char* answer) { Journal::Get().Push(answer == nullptr ? "" : answer); }
+
+void nvcommon_reset() { Journal::Get().Reset(); }
+
+int nvcommon_record_count() { return Journal::Get().Count(); }
+
+const char* nvcommon_record_field(int index, const char* field) {
+  return Journal::Get().Field(index, field == nullptr ? "" : field);
+}
