@@ -26,6 +26,19 @@ BankSession::BankSession(const SharedLibrary& link) {
   free_ = Bind<FreeFn>(link, "nvbank_free");
 }
 
+bool BankSession::UseBaseLibrary(const SharedLibrary& base, void* hostContext) {
+  using InitFn = int (*)(void*);
+  auto init = base.Function<InitFn>("InitModule");
+  auto login = base.Function<LoginFn>("Login");
+  auto logout = base.Function<LogoutFn>("Logout");
+  auto release = base.Function<FreeFn>("FreeBuffer");
+  if (!init || !login || !logout || !release || init(hostContext) != 0) return false;
+  baseLogin_ = login;
+  baseLogout_ = logout;
+  baseFree_ = release;
+  return true;
+}
+
 BankResult BankSession::Configure(const std::string& target) {
   char err[kErrLen] = {};
   if (configure_(target.c_str(), err, kErrLen) == 0) return {false, err};
@@ -36,14 +49,16 @@ bool BankSession::Login(const std::string& user, const std::string& password, Lo
                         std::string& error) {
   char err[kErrLen] = {};
   char* answer = nullptr;
-  if (login_(user.c_str(), password.c_str(), &answer, err, kErrLen) == 0) {
+  bool ok = baseLogin_ != nullptr ? baseLogin_(user.c_str(), password.c_str(), &answer, err, kErrLen) == 0
+                                  : login_(user.c_str(), password.c_str(), &answer, err, kErrLen) != 0;
+  if (!ok) {
     error = err;
     return false;
   }
   std::string text = answer != nullptr ? answer : "";
-  free_(answer);
+  (baseFree_ != nullptr ? baseFree_ : free_)(answer);
   if (!ReadLoginFacts(text, facts)) {
-    logout_(err, kErrLen);
+    Logout();
     error = "the bank's log-in answer lacks its NVLOGINZ record";
     return false;
   }
@@ -52,7 +67,8 @@ bool BankSession::Login(const std::string& user, const std::string& password, Lo
 
 BankResult BankSession::Logout() {
   char err[kErrLen] = {};
-  if (logout_(err, kErrLen) == 0) return {false, err};
+  bool ok = baseLogout_ != nullptr ? baseLogout_(err, kErrLen) == 0 : logout_(err, kErrLen) != 0;
+  if (!ok) return {false, err};
   return {true, {}};
 }
 

@@ -25,6 +25,11 @@ class BankSession {
  public:
   // Binds the link's entry points; throws std::runtime_error when one is missing.
   explicit BankSession(const SharedLibrary& link);
+  // Logs in and out through the base library from now on (its Login also fills the host
+  // context); false, and the link stays in charge, when `base` lacks an entry point or its
+  // InitModule refuses `hostContext`.
+  bool UseBaseLibrary(const SharedLibrary& base, void* hostContext);
+  bool UsesBaseLibrary() const { return baseLogin_ != nullptr; }
 
   BankResult Configure(const std::string& target);
   // Logs in and reads the answer; on failure `error` holds the bank's or the link's text.
@@ -48,6 +53,10 @@ class BankSession {
   TransactFn transact_ = nullptr;
   HasSessionFn hasSession_ = nullptr;
   FreeFn free_ = nullptr;
+  // The base library's entry points (0 = success there).
+  LoginFn baseLogin_ = nullptr;
+  LogoutFn baseLogout_ = nullptr;
+  FreeFn baseFree_ = nullptr;
 };
 
 // Reads the facts of a log-in answer; false when it lacks the NVLOGINZ record.

@@ -40,6 +40,25 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// The bank's list of the customer's factoring notices: input BUSCOD, answer records with
+// TRXNBR, INTTY1 and the notice date NTCDAT.
+constexpr const char* kNoticeListCode = "NTNTCLST";
+
+// The display name of a notice type (GBK).
+std::string NoticeTypeName(const std::string& type) {
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"E01", "出口额度核准通知"}, {"E02", "出口额度变更通知"}, {"E03", "出口折让通知"},
+      {"E04", "出口争议通知"},     {"E05", "反转让通知"},       {"I01", "进口额度核准通知"},
+      {"I02", "进口额度变更通知"}, {"I03", "发票转入通知"},     {"I04", "贷项清单通知"},
+      {"I05", "直接付款通知"},     {"I06", "进口争议通知"},     {"I07", "争议答复通知"},
+      {"I08", "应收账款付款通知"}, {"I09", "逾期催收通知"},
+  };
+  for (const auto& [code, name] : kNames) {
+    if (type == code) return gbk::FromQString(QString::fromUtf8(name));
+  }
+  return type;
+}
+
 QString BankDescription(const std::string& target) {
   if (target.rfind("embedded", 0) == 0) return QStringLiteral("沙箱银行（内嵌）");
   return QStringLiteral("银行 %1").arg(QString::fromStdString(target));
@@ -84,6 +103,16 @@ bool ClientApp::Start() {
   } catch (const std::exception& e) {
     startError_ = QString::fromStdString(e.what());
     return false;
+  }
+  if (const SharedLibrary* base = Library("NVBASE"); base != nullptr && base->IsOpen()) {
+    if (!bank_->UseBaseLibrary(*base, Library("HOSTCTX")->Handle())) {
+      warnings_.push_back("libnvbase.so: not usable for log-in, the bank link is used directly");
+    }
+  }
+  if (const SharedLibrary* crypt = Library("NVCRYPT"); crypt != nullptr && crypt->IsOpen()) {
+    for (const std::string& file : PublishParameterFiles(*context_, *crypt, inst_.rootDir)) {
+      warnings_.push_back("parameter file not read: " + file);
+    }
   }
   BankResult configured = bank_->Configure(options_.bank);
   if (!configured.ok) {
@@ -135,12 +164,17 @@ void ClientApp::LoadLibraries() {
   }
 }
 
+const SharedLibrary* ClientApp::Library(const char* role) const {
+  for (const auto& [name, library] : libraries_) {
+    if (name == role) return &library;
+  }
+  return nullptr;
+}
+
 void ClientApp::PublishHandles() {
   auto handleOf = [this](const char* name) -> std::intptr_t {
-    for (const auto& [role, library] : libraries_) {
-      if (role == name) return reinterpret_cast<std::intptr_t>(library.Handle());
-    }
-    return 0;
+    const SharedLibrary* library = Library(name);
+    return library != nullptr ? reinterpret_cast<std::intptr_t>(library->Handle()) : 0;
   };
   // Every key is published, 0 for a library that is not there, so that a module reading the
   // handles learns of the absence from the value rather than from a failed read.
@@ -155,6 +189,8 @@ void ClientApp::PublishHandles() {
   context_->SetHandle("SYS:BASEDLL:MAINAPP", reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(window_.get())));
   context_->SetHandle("SYS:BASEDLL:MAINFORM", window_->HostHandle());
   if (void* common = reinterpret_cast<void*>(handleOf("COMMON"))) {
+    using InitFn = int (*)(void*);
+    if (auto init = Library("COMMON")->Function<InitFn>("InitModule")) init(Library("HOSTCTX")->Handle());
     try {
       context_->RegisterModule("Common", common);
     } catch (const std::exception& e) {
@@ -319,14 +355,17 @@ void ClientApp::ShowStatus(const QString& text) { window_->StatusText(gbk::FromQ
 bool ClientApp::LoadNotices(NVPropertyVector& rows, std::string& error) {
   NVProperty request;
   request["BUSCOD"] = "N33010";
-  BankResult result = bank_->Transact("NTQRYNTC", recordset::Request("NTQRYNTCX", request));
+  BankResult result = bank_->Transact(kNoticeListCode, recordset::Request(std::string(kNoticeListCode) + "X", request));
   window_->AfterExchange();
   if (!result.ok) {
     error = result.text;
     return false;
   }
   NVIniPlus answer = recordset::Read(result.text);
-  rows = answer["NTQRYNTCZ"];
+  rows = answer[std::string(kNoticeListCode) + "Z"];
+  for (NVProperty& row : rows) {
+    if (recordset::Field(row, "C_INTTY1").empty()) row["C_INTTY1"] = NoticeTypeName(recordset::Field(row, "INTTY1"));
+  }
   return true;
 }
 

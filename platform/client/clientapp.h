@@ -62,6 +62,8 @@ class ClientApp : public QObject {
   };
 
   void LoadLibraries();
+  // The library loaded for `role` (HOSTCTX, BANKLINK, NVBASE, ...), or null.
+  const SharedLibrary* Library(const char* role) const;
   void PublishHandles();
   void LoadModules();
   void RefreshMenus();

@@ -37,7 +37,9 @@ Installation ResolveInstallation(const std::string& binDir) {
   std::string lib = Env("KX_LIB_DIR");
   inst.libDir = lib.empty() ? Normal(bin / ".." / "lib") : lib;
   std::string root = Env("NELVAR_CLIENT_ROOT");
-  inst.rootDir = WithSlash(root.empty() ? Normal(bin / "..") : root);
+  // The build writes the client's parameter files into <build>/client/, the root of an
+  // installation laid out beside bin/ and lib/.
+  inst.rootDir = WithSlash(root.empty() ? Normal(bin / ".." / "client") : root);
   inst.sysDataDir = WithSlash(Normal(std::filesystem::path(CommonAppDataDir()) / "ZVK" / "Nelvar" / "SysData"));
   std::string data = Env("XDG_DATA_HOME");
   if (data.empty()) data = Env("HOME") + "/.local/share";

@@ -76,6 +76,40 @@ void PublishUser(HostContext& context, const LoginFacts& facts, std::time_t now)
                  static_cast<int>(ServerTimeDifference(recordset::Field(login, "SVRTIM"), now)));
 }
 
+std::vector<std::string> PublishParameterFiles(HostContext& context, const SharedLibrary& crypt,
+                                               const std::string& rootDir) {
+  struct ParamFile {
+    const char* file;
+    const char* table;
+    bool recordSet;  // a TIniPlus table rather than a TIni one
+  };
+  static const ParamFile kFiles[] = {
+      {"sysparam.ini", "SYS:PROP:SYSPARAM", false},      {"city.ini", "SYS:PROP:CITY", false},
+      {"newcity.ini", "SYS:PROP:NEWCITY", false},        {"financefmt.ini", "SYS:PROP:FINANCEFMT", false},
+      {"repcontent.ini", "SYS:PROP:REPCONTENT", true},   {"repdescript.ini", "SYS:PROP:REPDESCRIPT", true},
+      {"international.ini", "SYS:PROP:LC", true},
+  };
+  using LoadFn = int (*)(const char*, char**, int*);
+  using FreeFn = void (*)(void*);
+  auto load = crypt.Function<LoadFn>("nvcrypt_29");
+  auto release = crypt.Function<FreeFn>("nvcrypt_4");
+  std::vector<std::string> failed;
+  for (const ParamFile& param : kFiles) {
+    std::string path = rootDir + param.file;
+    char* text = nullptr;
+    int len = 0;
+    if (load == nullptr || release == nullptr || load(path.c_str(), &text, &len) == 0) {
+      failed.push_back(path);
+      continue;
+    }
+    std::string content(text, static_cast<size_t>(len));
+    release(text);
+    if (param.recordSet) context.SetRecordSetTable(param.table, content);
+    else context.SetTable(param.table, content);
+  }
+  return failed;
+}
+
 void ClearUser(HostContext& context) {
   context.RemovePrefix("SYS:USER:");
   context.RemovePrefix("SYS:CORP:");

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "banksession.h"
 #include "installation.h"
+#include "sharedlibrary.h"
 
 class HostContext;
 
@@ -18,6 +20,11 @@ void PublishInstallation(HostContext& context, const Installation& inst, double 
 // Keys of the user (SYS:USER:, SYS:CORP:, the host parameter tables, SYS:BASE:SERVERTIMEDIFFERENT)
 // from a log-in answer; `now` is the local clock when the answer arrived.
 void PublishUser(HostContext& context, const LoginFacts& facts, std::time_t now);
+
+// Reads the client's encrypted parameter files from `rootDir` through the crypto library
+// `crypt` and stores each as its SYS:PROP: table. Returns the files that could not be read.
+std::vector<std::string> PublishParameterFiles(HostContext& context, const SharedLibrary& crypt,
+                                               const std::string& rootDir);
 
 // Removes the user's keys and tables.
 void ClearUser(HostContext& context);
