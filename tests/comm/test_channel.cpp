@@ -242,6 +242,25 @@ TEST_F(ChannelTest, MalformedAnswersBecomeErrors) {
   EXPECT_EQ(host_.Messages(NVMSG_AFTER_EXCHANGE), 3);
 }
 
+TEST_F(ChannelTest, LostBankIsAnErrorNotAnEmptyAnswer) {
+  Serve([](const WireRequest&) { return Ok(Section("Z", {"A=1 ;"})); });
+  char err[NVCOM_ERR_LEN] = {};
+  library_.Entry<NVComConfigure>(2)(server_->Url().c_str(), err);  // drop the kept-alive connection
+  server_.reset();  // the bank goes away between two queries
+  NVPropertyVector rows{{{"STALE", "x"}}};
+  try {
+    SdkCallRecords(*com_, "NTQRYFCT", "NTQRYFCTX", "NTQRYFCTZ", Condition(), rows);
+    FAIL() << "a dead bank answered";
+  } catch (const TException& e) {
+    EXPECT_EQ(e.Message().substr(0, 7), "NVBL010") << e.Message();
+  }
+  EXPECT_TRUE(rows.empty());
+  EXPECT_FALSE(host_.sessionOutOfTime);
+  EXPECT_EQ(host_.Messages(NVMSG_AFTER_EXCHANGE), 1);
+  ASSERT_EQ(host_.errorLines.size(), 1u);
+  EXPECT_EQ(host_.errorLines[0].substr(0, 8), Gbk("主机报错"));
+}
+
 TEST_F(ChannelTest, AsksTheCertificatePasswordOnlyForSignedCodes) {
   Serve([](const WireRequest&) { return Ok(Section("Z", {"A=1 ;"})); });
   host_.sysParams["SIGNEDPRID"] = {{"NTAPPLY", "1"}};
