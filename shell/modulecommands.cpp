@@ -6,6 +6,9 @@
 #if defined(HAVE_KX_FRAMEWORK)
 #include "shell/basetemplatefrm.h"
 #endif
+#if defined(HAVE_KX_FACTORING_QUERY)
+#include "querywindows.h"
+#endif
 
 namespace {
 
@@ -19,6 +22,9 @@ struct ModuleCommands {
   ModuleCommands() {
     SetEmbeddedMarker(MarkEmbedded);
     [[maybe_unused]] TCommandTable& table = ModuleCommandTable();
+#if defined(HAVE_KX_FACTORING_QUERY)
+    RegisterQueryWindows(table);
+#endif
   }
 } registration;
 

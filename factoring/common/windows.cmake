@@ -1,11 +1,11 @@
 # Base windows of the factoring windows (Qt).
 if(TARGET kx_framework)
-  add_library(kx_fwindows STATIC
+  add_library(kx_factoring_common STATIC
     tbaseiffrm.cpp
     tbaseiffrm.h
     tbaseexportiffrm.h
     tbaseimportiffrm.h
   )
-  set_target_properties(kx_fwindows PROPERTIES AUTOMOC ON)
-  target_link_libraries(kx_fwindows PUBLIC kx_fservices kx_framework)
+  set_target_properties(kx_factoring_common PROPERTIES AUTOMOC ON)
+  target_link_libraries(kx_factoring_common PUBLIC kx_fservices kx_framework)
 endif()
