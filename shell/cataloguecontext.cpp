@@ -1,5 +1,7 @@
 #include "shell/cataloguecontext.h"
 
+#include <iconv.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -30,7 +32,7 @@ std::string Fold(const std::string& text) {
   return out;
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string& path) {  // a native path
   std::ifstream in(path, std::ios::binary);
   if (!in) return "";
   std::ostringstream text;
@@ -38,14 +40,42 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+bool IsAscii(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// `text` converted by iconv, or unchanged when any byte does not convert.
+std::string Recode(const std::string& text, const char* to, const char* from) {
+  if (IsAscii(text)) return text;
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+  std::string out(text.size() * 2 + 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* outPtr = out.data();
+  size_t outLeft = out.size();
+  size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  if (rc == static_cast<size_t>(-1)) return text;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
 }  // namespace
+
+std::string NativePath(const std::string& gbkPath) { return Recode(gbkPath, "UTF-8", "GBK"); }
+
+std::string GbkPath(const std::string& nativePath) { return Recode(nativePath, "GBK", "UTF-8"); }
 
 std::string DefaultCommonAppData() {
   std::string dir = Env("NELVAR_COMMON_APPDATA");
-  if (!dir.empty()) return dir;
+  if (!dir.empty()) return GbkPath(dir);
   std::string dirs = Env("XDG_DATA_DIRS");
   std::string first = dirs.substr(0, dirs.find(':'));
-  if (!first.empty()) return first;
+  if (!first.empty()) return GbkPath(first);
   return "/usr/local/share";
 }
 

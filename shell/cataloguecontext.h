@@ -33,5 +33,11 @@ std::string RegistryIniPath();
 std::string RegistryIniValue(const std::string& text, const std::string& key,
                              const std::string& name);
 
-// The default common application-data folder (see TCatalogueContext::commonAppData).
+// The default common application-data folder (see TCatalogueContext::commonAppData), in GBK
+// like every path the catalogue keeps.
 std::string DefaultCommonAppData();
+
+// Paths are GBK texts inside the client and UTF-8 in the file system. A path that does not
+// convert is passed on unchanged.
+std::string NativePath(const std::string& gbkPath);
+std::string GbkPath(const std::string& nativePath);

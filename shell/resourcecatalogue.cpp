@@ -53,7 +53,7 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 
 bool FileExists(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // This thread's part of a connection key.
@@ -187,7 +187,7 @@ void TResourceCatalogue::EnsureInitialised() {
 void TResourceCatalogue::Initialise() {
   ResetState();
   const std::string root = context_.rootDir();
-  sqlite_.Load({root.empty() ? std::string() : JoinPath(root, "Bin/libsqlite3.so.0"),
+  sqlite_.Load({root.empty() ? std::string() : NativePath(JoinPath(root, "Bin/libsqlite3.so.0")),
                 "libsqlite3.so.0"});
   std::string common = context_.commonAppData();
   if (common.empty()) {
@@ -380,7 +380,7 @@ std::shared_ptr<const TGbBig5Tables> TResourceCatalogue::Tables() {
   std::lock_guard<std::mutex> lock(tablesMutex_);
   if (!tablesTried_) {
     auto tables = std::make_shared<TGbBig5Tables>();
-    tables->Load(dir);
+    tables->Load(NativePath(dir));
     tables_ = std::move(tables);
     tablesTried_ = true;
   }

@@ -1,11 +1,10 @@
 #include "shell/sqliteapi.h"
 
 #include <dlfcn.h>
-#include <iconv.h>
 #include <sqlite3.h>
 
-
 #include "formats/texception.h"
+#include "shell/cataloguecontext.h"
 
 namespace {
 
@@ -19,31 +18,6 @@ constexpr const char* kNames[] = {
     "sqlite3_column_double", "sqlite3_column_int",    "sqlite3_column_text",
     "sqlite3_column_type",   "sqlite3_column_name",   "sqlite3_last_insert_rowid",
 };
-
-bool IsAscii(const std::string& text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
-// GBK to UTF-8; a text that iconv refuses is passed on as it stands (SQLite then fails to open
-// it and the caller reports the path).
-std::string GbkToUtf8(const std::string& text) {
-  if (IsAscii(text)) return text;
-  iconv_t cd = iconv_open("UTF-8", "GBK");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
-  std::string out(text.size() * 2 + 4, '\0');
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1)) return text;
-  out.resize(out.size() - outLeft);
-  return out;
-}
 
 }  // namespace
 
@@ -75,7 +49,7 @@ F TSqliteApi::Get(Fn fn) const {
 
 int TSqliteApi::Open(const std::string& path, sqlite3** db) const {
   auto f = Get<int (*)(const char*, sqlite3**)>(kOpen);
-  return f(GbkToUtf8(path).c_str(), db);
+  return f(NativePath(path).c_str(), db);
 }
 
 int TSqliteApi::Exec(sqlite3* db, const char* sql, char** errmsg) const {

@@ -54,10 +54,11 @@ std::vector<TSchema> Schemas() {
 
 }  // namespace
 
-TCatalogueFixture::TCatalogueFixture(const std::string& skip) {
+TCatalogueFixture::TCatalogueFixture(const std::string& skip, const std::string& folder) {
   std::string pattern = (fs::temp_directory_path() / "kxcatXXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  root_ = pattern;
+  base_ = pattern;
+  root_ = folder.empty() ? base_ : base_ + "/" + folder;
   sysData_ = root_ + "/ZVK/Nelvar/SysData/";
   fs::create_directories(sysData_);
   for (const TSchema& schema : Schemas()) {
@@ -68,7 +69,7 @@ TCatalogueFixture::TCatalogueFixture(const std::string& skip) {
 
 TCatalogueFixture::~TCatalogueFixture() {
   std::error_code ignored;
-  fs::remove_all(root_, ignored);
+  fs::remove_all(base_, ignored);
 }
 
 void TCatalogueFixture::Exec(const std::string& file, const std::string& sql,

@@ -11,8 +11,9 @@ inline std::string Big5(const std::string& utf8) { return Encode(utf8, "CP950");
 
 class TCatalogueFixture {
  public:
-  // Makes <tmp>/ZVK/Nelvar/SysData with the five databases; `skip` names one not to create.
-  explicit TCatalogueFixture(const std::string& skip = "");
+  // Makes <tmp>[/folder]/ZVK/Nelvar/SysData with the five databases; `skip` names one not to
+  // create, `folder` (UTF-8) puts the common folder one level down.
+  explicit TCatalogueFixture(const std::string& skip = "", const std::string& folder = "");
   ~TCatalogueFixture();
   TCatalogueFixture(const TCatalogueFixture&) = delete;
   TCatalogueFixture& operator=(const TCatalogueFixture&) = delete;
@@ -27,6 +28,7 @@ class TCatalogueFixture {
   void CopyBuiltTables();
 
  private:
+  std::string base_;
   std::string root_;
   std::string sysData_;
 };

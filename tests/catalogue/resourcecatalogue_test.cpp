@@ -295,6 +295,24 @@ TEST_F(CatalogueTest, ConversionTablesAreOptionalAndReleasable) {
   EXPECT_EQ(catalogue.Big5ToGb(Big5("國際")), Big5("國際"));
 }
 
+TEST(CatalogueInit, CommonFolderWithAChineseName) {
+  TCatalogueFixture fx("", "共享数据");
+  AddRows(fx);
+  fx.CopyBuiltTables();
+  const char* before = std::getenv("NELVAR_COMMON_APPDATA");
+  const std::string saved = before != nullptr ? before : "";
+  ASSERT_EQ(setenv("NELVAR_COMMON_APPDATA", fx.Root().c_str(), 1), 0);
+  TResourceCatalogue catalogue;  // the default providers read the folder from the environment
+  EXPECT_EQ(catalogue.GetMessage("NVTS003", 950, false), Big5("國際保理業務"));
+  EXPECT_EQ(catalogue.SysDataDir(), Gbk(fx.SysData()));
+  EXPECT_EQ(NativePath(catalogue.SysDataDir()), fx.SysData());
+  if (saved.empty()) {
+    unsetenv("NELVAR_COMMON_APPDATA");
+  } else {
+    setenv("NELVAR_COMMON_APPDATA", saved.c_str(), 1);
+  }
+}
+
 TEST(RegistryIni, ReadsValuesBySectionPath) {
   const std::string ini =
       "; comment\n[Other]\nLanguage=no\n[SOFTWARE\\ZVK\\App\\Application]\r\n"
