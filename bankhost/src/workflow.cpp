@@ -179,6 +179,7 @@ void EngineImpl::Submit(Tx& tx) {
     std::string currency = CurrencyCode(Field(header, "INVCCY"));
     header["CCYNBR"] = currency.empty() ? Field(header, "INVCCY") : currency;
     header["OPPNAM"] = Field(header, "BUYNAM");
+    header["IMPNAM"] = Field(header, "FCTNAM");
     header["BUSDSC"] = HostParamValue("NCBLTTYP", Field(header, "BLTYPE"));
     header["TRSAMT"] = FormatMoney(requested, Field(header, "CCYNBR"));
   } else {
