@@ -5,6 +5,10 @@ if(TARGET kx_framework)
     tbaseiffrm.h
     tbaseexportiffrm.h
     tbaseimportiffrm.h
+    tbasequeryfrm.cpp
+    tbasequeryfrm.h
+    tbaseequeryfrm.h
+    tbaseiqueryfrm.h
   )
   set_target_properties(kx_factoring_common PROPERTIES AUTOMOC ON)
   target_link_libraries(kx_factoring_common PUBLIC kx_fservices kx_framework)

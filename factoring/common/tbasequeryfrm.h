@@ -1,0 +1,63 @@
+#pragma once
+// TBaseQueryFrm: the business list of one side (export or import): conditions, the list of
+// business found by the pending-business service, and below a splitter the two detail pages
+// "交易明细" and "业务流程". The concrete window sets the transaction code: NTWAUFQY
+// (approval), NTWCLFQY (cancellation) or NTFCTQRY (comprehensive query).
+#include <string>
+
+#include "formats/nvproperty.h"
+#include "shell/templatefrm.h"
+
+class TNVBrowser;
+class TNVButton;
+class TNVComboBoxEx;
+class TNVDateTimePicker;
+class TNVEdit;
+class TNVListView;
+class TNVPageControl;
+
+class TBaseQueryFrm : public TTemplateFrm {
+  Q_OBJECT
+ public:
+  enum class Side { Export, Import };
+
+  static constexpr int kDefaultRangeDays = 30;
+  static constexpr int kMaxRangeDays = 100;
+  static constexpr const char* kFields =
+      "C_BUSMOD; YURREF; CONNUM; OPPNAM; IMPNAM; BUSDSC; C_ENTTYP; SELNBR; CCYNBR; TRSDAT; C_RTNFLG; REQNBR";
+
+  TNVComboBoxEx* cbxENTTYP = nullptr;
+  TNVEdit* edYURREF = nullptr;
+  TNVEdit* edUser = nullptr;
+  TNVDateTimePicker* dtBegDate = nullptr;
+  TNVDateTimePicker* dtEndDate = nullptr;
+  TNVEdit* edCONNUM = nullptr;
+  TNVListView* lvLimit = nullptr;
+  TNVPageControl* pcDetail = nullptr;
+  TNVBrowser* wbDetail = nullptr;
+  TNVBrowser* wbFlow = nullptr;
+  TNVButton* btnQry = nullptr;
+  TNVButton* btnExit = nullptr;
+
+  void btnQryClick();
+  // Shows the details of the one selected line; blanks the pages otherwise.
+  void lvLimitSelectItem();
+
+  const NVPropertyVector& Rows() const { return rows_; }
+  Side WindowSide() const { return side_; }
+
+ protected:
+  TBaseQueryFrm(Side side, std::string transactionCode, QWidget* owner);
+
+  void InitForm() override;
+  // Fills the two pages for `record` (the pages are blank when this is called).
+  virtual void ShowBusiness(const NVProperty& record);
+  void BlankPages();
+
+ private:
+  void RunQuery();
+
+  Side side_;
+  std::string code_;
+  NVPropertyVector rows_;
+};
