@@ -1,0 +1,284 @@
+// The detail-query windows end to end: the client hosts the real module against a fresh
+// sandbox bank; each window opens from its command, loads its accounts, queries and shows the
+// bank's rows in the right columns. Refusals are checked in the bank's journal.
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+#include "bankhost/engine.h"
+#include "clientapp.h"
+#include "formats/tiniplus.h"
+#include "nvcomponents/tnvcomboboxex.h"
+#include "nvcomponents/tnvdatetimepicker.h"
+#include "nvcomponents/tnvlabel.h"
+#include "nvcomponents/tnvlistview.h"
+#include "workarea.h"
+
+namespace {
+
+std::string LibDir() {
+  const char* dir = std::getenv("KX_LIB_DIR");
+  return dir != nullptr ? dir : std::string(KX_BINARY_DIR) + "/lib";
+}
+
+NVString Field(const NVProperty& record, const char* name) {
+  auto it = record.find(name);
+  return it == record.end() ? NVString() : it->second;
+}
+
+// The dialogs the shared module recorded in test mode.
+struct CommonRecords {
+  int (*count)() = nullptr;
+  const char* (*field)(int, const char*) = nullptr;
+  void (*reset)() = nullptr;
+
+  void Bind() {
+    void* lib = dlopen((LibDir() + "/libnvcommon.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(lib, nullptr) << "the client did not load the shared module";
+    count = reinterpret_cast<int (*)()>(dlsym(lib, "nvcommon_record_count"));
+    field = reinterpret_cast<const char* (*)(int, const char*)>(dlsym(lib, "nvcommon_record_field"));
+    reset = reinterpret_cast<void (*)()>(dlsym(lib, "nvcommon_reset"));
+    ASSERT_TRUE(count && field && reset);
+  }
+  std::string LastText() const {
+    int n = count();
+    return n == 0 ? std::string() : std::string(field(n - 1, "text"));
+  }
+};
+
+class QueryWindows : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new std::string(std::filesystem::temp_directory_path() / ("kx-query-" + std::to_string(getpid())));
+    std::filesystem::create_directories(*dir_);
+    setenv("XDG_DATA_HOME", dir_->c_str(), 1);
+    setenv("NVCOMMON_TEST_MODE", "1", 1);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(LibDir() + "/libkestrine.so"));
+    ClientOptions options;
+    options.module = LibDir() + "/libkestrine.so";
+    options.bank = "embedded:" + BankFile();
+    app_ = std::make_unique<ClientApp>(options, ResolveInstallation(std::string(KX_BINARY_DIR) + "/bin"));
+    ASSERT_TRUE(app_->Start()) << app_->StartError().toStdString();
+    QString error;
+    ASSERT_TRUE(app_->Login("operator", "demo", error)) << error.toStdString();
+    common_.Bind();
+  }
+
+  void TearDown() override { app_.reset(); }
+
+  static std::string BankFile() { return *dir_ + "/bank.db"; }
+
+  // Opens a command and waits until its window has run its deferred initialisation.
+  QWidget* Open(int command, const char* className) {
+    app_->CallModule(app_->FirstModule(), std::to_string(command), "");
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+      if (w->objectName() == className) window = w;
+    if (window != nullptr) QTest::qWait(250);
+    return window;
+  }
+
+  static std::vector<bankhost::JournalEntry> JournalOf(const std::string& code) {
+    std::vector<bankhost::JournalEntry> found;
+    for (auto& entry : bankhost::Engine::ReadJournal(BankFile(), 100000))
+      if (entry.code == code) found.push_back(entry);
+    return found;
+  }
+
+  static void Click(QWidget* window, const char* name) {
+    auto* button = window->findChild<QAbstractButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+    QCoreApplication::processEvents();
+  }
+
+  static std::string* dir_;
+  std::unique_ptr<ClientApp> app_;
+  CommonRecords common_;
+};
+
+std::string* QueryWindows::dir_ = nullptr;
+
+struct WindowCase {
+  int command;
+  const char* className;
+  const char* code;
+  const char* answerSection;
+  const char* listName;
+  const char* fields;
+};
+
+const WindowCase kWindows[] = {
+    {15, "TReceivableAccountQueryFrm", "NTIVCINF", "NTIVCIFSZ", "lvResult",
+     "CONNUM; TRXNBR; BUYNAM; IVCNBR; IVCCCY; C_IVCAMT; IVCDAT; TRADAT; DUEDAT; C_LEDAMT"},
+    {16, "TReceiveDetailQueryFrm", "NTRCVINF", "NTRCVINFZ", "lvResult",
+     "CONNUM; TRXNBR; BUYNAM; IVCNBR; IVCCCY; C_PAYAMT; IVCDAT; RCVDAT; DUEDAT; C_LEDAMT; EXTCOL"},
+    {17, "TDiscountQueryFrm", "NTOUPDST", "NTOUPDSTZ", "lvResult",
+     "CONNUM; TRXNBR; BUYNAM; IVCNBR; IVCCCY; C_OUPAMT; IVCDAT; OUPDAT; DUEDAT; C_LEDAMT"},
+    {18, "TDisputeQueryFrm", "NTOUPAGU", "NTOUPAGUZ", "lvResult",
+     "CONNUM; TRXNBR; BUYNAM; IVCNBR; IVCCCY; C_REASON; IVCDAT; AGUDAT; DUEDAT; C_LEDAMT"},
+    {19, "TFinancingInfoQueryFrm", "NTFNCINF", "NTFNCINFZ", "lvResult",
+     "CONNUM; TRXNBR; BUYNAM; LOATXF; LOADAT; C_LOAAMT; DUEDAT; IVCCCY; C_LOLAMT; C_WFLAMT; C_YFLAMT"},
+    {20, "TQryReceivableDetailFrm", "NTIVCIFB", "NTIVCIFBZ", "lvResult",
+     "CONNUM; TRXNBR; SELNAM; IVCNBR; IVCCCY; C_IVCAMT; C_LEDAMT; IVCDAT; TRADAT; DUEDAT"},
+    {21, "TQryPaidUpDetailFrm", "NTPAYINF", "NTPAYINFZ", "lvResult",
+     "CONNUM; TRXNBR; SELNAM; IVCNBR; IVCCCY; IVCDAT; DUEDAT; TRADAT; C_PAYAMT; C_LEDAMT; EXTCOL"},
+    {22, "TQryImportDiscountFrm", "NTIMPDST", "NTIMPDSTZ", "lvResult",
+     "CONNUM; TRXNBR; SELNAM; IVCNBR; IVCCCY; C_LEDAMT; IVCDAT; DUEDAT; C_OUPAMT; OUPDAT"},
+    {23, "TQryImportDisputeFrm", "NTIMPAGU", "NTIMPAGUZ", "lvResult",
+     "CONNUM; TRXNBR; SELNAM; IVCNBR; IVCCCY; C_LEDAMT; IVCDAT; DUEDAT; C_REASON; AGUDAT"},
+    {10, "TQueryAssociatedLimitFrm", "NTQRYFCT", "NTQRYFCTZ", "lvLimit",
+     "CONNUM; BUSDSC; SELNAM; BUYNAM; IMPNAM; CLBCCY; STADAT; ENDDAT; C_CLBAMT; C_OTCAMT; C_EXTCOL"},
+};
+
+// Widens the date range to the longest the windows accept, so the seeded business is found.
+void WidenDates(QWidget* window) {
+  auto* begin = window->findChild<TNVDateTimePicker*>("dtSTADAT");
+  auto* end = window->findChild<TNVDateTimePicker*>("dtENDDAT");
+  if (begin == nullptr || end == nullptr) return;
+  end->setDate(QDate::currentDate().addDays(30));
+  begin->setDate(end->date().addDays(-99));
+}
+
+TEST_F(QueryWindows, EachWindowListsTheBanksRowsInItsColumns) {
+  for (const WindowCase& c : kWindows) {
+    SCOPED_TRACE(c.className);
+    QWidget* window = Open(c.command, c.className);
+    ASSERT_NE(window, nullptr);
+    auto* accounts = window->findChild<TNVComboBoxEx*>("cbxFCTVAL");
+    ASSERT_NE(accounts, nullptr);
+    EXPECT_GT(accounts->count(), 0) << "no factoring accounts loaded";
+    WidenDates(window);
+    size_t before = JournalOf(c.code).size();
+    Click(window, "btnQry");
+    auto journal = JournalOf(c.code);
+    ASSERT_EQ(journal.size(), before + 1) << "one request per query";
+    TIniPlus answer;
+    answer.LoadStream(journal.back().answer);
+    NVPropertyVector bankRows = answer.GetSection(c.answerSection);
+
+    auto* list = window->findChild<TNVListView*>(c.listName);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), static_cast<int>(bankRows.size()));
+    ASSERT_GT(list->Count(), 0) << "the demo bank has rows for " << c.code;
+    NVProperty first;
+    ASSERT_TRUE(list->Get(first, c.fields, 0));
+    EXPECT_EQ(Field(first, "CONNUM"), Field(bankRows[0], "CONNUM"));
+    auto cell = list->model()->index(0, 0).data().toString();
+    EXPECT_FALSE(cell.isEmpty());
+    window->close();
+    window->deleteLater();
+    QCoreApplication::processEvents();
+  }
+}
+
+TEST_F(QueryWindows, DateRangeRefusalsComeBeforeAnyRequest) {
+  QWidget* window = Open(15, "TReceivableAccountQueryFrm");
+  ASSERT_NE(window, nullptr);
+  auto* begin = window->findChild<TNVDateTimePicker*>("dtSTADAT");
+  auto* end = window->findChild<TNVDateTimePicker*>("dtENDDAT");
+  struct Case { int days; bool refused; const char* code; };
+  const Case cases[] = {{100, true, "NVAC025"}, {-1, true, "NVAC022"}, {99, false, ""}, {0, false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.days);
+    begin->setDate(QDate::currentDate().addDays(-120));
+    end->setDate(begin->date().addDays(c.days));
+    common_.reset();
+    size_t before = JournalOf("NTIVCINF").size();
+    Click(window, "btnQry");
+    EXPECT_EQ(JournalOf("NTIVCINF").size(), before + (c.refused ? 0 : 1));
+    if (c.refused) {
+      ASSERT_EQ(common_.count(), 1);
+      EXPECT_NE(common_.LastText().find(c.code), std::string::npos) << common_.LastText();
+    }
+  }
+}
+
+TEST_F(QueryWindows, ReceivablesCountAndTotal) {
+  auto* window = qobject_cast<QWidget*>(Open(15, "TReceivableAccountQueryFrm"));
+  ASSERT_NE(window, nullptr);
+  WidenDates(window);
+  Click(window, "btnQry");
+  auto* list = window->findChild<TNVListView*>("lvResult");
+  auto* num = window->findChild<TNVLabel*>("Num");
+  auto* sum = window->findChild<TNVLabel*>("Sum");
+  ASSERT_TRUE(list && num && sum);
+  ASSERT_GT(list->Count(), 0);
+  EXPECT_TRUE(num->text().contains(QString::number(list->Count()))) << num->text().toStdString();
+  // The total of the listed invoice amounts, added as cents.
+  long long cents = 0;
+  NVPropertyVector rows;
+  list->Get(rows, "C_IVCAMT", false);
+  for (const auto& row : rows) {
+    QString amount = QString::fromLatin1(Field(row, "C_IVCAMT").c_str()).remove(',');
+    ASSERT_EQ(amount.indexOf('.'), amount.size() - 3) << amount.toStdString();
+    cents += amount.remove('.').toLongLong();
+  }
+  QString expected = QLocale(QLocale::English).toString(cents / 100) + "." +
+                     QString::number(cents % 100).rightJustified(2, '0');
+  EXPECT_TRUE(sum->text().endsWith(expected)) << sum->text().toStdString() << " vs " << expected.toStdString();
+
+  // A query that finds nothing shows a count and a total of 0.
+  auto* begin = window->findChild<TNVDateTimePicker*>("dtSTADAT");
+  auto* end = window->findChild<TNVDateTimePicker*>("dtENDDAT");
+  begin->setDate(QDate(2001, 1, 1));
+  end->setDate(QDate(2001, 1, 2));
+  Click(window, "btnQry");
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_TRUE(num->text().contains("0"));
+  EXPECT_TRUE(sum->text().endsWith(" 0.00")) << sum->text().toStdString();
+}
+
+const char* const kLimitFields =
+    "CONNUM; BUSDSC; SELNAM; BUYNAM; IMPNAM; CLBCCY; STADAT; ENDDAT; C_CLBAMT; C_OTCAMT; C_EXTCOL";
+
+TEST_F(QueryWindows, AssociatedLimitWithoutApprovedAmountShowsBlankCells) {
+  QWidget* window = Open(10, "TQueryAssociatedLimitFrm");
+  ASSERT_NE(window, nullptr);
+  auto* accounts = window->findChild<TNVComboBoxEx*>("cbxFCTVAL");
+  auto* list = window->findChild<TNVListView*>("lvLimit");
+  bool sawUnset = false;
+  for (int i = 0; i < accounts->count() && !sawUnset; ++i) {
+    accounts->setCurrentIndex(i);
+    Click(window, "btnQry");
+    NVPropertyVector rows;
+    list->Get(rows, kLimitFields, false);
+    for (const auto& row : rows) {
+      if (Field(row, "CLBAMT") != "-1" && Field(row, "CLBAMT") != "-1.00") continue;
+      sawUnset = true;
+      EXPECT_EQ(Field(row, "C_CLBAMT"), "");
+      EXPECT_EQ(Field(row, "C_OTCAMT"), "");
+    }
+  }
+  EXPECT_TRUE(sawUnset) << "the demo bank has a limit with CLBAMT -1";
+}
+
+TEST_F(QueryWindows, FailedTransactionLeavesTheListEmptyAndShowsTheHostsText) {
+  QWidget* window = Open(16, "TReceiveDetailQueryFrm");
+  ASSERT_NE(window, nullptr);
+  WidenDates(window);
+  Click(window, "btnQry");
+  auto* list = window->findChild<TNVListView*>("lvResult");
+  ASSERT_GT(list->Count(), 0);
+  // The session ends behind the module's back: the next exchange fails at the bank link.
+  void* link = dlopen((LibDir() + "/libnvbanklink.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(link, nullptr);
+  auto logout = reinterpret_cast<int (*)(char*, int)>(dlsym(link, "nvbank_logout"));
+  char err[256] = {};
+  ASSERT_EQ(logout(err, sizeof err), 1) << err;
+  common_.reset();
+  Click(window, "btnQry");
+  EXPECT_EQ(list->Count(), 0);
+  ASSERT_EQ(common_.count(), 1);
+  EXPECT_FALSE(common_.LastText().empty());
+}
+
+}  // namespace
