@@ -1,11 +1,20 @@
-#include <QSignalSpy>
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#ifdef QT_PRINTSUPPORT_LIB
+#include <QPrinter>
+#endif
 
 #include "nvcomponents/nvtext.h"
+#include "nvcomponents/tnvbrowser.h"
 #include "nvcomponents/tnvcheckbox.h"
 #include "nvcomponents/tnvcheckreporter.h"
 #include "nvcomponents/tnvcomboboxex.h"
+#include "nvcomponents/tnvcontainers.h"
 #include "nvcomponents/tnvdatetimepicker.h"
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvlistview.h"
@@ -332,4 +341,48 @@ TEST(SimpleControlsTest, MemoCheckBoxAndDatePicker) {
   EXPECT_EQ(record.at("STADAT"), "20210204");
   date.Set(NVProperty{{"STADAT", "19991231"}});
   EXPECT_EQ(date.Value(), "19991231");
+}
+
+TEST(ContainersTest, ScrollBoxMovesTwentyPixelsPerWheelTurn) {
+  TNVScrollBox box;
+  auto* inner = new QWidget;
+  inner->setMinimumHeight(2000);
+  box.setWidget(inner);
+  box.resize(200, 200);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  ASSERT_GT(box.verticalScrollBar()->maximum(), 40);
+  QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(box.viewport(), &down);
+  EXPECT_EQ(box.verticalScrollBar()->value(), 20);
+  QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                 Qt::NoScrollPhase, false);
+  QApplication::sendEvent(box.viewport(), &up);
+  QApplication::sendEvent(box.viewport(), &up);
+  EXPECT_EQ(box.verticalScrollBar()->value(), 0);
+}
+
+TEST(TNVBrowserTest, LoadsAPageInTheCurrentCharsetAndPrintsIt) {
+  QTemporaryDir dir;
+  QString page = dir.filePath("notice.html");
+  QFile file(page);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  std::string html = "<html><body><h1>" + Gbk("保理通知书") + "</h1><p>TRXNBR 0001</p></body></html>";
+  file.write(html.data(), static_cast<qint64>(html.size()));
+  file.close();
+
+  TNVBrowser browser;
+  EXPECT_FALSE(browser.LoadFile(NVText::FromQt(dir.filePath("missing.html"))));
+  ASSERT_TRUE(browser.LoadFile(NVText::FromQt(page)));
+  EXPECT_TRUE(browser.toPlainText().contains(QString::fromUtf8("保理通知书")));
+#ifdef QT_PRINTSUPPORT_LIB
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  QString pdf = dir.filePath("notice.pdf");
+  printer.setOutputFileName(pdf);
+  browser.SetPageTexts("Nelvar", "&p/&P");
+  browser.Render(&printer);
+  EXPECT_GT(QFileInfo(pdf).size(), 0);
+#endif
 }

@@ -7,6 +7,7 @@
 #include "nvcomponents/nvtext.h"
 #include "qtenv.h"
 #include "samplefrm.h"
+#include "shell/formtranslator.h"
 #include "testcatalogue.h"
 #include "testformservices.h"
 
@@ -335,4 +336,29 @@ TEST_F(FrameworkTest, UnsupportedCharsetIsReported) {
   Open();
   ASSERT_EQ(services.shown.size(), 1u);
   EXPECT_NE(services.shown[0].find("Unsupported charset:1252"), NVString::npos);
+}
+
+TEST(FormTranslatorTest, PropertiesByKindOfControl) {
+  QWidget window;
+  TFormLayout f(&window);
+  auto* keyed = f.Add<TNVComboBoxEx>({.name = "cbxKeyed", .caption = "A:"});
+  keyed->Init(NVProperty{{"1", "one"}, {"2", "two"}}, false);
+  auto* labelled = f.Add<TNVLabeledEdit>({.name = "edLabelled", .caption = "B:"});
+  f.BeginPages("pcMain");
+  TNVTabSheet* page = f.BeginPage("tsFirst", "First");
+  f.End();
+  f.End();
+  const int big5 = NVText::kBig5;
+  EXPECT_TRUE(TFormTranslator::Apply(keyed, "Items", NVText::FromUtf8("壹\r\n貳\r\n", big5), big5));
+  EXPECT_EQ(keyed->itemText(1), Q("貳"));
+  EXPECT_EQ(keyed->KeyAt(1), "2");
+  EXPECT_TRUE(TFormTranslator::Apply(labelled, "EditLabel.Caption", NVText::FromUtf8("名稱:", big5), big5));
+  EXPECT_EQ(labelled->EditLabel()->text(), Q("名稱:"));
+  EXPECT_TRUE(TFormTranslator::Apply(labelled, "hint", "tip", big5));
+  EXPECT_EQ(labelled->toolTip(), "tip");
+  EXPECT_TRUE(TFormTranslator::Apply(page, "Caption", NVText::FromUtf8("第一頁", big5), big5));
+  EXPECT_EQ(window.findChild<QTabWidget*>("pcMain")->tabText(0), Q("第一頁"));
+  EXPECT_FALSE(TFormTranslator::Apply(keyed, "Caption", "x", big5));
+  EXPECT_FALSE(TFormTranslator::Apply(labelled, "Columns", "x", big5));
+  EXPECT_FALSE(TFormTranslator::Apply(nullptr, "Caption", "x", big5));
 }
