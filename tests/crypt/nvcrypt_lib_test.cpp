@@ -110,7 +110,7 @@ TEST(NvCryptLib, Rc4MatchesRfc6229) {
 TEST(NvCryptLib, SymkeyKeepsLengthAndRoundTrips) {
   auto encrypt = Fn<nvcrypt_symkey_fn>(21);
   auto decrypt = Fn<nvcrypt_symkey_fn>(19);
-  for (const std::string& plain : {std::string("a"), std::string("\xD6\xD0\xCE\xC4 text\r\n", 11), std::string(1000, 'x')}) {
+  for (const std::string& plain : {std::string("a"), std::string("\xD6\xD0\xCE\xC4 text\r\n"), std::string(1000, 'x')}) {
     std::string cipher(plain.size(), '\0');
     std::string back(plain.size(), '\0');
     ASSERT_EQ(encrypt(NVCRYPT_ALG_SYMKEY, "k1", plain.data(), plain.size(), cipher.data()), 1);
@@ -148,7 +148,7 @@ TEST(NvCryptLib, DesRoundTripsAndRefusesWrongKey) {
 
 TEST(NvCryptLib, StreamFilesRoundTripAndRefuseDamageOrWrongKey) {
   const std::string path = TempPath("stream.bin");
-  const std::string plain = std::string("[CURRENCY]\r\nCCYNBR=10 ;\r\n\xD4\xAA", 29) + std::string(1, '\0') + "tail";
+  const std::string plain = std::string("[CURRENCY]\r\nCCYNBR=10 ;\r\n\xD4\xAA") + std::string(1, '\0') + "tail";
   ASSERT_EQ(Fn<nvcrypt_save_stream_fn>(30)(path.c_str(), plain.data(), plain.size()), 1) << LastError();
   char* out = nullptr;
   int len = 0;
