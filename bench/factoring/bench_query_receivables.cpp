@@ -1,0 +1,212 @@
+// The receivables query (command 15) over the sandbox bank's large seed: pressing the query
+// button until the list holds about 10,000 invoices, against parsing the same answer pages
+// alone, as the bank's journal recorded them. The click covers the whole road: condition
+// collection, the channel with its continuation pages, the bank's own work, parsing, display
+// fields, the list fill and the count and total under it. The parse is the floor the click is
+// measured against; the goal is a click within 3 times the parse.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDate>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bankhost/engine.h"
+#include "clientapp.h"
+#include "formats/tiniplus.h"
+#include "nvcomponents/tnvcomboboxex.h"
+#include "nvcomponents/tnvdatetimepicker.h"
+#include "nvcomponents/tnvlabel.h"
+#include "nvcomponents/tnvlistview.h"
+
+namespace {
+
+// The large seed puts its invoices on account E0755001 in USD (bank currency number 32),
+// spread evenly over the last 365 days: about 274 a day. 37 days well before the demo
+// customer's own invoices (the last 90 days) give about 10,000.
+constexpr const char* kAccount = "E0755001";
+constexpr const char* kUsd = "32";
+constexpr int kFirstDayBack = 186;
+constexpr int kLastDayBack = 150;
+constexpr const char* kCode = "NTIVCINF";
+constexpr const char* kAnswerSection = "NTIVCIFSZ";
+
+std::string LibDir() {
+  const char* dir = std::getenv("KX_LIB_DIR");
+  return dir != nullptr ? dir : std::string(KX_BINARY_DIR) + "/lib";
+}
+
+struct Setup {
+  std::string dir;
+  std::string bankFile;
+  std::unique_ptr<ClientApp> app;
+  QWidget* window = nullptr;
+  QAbstractButton* query = nullptr;
+  TNVListView* list = nullptr;
+  std::string error;  // why the setup failed; empty when it worked
+
+  std::int64_t LastJournalId() const {
+    auto journal = bankhost::Engine::ReadJournal(bankFile, 1);
+    return journal.empty() ? 0 : journal.back().id;
+  }
+  // The answer pages of the query exchanges journalled after `afterId`.
+  std::vector<std::string> AnswerPagesAfter(std::int64_t afterId) const {
+    std::vector<std::string> pages;
+    for (auto& entry : bankhost::Engine::ReadJournal(bankFile, 1000))
+      if (entry.id > afterId && entry.code == kCode && entry.ok) pages.push_back(std::move(entry.answer));
+    return pages;
+  }
+};
+
+bool Fail(Setup& s, std::string why) {
+  s.error = std::move(why);
+  return false;
+}
+
+Setup& State() {
+  static Setup setup;
+  return setup;
+}
+
+// Creates the large store before the client opens it, logs in as operator, opens the
+// receivables window and sets the conditions that select about 10,000 invoices.
+bool Prepare(Setup& s) {
+  s.dir = (std::filesystem::temp_directory_path() / "kx-fbench-XXXXXX").string();
+  if (mkdtemp(s.dir.data()) == nullptr) return Fail(s, "no temporary folder");
+  if (std::getenv("XDG_DATA_HOME") == nullptr) setenv("XDG_DATA_HOME", s.dir.c_str(), 1);
+  s.bankFile = s.dir + "/bank.db";
+  try {
+    bankhost::EngineOptions options;
+    options.dbPath = s.bankFile;
+    options.seed = "large";
+    bankhost::Engine::Open(options);
+  } catch (const std::exception& e) {
+    return Fail(s, std::string("the sandbox bank did not open: ") + e.what());
+  }
+
+  ClientOptions options;
+  options.module = LibDir() + "/libkestrine.so";
+  options.bank = "embedded:" + s.bankFile;
+  s.app = std::make_unique<ClientApp>(options, ResolveInstallation(std::string(KX_BINARY_DIR) + "/bin"));
+  if (!s.app->Start()) return Fail(s, "the client did not start: " + s.app->StartError().toStdString());
+  QString loginError;
+  if (!s.app->Login("operator", "demo", loginError)) return Fail(s, "log-in: " + loginError.toStdString());
+
+  s.app->CallModule(s.app->FirstModule(), "15", "");
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == "TReceivableAccountQueryFrm") s.window = w;
+  if (s.window == nullptr) return Fail(s, "command 15 opened no TReceivableAccountQueryFrm");
+  auto* accounts = s.window->findChild<TNVComboBoxEx*>("cbxFCTVAL");
+  auto* currency = s.window->findChild<TNVComboBoxEx*>("cbxIVCCCY");
+  auto* begin = s.window->findChild<TNVDateTimePicker*>("dtSTADAT");
+  auto* end = s.window->findChild<TNVDateTimePicker*>("dtENDDAT");
+  s.query = s.window->findChild<QAbstractButton*>("btnQry");
+  s.list = s.window->findChild<TNVListView*>("lvResult");
+  if (!accounts || !currency || !begin || !end || !s.query || !s.list)
+    return Fail(s, "the window lacks one of its controls");
+  // The deferred initialisation loads the accounts shortly after the window shows.
+  for (int waited = 0; accounts->count() == 0 && waited < 5000; waited += 50) QTest::qWait(50);
+  if (!accounts->IndexStr(kAccount)) return Fail(s, std::string("no account ") + kAccount);
+  if (!currency->IndexStr(kUsd)) return Fail(s, "no USD in the currency box");
+  end->setDate(QDate::currentDate().addDays(-kLastDayBack));
+  begin->setDate(QDate::currentDate().addDays(-kFirstDayBack));
+  return true;
+}
+
+bool Click(Setup& s) {
+  s.query->click();
+  QCoreApplication::processEvents();
+  return s.list->Count() > 0;
+}
+
+void BM_ReceivablesQueryClick(benchmark::State& state) {
+  Setup& s = State();
+  if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+  for (auto _ : state) {
+    if (!Click(s)) return state.SkipWithError("the query listed nothing");
+  }
+  state.counters["rows"] = s.list->Count();
+}
+
+void BM_ParseAnswerPages(benchmark::State& state) {
+  Setup& s = State();
+  if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+  std::int64_t before = s.LastJournalId();
+  if (!Click(s)) return state.SkipWithError("the query listed nothing");
+  std::vector<std::string> pages = s.AnswerPagesAfter(before);
+  size_t bytes = 0;
+  for (const auto& page : pages) bytes += page.size();
+  size_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    for (const auto& page : pages) {
+      TIniPlus answer;
+      answer.LoadStream(page);
+      rows += static_cast<size_t>(answer.GetSectionSize(kAnswerSection));
+      benchmark::DoNotOptimize(answer);
+    }
+  }
+  if (rows != static_cast<size_t>(s.list->Count()))
+    return state.SkipWithError("the journalled pages do not hold the listed rows");
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["pages"] = static_cast<double>(pages.size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+BENCHMARK(BM_ReceivablesQueryClick)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_ParseAnswerPages)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+
+// Prints the runs as usual and keeps each benchmark's seconds per iteration for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+      seconds[run.run_name.function_name].push_back(run.real_accumulated_time /
+                                                    static_cast<double>(run.iterations));
+    }
+  }
+  double Median(const std::string& name) const {
+    auto it = seconds.find(name);
+    if (it == seconds.end() || it->second.empty()) return 0;
+    std::vector<double> v = it->second;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  std::map<std::string, std::vector<double>> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (std::getenv("NELVAR_COMMON_APPDATA") == nullptr) setenv("NELVAR_COMMON_APPDATA", KX_BINARY_DIR "/share", 1);
+  if (std::getenv("NVCOMMON_TEST_MODE") == nullptr) setenv("NVCOMMON_TEST_MODE", "1", 1);
+  benchmark::Initialize(&argc, argv);
+  QApplication application(argc, argv);
+  Setup& s = State();
+  if (!Prepare(s)) std::fprintf(stderr, "setup failed: %s\n", s.error.c_str());
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  double click = reporter.Median("BM_ReceivablesQueryClick");
+  double parse = reporter.Median("BM_ParseAnswerPages");
+  if (click > 0 && parse > 0) {
+    std::printf("\nreceivables query, %d rows: click %.1f ms, parse alone %.1f ms, ratio %.2fx (goal: at most 3x)\n",
+                s.list->Count(), click * 1e3, parse * 1e3, click / parse);
+  }
+  s.window = nullptr;
+  s.app.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(s.dir, ignored);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Screenshots of two detail-query windows with the sandbox bank's demo data: receivables
+# (command 15) and associated limits (command 10), each after pressing its query button.
+# Builds the client, the module and the libraries the client loads in build/main (or in
+# build/$KX_BUILD_NAME), and saves
+# docs/screenshots/query-receivables.png and docs/screenshots/query-associated-limits.png.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/${KX_BUILD_NAME:-main}"
+cmake -S "$root" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j2 --target nelvar-client kestrine \
+  nvhostctx nvbanklink nvcommon nvbase nvcom nvcrypt nvprint
+
+# A fresh demo bank and user data folder for this run only.
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+export QT_QPA_PLATFORM=offscreen
+export NELVAR_COMMON_APPDATA="$build/share"
+export XDG_DATA_HOME="$tmp/data"
+mkdir -p "$XDG_DATA_HOME"
+
+out="$root/docs/screenshots"
+mkdir -p "$out"
+shoot() {
+  local command=$1 file=$2
+  "$build/bin/nelvar-client" --user operator --password demo --bank "embedded:$tmp/bank.db" \
+    --module "$build/lib/libkestrine.so" --open "$command" --click btnQry \
+    --screenshot "$out/$file" -platform offscreen
+  echo "$out/$file"
+}
+shoot 15 query-receivables.png
+shoot 10 query-associated-limits.png
