@@ -104,6 +104,13 @@ TEST_F(UserCertTest, QueriesAnswerFromTheUsersCertificate) {
   EXPECT_TRUE(days == 9 || days == 10) << days;
 }
 
+TEST_F(UserCertTest, LoadedHostLibraryIsFoundWithoutBinding) {
+  MakeUser();
+  reinterpret_cast<nvcrypt_bind_host_fn>(dlsym(lib_, "nvcrypt_2"))(nullptr);
+  EXPECT_EQ(crypt_->GetKeyNo(), "1234AB");
+  EXPECT_EQ(crypt_->GetKeyNo(), "1234AB");
+}
+
 TEST_F(UserCertTest, SignatureVerifiesOnlyForTheSignedData) {
   const std::string cert = MakeUser();
   NVString sig;

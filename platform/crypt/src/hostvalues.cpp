@@ -14,17 +14,31 @@ using Release = void (*)(char* buffer);
 
 std::atomic<void*> boundHost{nullptr};
 
-void* HostHandle() {
-  if (void* h = boundHost.load()) return h;
-  return dlopen("libnvhostctx.so", RTLD_NOW | RTLD_NOLOAD | RTLD_LOCAL);
-}
+// The loaded copy found by name holds a reference of its own, given back when the read ends.
+class HostRef {
+ public:
+  HostRef() : handle_(boundHost.load()) {
+    if (!handle_) handle_ = owned_ = dlopen("libnvhostctx.so", RTLD_NOW | RTLD_NOLOAD | RTLD_LOCAL);
+  }
+  ~HostRef() {
+    if (owned_) dlclose(owned_);
+  }
+  HostRef(const HostRef&) = delete;
+  HostRef& operator=(const HostRef&) = delete;
+  void* get() const { return handle_; }
+
+ private:
+  void* handle_ = nullptr;
+  void* owned_ = nullptr;
+};
 
 }  // namespace
 
 void BindHost(void* handle) { boundHost.store(handle); }
 
 std::string HostText(const char* key) {
-  void* host = HostHandle();
+  HostRef ref;
+  void* host = ref.get();
   if (!host) return {};
   auto read = reinterpret_cast<TextReader>(dlsym(host, "nvctx_160"));
   auto release = reinterpret_cast<Release>(dlsym(host, "nvctx_3"));
