@@ -32,8 +32,9 @@ const std::vector<int>& RequiredList() {
   return list;
 }
 
-std::unique_ptr<THostContext>& Slot() {
-  static std::unique_ptr<THostContext> binding;
+// The binding lives until the process ends; exit does not destroy it under a late user.
+THostContext*& Slot() {
+  static THostContext* binding = nullptr;
   return binding;
 }
 
@@ -82,7 +83,7 @@ THostContext& THostContext::Bind(void* lib) {
   auto& slot = Slot();
   if (slot) return *slot;
   if (lib == nullptr) throw TException("Host context library handle is null");
-  slot.reset(new THostContext(lib));
+  slot = new THostContext(lib);
   return *slot;
 }
 

@@ -27,6 +27,19 @@ void ReportStartupFailure(const std::string& text) {
   ShowMsg(text, std::string(), true);
 }
 
+// Process detach releases what the module still holds. Created by the first start-up, after the
+// objects start-up creates, so that it is destroyed before them.
+struct ModuleLifetime {
+  ~ModuleLifetime() {
+    try {
+      ShutdownForDetach();
+    } catch (...) {
+    }
+  }
+};
+
+void ReleaseAtDetach() { static ModuleLifetime lifetime; }
+
 // The window's own close query (a Q_INVOKABLE bool CloseQuery()), else the answer of a close
 // event that the window may refuse.
 bool AskClose(QWidget* window) {
@@ -43,6 +56,7 @@ bool AskClose(QWidget* window) {
 std::int32_t InitModule(void* hostLib) {
   try {
     int result = Startup(hostLib);
+    ReleaseAtDetach();
     ShellLogInfo("Kestrine.InitModule Done");
     return result;
   } catch (const TException& e) {
@@ -52,6 +66,7 @@ std::int32_t InitModule(void* hostLib) {
   } catch (...) {
     ReportStartupFailure("Unknown error");
   }
+  ReleaseAtDetach();
   return -1;
 }
 
@@ -100,16 +115,3 @@ std::int32_t CloseQuery(std::uint32_t window) {
 
 void FreeBuffer(char* buffer) { delete[] buffer; }
 
-namespace {
-
-// Process detach: release what the module still holds.
-struct ModuleLifetime {
-  ~ModuleLifetime() {
-    try {
-      Shutdown();
-    } catch (...) {
-    }
-  }
-} lifetime;
-
-}  // namespace

@@ -36,9 +36,10 @@ struct Services {
   std::unique_ptr<TNVPrint> print;
 };
 
+// Never destroyed by process exit: the references go only through FreeServices.
 Services& Refs() {
-  static Services services;
-  return services;
+  static Services* services = new Services();
+  return *services;
 }
 
 #if defined(KX_HAVE_COMM)

@@ -1,7 +1,6 @@
 #include "shell/openwindows.h"
 
 #include <QCoreApplication>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -14,8 +13,10 @@ std::uint32_t NextId() {
   return last;
 }
 
-std::unique_ptr<TOpenWindows>& Slot() {
-  static std::unique_ptr<TOpenWindows> set;
+// A plain pointer, so that process exit destroys nothing behind the module's back: the set goes
+// only through FreeModuleOpenWindows.
+TOpenWindows*& Slot() {
+  static TOpenWindows* set = nullptr;
   return set;
 }
 
@@ -51,8 +52,14 @@ std::uint32_t TOpenWindows::WindowId(const QWidget* window) {
   return id.isValid() ? id.value<quint32>() : 0;
 }
 
-TOpenWindows* ModuleOpenWindows() { return Slot().get(); }
+TOpenWindows* ModuleOpenWindows() { return Slot(); }
 
-void CreateModuleOpenWindows() { Slot() = std::make_unique<TOpenWindows>(); }
+void CreateModuleOpenWindows() {
+  FreeModuleOpenWindows();
+  Slot() = new TOpenWindows();
+}
 
-void FreeModuleOpenWindows() { Slot().reset(); }
+void FreeModuleOpenWindows() {
+  delete Slot();
+  Slot() = nullptr;
+}

@@ -63,7 +63,11 @@ int Startup(void* hostLib) {
 }
 
 void Shutdown() {
+  ShutdownForDetach();
+  CatalogueRelease();
+}
+
+void ShutdownForDetach() {
   FreeModuleOpenWindows();
   FreeServices();
-  CatalogueRelease();
 }

@@ -15,6 +15,9 @@
 
 int Startup(void* hostLib);
 void Shutdown();
+// Process detach: destroys the open windows (while the host's application object exists) and
+// frees the service objects; the catalogue frees its own tables.
+void ShutdownForDetach();
 
 // The host application window the module's application object is attached to (0: none).
 std::intptr_t AttachedHostApplication();

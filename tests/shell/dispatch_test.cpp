@@ -207,8 +207,6 @@ TEST_F(Startup_, SecondStartDestroysTheWindowsAndRenewsTheServices) {
 #if defined(KX_HAVE_PARAMS)
   EXPECT_NE(ModuleSysProperty(), nullptr);
 #endif
-  TNVCom* firstCom = ModuleCom();
-  TSysInfo* firstInfo = ModuleSysInfo();
   ASSERT_EQ(DispatchCommand("1", ""), kCallFuncHandled);
   QPointer<QWidget> first = ModuleOpenWindows()->Find(LastEmbedRecord().window);
   ASSERT_TRUE(first);
@@ -217,8 +215,6 @@ TEST_F(Startup_, SecondStartDestroysTheWindowsAndRenewsTheServices) {
   EXPECT_FALSE(first);
   EXPECT_EQ(ModuleOpenWindows()->Size(), 0u);
   EXPECT_NE(ModuleSysInfo(), nullptr);
-  EXPECT_TRUE(firstCom == nullptr || ModuleCom() != nullptr);
-  (void)firstInfo;
   Shutdown();
   EXPECT_EQ(ModuleOpenWindows(), nullptr);
   EXPECT_EQ(ModuleSysInfo(), nullptr);

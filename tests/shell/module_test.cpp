@@ -1,0 +1,160 @@
+// libkestrine.so as the host sees it: loaded with dlopen beside the real stand-in libraries,
+// driven only through its exports.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "testhost.h"
+
+namespace {
+
+using InitModuleFn = std::int32_t (*)(void*);
+using GetConfigFn = void (*)(char**);
+using CallFuncFn = std::int32_t (*)(const char*, const char*, std::int32_t, std::int32_t);
+using ShowFn = void (*)(std::uint32_t);
+using CloseQueryFn = std::int32_t (*)(std::uint32_t);
+using FreeBufferFn = void (*)(char*);
+
+std::string Golden(const char* name) {
+  std::ifstream in(std::string(KX_SOURCE_DIR "/tests/shell/golden/") + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Module : public ::testing::Test {
+ protected:
+  static TestHost& Host() {
+    static TestHost host;
+    return host;
+  }
+  static void SetUpTestSuite() {
+    module_ = OpenKxLib("kestrine");
+    ASSERT_NE(module_, nullptr) << dlerror();
+  }
+  void SetUp() override {
+    Host().Reset();
+    auto& ctx = THostContext::Instance();
+    for (auto [key, lib] : {std::pair{"SYS:BASEDLL:NVCRYPT", "nvcrypt"}, {"SYS:BASEDLL:NVCOM", "nvcom"},
+                            {"SYS:BASEDLL:NVBASE", "nvbase"}, {"SYS:BASEDLL:PRINT", "nvprint"},
+                            {"SYS:BASEDLL:EXCEL", "nvfiles"}}) {
+      void* handle = OpenKxLib(lib);
+      ASSERT_NE(handle, nullptr) << dlerror();
+      ctx.SetObject(key, handle);
+    }
+    ctx.SetObject("SYS:BASEDLL:FINANCE", nullptr);
+    ctx.SetObject("SYS:BASEDLL:MAINAPP", nullptr);
+    ctx.SetText("SYS:LOCALFILE:ROOTDIR", KX_BINARY_DIR "/");
+    ctx.SetText("SYS:CORP:CORPTYPE", "C");
+    ctx.SetText("SYS:USER:ADMTYPE", "S");
+    ctx.SetInt("SYS:USER:CERTLOGIN", 0);
+    ctx.SetLong("SYS:USER:STATUS", 1);
+    Host().SetRights({{"N33010", "BUSOPR"}, {"N33010", "BUSAUT"}});
+    ASSERT_EQ(Fn<InitModuleFn>("InitModule")(Host().ctxLib), 0);
+  }
+
+  template <typename F>
+  static F Fn(const char* name) {
+    auto fn = KxSym<F>(module_, name);
+    if (fn == nullptr) throw std::runtime_error(std::string("missing export ") + name);
+    return fn;
+  }
+
+  static std::string Menu() {
+    char* buffer = nullptr;
+    Fn<GetConfigFn>("GetConfig")(&buffer);
+    EXPECT_NE(buffer, nullptr);
+    std::string text = buffer == nullptr ? "" : buffer;
+    Fn<FreeBufferFn>("FreeBuffer")(buffer);
+    return text;
+  }
+
+  static void* module_;
+};
+void* Module::module_ = nullptr;
+
+TEST_F(Module, ExportsExactlyTheSixEntryPointsAndTheFacade) {
+  std::string command = "nm -D --defined-only " + KxLibDir() + "/libkestrine.so";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::set<std::string> names;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::istringstream fields(line);
+    std::string address, kind, name;
+    fields >> address >> kind >> name;
+    if (!name.empty()) names.insert(name);
+  }
+  ASSERT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(names, (std::set<std::string>{"CallFunc", "CloseQuery", "FreeBuffer", "GetConfig", "InitModule", "Show",
+                                          "_g_SysInfo"}));
+  EXPECT_NE(*KxSym<void**>(module_, "_g_SysInfo"), nullptr);
+}
+
+TEST_F(Module, MenuByRole) {
+  const std::string all = Golden("menu_both.gbk");
+  EXPECT_EQ(Menu(), all);
+  Host().SetRights({{"N33010", "BUSOPR"}});
+  std::string operatorMenu = Menu();
+  EXPECT_EQ(operatorMenu.find("KEY=N33010Auth"), std::string::npos);
+  EXPECT_NE(operatorMenu.find(";COMMAND=1 "), std::string::npos);
+  Host().SetRights({{"N33010", "BUSAUT"}});
+  std::string approverMenu = Menu();
+  EXPECT_EQ(approverMenu.find(";COMMAND=1 "), std::string::npos);
+  EXPECT_NE(approverMenu.find("KEY=N33010Auth ;COMMAND=8\r\n"), std::string::npos);
+  Host().SetRights({{"N20000", "BUSOPR"}});
+  EXPECT_EQ(Menu(), "");
+}
+
+TEST_F(Module, GetConfigBuffers) {
+  char* fresh = nullptr;
+  Fn<GetConfigFn>("GetConfig")(&fresh);
+  ASSERT_NE(fresh, nullptr);
+  std::string first(fresh);
+  EXPECT_EQ(first, Golden("menu_both.gbk"));
+  std::string own(first.size() + 1, 'x');
+  char* buffer = own.data();
+  Fn<GetConfigFn>("GetConfig")(&buffer);
+  EXPECT_EQ(buffer, own.data());
+  EXPECT_EQ(std::string(buffer), first);
+  EXPECT_EQ(own.back(), '\0');
+  Fn<FreeBufferFn>("FreeBuffer")(fresh);
+  Fn<GetConfigFn>("GetConfig")(nullptr);
+}
+
+TEST_F(Module, FailingHostGivesAnEmptyMenuNotACrash) {
+  Host().FailAll("host context gone");
+  EXPECT_EQ(Menu(), "");
+  Host().FailAll(nullptr);
+  THostContext::Instance().RemoveText("SYS:CORP:CORPTYPE");
+  EXPECT_EQ(Menu(), "");
+}
+
+TEST_F(Module, CallFuncRejectsUnknownCommandsAndToleratesNulls) {
+  auto callFunc = Fn<CallFuncFn>("CallFunc");
+  EXPECT_EQ(callFunc("abc", "", 0, 0), 2);
+  EXPECT_EQ(callFunc("25", "", 0, 0), 2);
+  EXPECT_EQ(callFunc("0", "[data]\r\n", 0, 0), 2);
+  EXPECT_EQ(callFunc(nullptr, nullptr, 0, 0), 2);
+  Fn<ShowFn>("Show")(12345);
+  EXPECT_EQ(Fn<CloseQueryFn>("CloseQuery")(12345), 1);
+  EXPECT_TRUE(Host().Messages(NVMSG_NEW_WINDOW).empty());
+}
+
+TEST_F(Module, SecondInitModuleKeepsTheBindingAndRenewsTheFacade) {
+  ASSERT_EQ(Fn<InitModuleFn>("InitModule")(Host().ctxLib), 0);
+  EXPECT_NE(*KxSym<void**>(module_, "_g_SysInfo"), nullptr);
+  EXPECT_EQ(Menu(), Golden("menu_both.gbk"));
+}
+
+TEST_F(Module, StartupFailureIsReportedNotThrown) {
+  THostContext::Instance().RemoveObject("SYS:BASEDLL:NVCOM");
+  EXPECT_EQ(Fn<InitModuleFn>("InitModule")(Host().ctxLib), -1);
+  ASSERT_GE(Host().DialogCount(), 1);
+  EXPECT_EQ(Host().Dialog(Host().DialogCount() - 1, "text"), "Key SYS:BASEDLL:NVCOM not found");
+}
+
+}  // namespace
