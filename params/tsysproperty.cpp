@@ -43,6 +43,17 @@ NVProperty ParseRecordLine(const NVString& line) {
   return record;
 }
 
+// The preferred table of a "this, else that" lookup may be missing altogether (no new city
+// table, no host parameters before log-in); it then simply has no entry.
+template <typename F>
+auto Preferred(F read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const TException&) {
+    return {};
+  }
+}
+
 NVPropertyVector ParseRecordLines(const NVString& lines) {
   NVPropertyVector records;
   size_t start = 0;
@@ -213,17 +224,17 @@ NVString TSysProperty::GetCcyUnt(const NVString& code) {
 // ---- provinces and cities ----
 
 NVString TSysProperty::GetC_ApvCod(const NVString& code) {
-  NVString name = Lookup(kNewHostParam, "SYPVCLST", code);
+  NVString name = Preferred([&] { return Lookup(kNewHostParam, "SYPVCLST", code); });
   return name.empty() ? Lookup(kSysParam, "PBPVCCOD", code) : name;
 }
 
 NVString TSysProperty::GetApvCod(const NVString& name) {
-  NVString code = Reverse(kNewHostParam, "SYPVCLST", name);
+  NVString code = Preferred([&] { return Reverse(kNewHostParam, "SYPVCLST", name); });
   return code.empty() ? Reverse(kSysParam, "PBPVCCOD", name) : code;
 }
 
 NVProperty TSysProperty::GetProvince() {
-  NVProperty provinces = Section(kNewHostParam, "SYPVCLST");
+  NVProperty provinces = Preferred([&] { return Section(kNewHostParam, "SYPVCLST"); });
   return provinces.empty() ? Section(kSysParam, "PBPVCCOD") : provinces;
 }
 
@@ -242,12 +253,12 @@ NVString TSysProperty::ShortCityName(const NVString& name) {
 }
 
 NVString TSysProperty::CityLookup(const NVString& section, const NVString& code) {
-  NVString value = Lookup(kNewCity, section, code);
+  NVString value = Preferred([&] { return Lookup(kNewCity, section, code); });
   return value.empty() ? Lookup(kCity, section, code) : value;
 }
 
 NVString TSysProperty::CityReverse(const NVString& section, const NVString& name) {
-  NVString key = Reverse(kNewCity, section, name);
+  NVString key = Preferred([&] { return Reverse(kNewCity, section, name); });
   return key.empty() ? Reverse(kCity, section, name) : key;
 }
 
@@ -267,7 +278,7 @@ NVProperty TSysProperty::GetCities(const NVString& province) {
   }
   NVString code = CityReverse("PROVINCE", province);
   if (code.empty()) code = province;
-  NVProperty cities = Section(kNewCity, code);
+  NVProperty cities = Preferred([&] { return Section(kNewCity, code); });
   return cities.empty() ? Section(kCity, code) : cities;
 }
 

@@ -148,6 +148,19 @@ TEST_F(TSysPropertyTest, ProvincesAndCities) {
   EXPECT_EQ(TSysProperty::ShortCityName("\xca\xd0"), "\xca\xd0");  // "市" alone stays
 }
 
+TEST(TSysPropertyFallback, MissingPreferredTablesFallBackToTheOlderOnes) {
+  MemoryParamStore store;
+  store.SetTable("SYS:PROP:SYSPARAM", kSysParamText);
+  store.SetTable("SYS:PROP:CITY", kCityText);
+  TSysProperty props(store, nullptr, "");
+  EXPECT_EQ(props.GetC_CtyCod("5840"), kShenzhen);
+  EXPECT_EQ(props.GetCtyCod(kGuangzhou), "5810");
+  EXPECT_EQ(props.GetCities(kGuangdong).size(), 2u);
+  EXPECT_EQ(props.GetC_ApvCod("44"), kGuangdong);
+  EXPECT_EQ(props.GetProvince().size(), 2u);
+  EXPECT_THROW(props.GetNewCityName("5840"), TException);  // no fallback asked for
+}
+
 TEST(TSysPropertyLoad, LoadWithKeyStoresEveryFileAndRefusesAMissingOne) {
   void* lib = dlopen(NVCRYPT_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
