@@ -2,6 +2,11 @@
 // windows rely on, in GBK.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "comm/tnvcrypt.h"
 #include "memoryparamstore.h"
@@ -31,4 +36,24 @@ TEST(ParamFiles, LoadThroughTheCryptoLibraryIntoTheStore) {
   ASSERT_TRUE(crypt.LoadEncryptStream(PARAM_DIR "/sysparam.ini", raw));
   EXPECT_NE(raw.find("[OTHER]\r\n"), NVString::npos);
   EXPECT_TRUE(TNVCrypt::IsPlausibleText(raw));
+}
+
+TEST(ParamFiles, ToolRefusesTextWithoutAGbkForm) {
+  const auto dir = std::filesystem::temp_directory_path() / ("paramtool_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "src");
+  std::ofstream(dir / "src" / "good.ini") << "[A]\nK=\xE4\xB8\xAD\n";   // 中
+  std::ofstream(dir / "src" / "bad.ini") << "[A]\nK=\xF0\x9F\x98\x80\n";  // an emoji
+  const std::string tool = PARAMFILES_TOOL;
+  const std::string base = tool + " " + (dir / "src").string() + " " + (dir / "out").string();
+  EXPECT_EQ(std::system((base + " good.ini").c_str()), 0);
+  EXPECT_NE(std::system((base + " bad.ini 2>/dev/null").c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" / "bad.ini"));
+
+  void* lib = dlopen(NVCRYPT_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr);
+  TNVCrypt crypt(lib, "Kestrine");
+  NVString text;
+  ASSERT_TRUE(crypt.LoadEncryptStream((dir / "out" / "good.ini").string(), text));
+  EXPECT_EQ(text, "[A]\r\nK=\xD6\xD0\r\n");
+  std::filesystem::remove_all(dir);
 }
