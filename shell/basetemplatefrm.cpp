@@ -28,6 +28,11 @@ bool IsMultiLine(const QWidget* w) {
   return qobject_cast<const QPlainTextEdit*>(w) != nullptr || qobject_cast<const QTextEdit*>(w) != nullptr;
 }
 
+// The window's own row names it by class name ("TLimitApplyFrm") or by form name ("LimitApplyFrm").
+bool IsWindowItself(const QString& control, const QString& className) {
+  return control.isEmpty() || control == className || QLatin1Char('T') + control == className;
+}
+
 bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
 }  // namespace
@@ -75,7 +80,7 @@ void TBaseTemplateFrm::ApplyControlTexts() {
   int buttonHeight = static_cast<int>(std::floor(kButtonHeight * services_->Scale()));
   for (const auto& [control, pairs] : texts) {
     QString name = QString::fromLatin1(control.data(), static_cast<qsizetype>(control.size()));
-    QObject* target = (name.isEmpty() || name == objectName()) ? static_cast<QObject*>(this) : findChild<QObject*>(name);
+    QObject* target = IsWindowItself(name, objectName()) ? static_cast<QObject*>(this) : findChild<QObject*>(name);
     for (const TControlText& text : pairs) {
       if (!TFormTranslator::Apply(target, text.property, text.content, charset))
         controlTextErrors_.push_back("Control " + control + " property " + text.property + " set failed.");

@@ -78,7 +78,6 @@ class TBaseTemplateFrm : public QWidget, public TNVCheckReporter {
   virtual void FormCreate();
   virtual void FormShow();
   virtual void FormResize();
-  virtual void FormDestroy();
 
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -91,6 +90,8 @@ class TBaseTemplateFrm : public QWidget, public TNVCheckReporter {
   void ApplyControlTexts();
   void ReportControlTextErrors();
   void CentreOnScreen();
+  // Runs from the destructor: records the geometry.
+  void FormDestroy();
 
   TFormServices* services_;
   bool shownStandalone_ = true;

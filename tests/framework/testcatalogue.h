@@ -25,7 +25,7 @@ struct VclRow {
 inline std::vector<VclRow> SampleFormRows() {
   const char* f = "TSampleFrm";
   return {
-      {950, f, "TSampleFrm", "Caption", "額度申請"},
+      {950, f, "SampleFrm", "Caption", "額度申請"},
       {950, f, "GroupBox1", "Caption", "業務資訊"},
       {950, f, "GroupBox2", "Caption", "買方資料"},
       {950, f, "cbxBUSMOD_lbl", "Caption", "業務模式:"},
