@@ -86,6 +86,9 @@ ClientApp::~ClientApp() {
   if (context_) {
     for (const auto& module : modules_) context_->Unregister(module->name);
   }
+  // Modules stay loaded until the process ends: their own detach code runs then, as it would
+  // at the end of any host process, instead of inside a dlclose() of ours.
+  for (auto& module : modules_) module->library.KeepLoaded();
   modules_.clear();
   bank_.reset();
   context_.reset();

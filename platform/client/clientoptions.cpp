@@ -1,5 +1,6 @@
 #include "clientoptions.h"
 
+#include <cstdlib>
 #include <map>
 #include <string_view>
 
@@ -53,6 +54,14 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
     if (arg == "--print-opened") { o.printOpened = true; continue; }
     if (arg == "--print-menu") { o.printMenu = true; continue; }
     if (arg == "--help" || arg == "-h") { o.help = true; continue; }
+    if (arg == "--popup-menu") {
+      if (!hasValue) {
+        parsed.error = "missing value after --popup-menu";
+        return parsed;
+      }
+      o.popupMenu = std::atoi(argv[++i]);
+      continue;
+    }
     if (arg == "--open" || arg == "--click" || valued.count(arg) != 0) {
       if (!hasValue) {
         parsed.error = "missing value after " + std::string(arg);
@@ -85,5 +94,6 @@ std::string ClientUsage() {
          "  --print-menu               write the filtered menu text and exit\n"
          "  --bank URL|embedded[:FILE] the bank to talk to (default: embedded sandbox bank)\n"
          "  --module PATH              load this module library instead of the configured ones\n"
+         "  --popup-menu N             open menu N of the menu bar in the --screenshot picture\n"
          "  -platform NAME             Qt platform plug-in (offscreen without a display)\n";
 }

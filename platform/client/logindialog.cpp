@@ -75,6 +75,7 @@ LoginDialog::LoginDialog(const QString& bankDescription, Attempt attempt, QWidge
   buttons->addStretch();
   auto* cancel = new QPushButton(QStringLiteral("取消"));
   cancel->setObjectName("btnCancel");
+  cancel->setAutoDefault(false);
   login_ = new QPushButton(QStringLiteral("登录"));
   login_->setObjectName("btnLogin");
   login_->setDefault(true);

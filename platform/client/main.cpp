@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
 
   if (options.printMenu) {
     std::fwrite(client.MenuTexts().data(), 1, client.MenuTexts().size(), stdout);
+    std::fflush(stdout);
     return 0;
   }
   ScriptedRun run(client, options, stdout);

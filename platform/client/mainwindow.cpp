@@ -68,8 +68,11 @@ void MainWindow::BuildCentralArea() {
   side->addTab(approvals_, QStringLiteral("待审批"));
   connect(notices_, &BusinessPanel::countChanged, side,
           [side](int n) { side->setTabText(0, n > 0 ? QStringLiteral("通知 (%1)").arg(n) : QStringLiteral("通知")); });
-  connect(approvals_, &BusinessPanel::countChanged, side,
-          [side](int n) { side->setTabText(1, n > 0 ? QStringLiteral("待审批 (%1)").arg(n) : QStringLiteral("待审批")); });
+  connect(approvals_, &BusinessPanel::countChanged, side, [this, side](int n) {
+    side->setTabText(1, n > 0 ? QStringLiteral("待审批 (%1)").arg(n) : QStringLiteral("待审批"));
+    // Business waiting for the user is what needs attention first when there is no notice.
+    if (n > 0 && notices_->RowCount() == 0) side->setCurrentIndex(1);
+  });
   splitter->addWidget(side);
 
   pages_ = new QStackedWidget;

@@ -19,6 +19,8 @@ class ModuleLibrary {
   const std::string& Error() const { return error_; }
   void* Handle() const { return library_.Handle(); }
   const std::string& Path() const { return library_.Path(); }
+  // Leaves the module loaded until the process ends (see SharedLibrary::KeepLoaded).
+  void KeepLoaded() { library_.KeepLoaded(); }
 
   int InitModule(void* hostContextLibrary) const { return init_(hostContextLibrary); }
   // GetConfig into a buffer the module allocates, copied out and released with FreeBuffer.

@@ -2,7 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 
 #include "clientapp.h"
@@ -49,11 +53,37 @@ void ScriptedRun::NextClick() {
   QTimer::singleShot(kSettleMs, this, &ScriptedRun::NextClick);
 }
 
+// The main window with its open menus painted where they pop up (a popup is a window of its
+// own, so a plain grab of the main window would miss it).
+QPixmap GrabWithMenus(QMainWindow* main, int menuIndex) {
+  QList<QAction*> titles = main->menuBar()->actions();
+  if (menuIndex < 0 || menuIndex >= titles.size() || titles[menuIndex]->menu() == nullptr) return main->grab();
+  QMenu* menu = titles[menuIndex]->menu();
+  QRect title = main->menuBar()->actionGeometry(titles[menuIndex]);
+  menu->popup(main->menuBar()->mapToGlobal(title.bottomLeft()));
+  std::vector<QMenu*> open{menu};
+  for (QAction* action : menu->actions()) {
+    if (action->menu() == nullptr) continue;
+    menu->setActiveAction(action);
+    QRect item = menu->actionGeometry(action);
+    action->menu()->popup(menu->mapToGlobal(item.topRight()));
+    open.push_back(action->menu());
+    break;
+  }
+  QCoreApplication::processEvents();
+  QPixmap picture = main->grab();
+  QPainter painter(&picture);
+  for (QMenu* popup : open) painter.drawPixmap(main->mapFromGlobal(popup->pos()), popup->grab());
+  painter.end();
+  for (auto it = open.rbegin(); it != open.rend(); ++it) (*it)->hide();
+  return picture;
+}
+
 void ScriptedRun::Finish() {
   if (!options_.screenshot.empty()) {
     QWidget* target = window_ ? window_.data() : QApplication::activeModalWidget();
-    if (target == nullptr) target = app_.Window();
-    if (!target->grab().save(QString::fromStdString(options_.screenshot))) {
+    QPixmap picture = target != nullptr ? target->grab() : GrabWithMenus(app_.Window(), options_.popupMenu);
+    if (!picture.save(QString::fromStdString(options_.screenshot))) {
       std::fprintf(stderr, "nelvar-client: cannot write %s\n", options_.screenshot.c_str());
       exitCode_ = 5;
     }

@@ -14,6 +14,8 @@ class SharedLibrary {
   // Opens `path`; false with Error() set when the loader refuses it.
   bool Open(const std::string& path);
   void Close();
+  // Keeps the library loaded until the process ends: the object lets go without dlclose().
+  void KeepLoaded() { handle_ = nullptr; }
 
   bool IsOpen() const { return handle_ != nullptr; }
   void* Handle() const { return handle_; }
