@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "nviniplus.h"
 #include "recorddump.h"
 
@@ -93,6 +95,65 @@ TEST(TIniPlus, WriteReadRoundTripKeepsBreaksAndBytes) {
   host.FromText(set.ToStream());
   set.PutField("S", "SPACES", "padded");
   EXPECT_EQ(host.ToText(), set.ToStream()) << "the host reader trims the padding, nothing else";
+}
+
+// Random sets whose values use every byte the format can carry (GBK bytes, '=', ';', '[', ']',
+// CR LF, lone LF, spaces) read back equal through LoadStream, LoadStream with escapeBreaks and the
+// host reader. Excluded, as the format cannot carry them: " ;" inside a value, a lone CR, a
+// literal token, records without fields; the host reader also trims values.
+TEST(TIniPlus, RandomSetsRoundTripThroughEveryReader) {
+  std::mt19937 rng(20201201);
+  const std::string alphabet = std::string("AZaz09=;[]<>/#+- \xB0\xA1\xD6\xD0\x5D\x5B\x7E\xFE\t") + '\0';
+  auto value = [&] {
+    std::string v;
+    const int length = static_cast<int>(rng() % 24);
+    for (int i = 0; i < length; ++i) {
+      const unsigned pick = rng() % 40;
+      if (pick == 0) v += "\r\n";
+      else if (pick == 1) v += "\n";
+      else v += alphabet[rng() % alphabet.size()];
+    }
+    while (v.find(" ;") != std::string::npos) v.replace(v.find(" ;"), 2, "_;");
+    return v;
+  };
+  auto trimmed = [](const NVPropertyVector& records) {
+    NVPropertyVector out = records;
+    for (NVProperty& record : out)
+      for (auto& [name, v] : record) v = std::string(RecordSetText::TrimSpaces(v));
+    return out;
+  };
+  for (int round = 0; round < 200; ++round) {
+    TIniPlus set;
+    const int sections = 1 + static_cast<int>(rng() % 3);
+    for (int s = 0; s < sections; ++s) {
+      const std::string section = "S" + std::to_string(rng() % 5) + "\xB2\xE9";
+      const int records = static_cast<int>(rng() % 4);
+      if (records == 0) set.SetVecProperty(section, {});
+      for (int r = 0; r < records; ++r) {
+        NVProperty record;
+        const int fields = 1 + static_cast<int>(rng() % 6);
+        for (int f = 0; f < fields; ++f) record["F" + std::string(1, static_cast<char>('A' + rng() % 26))] = value();
+        set.PutProperty(section, record, 1000);
+      }
+    }
+    const std::string text = set.ToStream();
+    for (const bool escape : {false, true}) {
+      TIniPlus back;
+      back.LoadStream(text, escape);
+      NVIniPlus expected = set.Sections();
+      for (auto it = expected.begin(); it != expected.end();) {
+        const bool trailingEmpty = it->second.empty() && std::next(it) == expected.end();
+        it = trailingEmpty ? expected.erase(it) : std::next(it);
+      }
+      ASSERT_EQ(DumpSets(back.Sections()), DumpSets(expected)) << DumpBytes(text) << " escape=" << escape;
+    }
+    NVIniPlus host;
+    host.FromText(text);
+    for (const auto& [name, records] : set.Sections())
+      ASSERT_EQ(DumpSets(NVMap<NVPropertyVector>{{name, host[name]}}),
+                DumpSets(NVMap<NVPropertyVector>{{name, trimmed(records)}}))
+          << DumpBytes(text);
+  }
 }
 
 TEST(TIniPlus, LoneCrReadsBackAsCrLf) {
