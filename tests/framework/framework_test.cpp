@@ -1,4 +1,5 @@
 #include <QHeaderView>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -361,4 +362,20 @@ TEST(FormTranslatorTest, PropertiesByKindOfControl) {
   EXPECT_FALSE(TFormTranslator::Apply(keyed, "Caption", "x", big5));
   EXPECT_FALSE(TFormTranslator::Apply(labelled, "Columns", "x", big5));
   EXPECT_FALSE(TFormTranslator::Apply(nullptr, "Caption", "x", big5));
+}
+
+TEST(ModuleFormServicesTest, WithoutAHostItFallsBackAndStoresGeometryBesideTheRegistry) {
+  QTemporaryDir dir;
+  QString registry = dir.filePath("ZVK/registry.ini");
+  qputenv("NELVAR_REGISTRY_FILE", registry.toLocal8Bit());
+  TFormServices& services = TFormServices::Module();
+  EXPECT_EQ(services.MainForm(), 0);
+  EXPECT_FALSE(services.SimulateTab());
+  EXPECT_EQ(services.Scale(), 1.0);
+
+  services.SaveGeometry("TSampleFrm", {{"WIDTH", "600"}, {"HEIGHT", "480"}, {"LEFT", "10"}, {"TOP", "20"}});
+  QSettings stored(dir.filePath("ZVK/geometry.ini"), QSettings::IniFormat);
+  EXPECT_EQ(stored.value("TSampleFrm/WIDTH").toString(), "600");
+  EXPECT_EQ(stored.value("TSampleFrm/TOP").toString(), "20");
+  qunsetenv("NELVAR_REGISTRY_FILE");
 }
