@@ -26,16 +26,19 @@ mkdir -p "$OUT"
 step() {
   local title=$1 file=$2
   shift 2
-  if "$CLIENT" "$@" --screenshot "$OUT/$file" >/dev/null 2>"$OUT/${file%.png}.log"; then
+  rm -f "$OUT/$file"
+  ("$CLIENT" "$@" --screenshot "$OUT/$file"; exit $?) >/dev/null 2>"$OUT/${file%.png}.log" || true
+  if [ -s "$OUT/$file" ]; then
     echo "  $title: $OUT/$file"
   else
-    echo "  $title: failed (see $OUT/${file%.png}.log)"
+    echo "  $title: no picture (see $OUT/${file%.png}.log)"
   fi
 }
 
 echo "No display found: a short guided tour of the Nelvar client, offscreen."
 step "log-in dialog" client-tour-login.png "$@"
-step "main window of '$USER_NAME'" client-tour-main.png --user "$USER_NAME" --password "$PASSWORD" "$@"
+step "main window of '$USER_NAME' with the application menu" client-tour-main.png \
+  --user "$USER_NAME" --password "$PASSWORD" --popup-menu 1 "$@"
 step "export factoring comprehensive query" client-tour-export-query.png \
   --user "$USER_NAME" --password "$PASSWORD" --open 7 --click btnQry "$@"
 step "receivables detail query" client-tour-receivables.png \
