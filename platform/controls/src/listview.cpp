@@ -41,6 +41,14 @@ void TNVRecordModel::SetCheckable(bool checkable) {
 
 void TNVRecordModel::Append(const NVPropertyVector& rows) {
   if (rows.empty()) return;
+  // Filling an empty list is one reset: views re-read it once instead of handling an insertion.
+  if (lines_.empty()) {
+    beginResetModel();
+    lines_.reserve(rows.size());
+    for (const NVProperty& r : rows) lines_.push_back(Line{r, false});
+    endResetModel();
+    return;
+  }
   int first = Count();
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
   lines_.reserve(lines_.size() + rows.size());
