@@ -47,15 +47,21 @@ bool SdkCallSet(TNVCom& com, const NVString& code, const NVIniPlus& request, NVI
   NVStringVector inputNames;
   for (const auto& entry : work) inputNames.push_back(entry.first);
 
-  for (int pages = 1;; ++pages) {
-    NVIniPlus page;
-    com.Comm(kSdkType, code, work, page);
-    const bool more = ContinuationFlag(page) == "Y";
-    if (more) NextRequest(inputNames, page, work);
-    AppendPage(page, answer);
-    if (!more) return true;
-    if (pages >= kSdkMaxPages)
-      throw TException(NVString(ChannelText::kTooManyPages) + " " + std::to_string(kSdkMaxPages) + " " + code);
+  try {
+    for (int pages = 1;; ++pages) {
+      NVIniPlus page;
+      com.Comm(kSdkType, code, work, page);
+      const bool more = ContinuationFlag(page) == "Y";
+      if (more) NextRequest(inputNames, page, work);
+      AppendPage(page, answer);
+      if (!more) return true;
+      if (pages >= kSdkMaxPages)
+        throw TException(NVString(ChannelText::kTooManyPages) + " " + std::to_string(kSdkMaxPages) + " " + code);
+    }
+  } catch (...) {
+    // A failed page fails the whole call: the caller never sees the earlier pages as an answer.
+    answer.clear();
+    throw;
   }
 }
 

@@ -48,9 +48,9 @@ struct TNVCom::Entries {
   }
 };
 
-TNVCom::TNVCom(void* handle, TNVComHost& host) : host_(host), entries_(new Entries) { Init(handle); }
+TNVCom::TNVCom(void* handle, TNVComHost& host) : host_(host), entries_(std::make_unique<Entries>()) { Init(handle); }
 
-TNVCom::~TNVCom() { delete entries_; }
+TNVCom::~TNVCom() = default;
 
 void TNVCom::Init(void* handle) {
   if (handle == nullptr) throw TException("NVFR036");

@@ -8,6 +8,7 @@
 // library returned a result. Texts handed out by the library are copied and given back to
 // ordinal 5 at once.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "nvcom/nvcom.h"
@@ -96,7 +97,7 @@ class TNVCom {
   std::uint32_t ownerThread_ = 0;
   std::int32_t speed_ = 0;
   void* handle_ = nullptr;
-  Entries* entries_ = nullptr;
+  std::unique_ptr<Entries> entries_;
 };
 
 // The module's transaction channel: the process-wide reference that module start-up sets and

@@ -174,6 +174,7 @@ TEST_F(ChannelTest, GivesUpOnAContinuationThatNeverEnds) {
   } catch (const TException& e) {
     EXPECT_EQ(e.Message().substr(0, 7), "NVCM005");
   }
+  EXPECT_TRUE(answer.empty());
   EXPECT_EQ(server_->Transactions().size(), static_cast<size_t>(kSdkMaxPages));
 }
 
