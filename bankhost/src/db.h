@@ -34,7 +34,8 @@ class Stmt {
 
 class Db {
  public:
-  explicit Db(const std::string& path);
+  // Opens (read-only: never creates) the store at `path`.
+  explicit Db(const std::string& path, bool readOnly = false);
   ~Db();
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;

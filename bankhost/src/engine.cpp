@@ -75,7 +75,7 @@ std::unique_ptr<Engine> Engine::Open(const EngineOptions& options) {
 }
 
 std::vector<JournalEntry> Engine::ReadJournal(const std::string& dbPath, int limit) {
-  Db db(dbPath);
+  Db db(dbPath, true);
   Stmt stmt = db.Prepare(
       "SELECT id, at, code, usrnam, ok, request, answer FROM journal ORDER BY id DESC LIMIT ?1");
   stmt.Bind(1, limit);
@@ -164,8 +164,10 @@ Result EngineImpl::Login(std::string_view user, std::string_view password) {
   std::lock_guard lock(mutex_);
   std::string name(user);
   std::string request = "USRNAM=" + name;
+  bool truncate = false;
   if (auto fault = TakeFault("LOGIN")) {
-    if (fault->kind != FaultKind::Delay) return Faulted(*fault, "", "LOGIN", request);
+    truncate = fault->kind == FaultKind::Truncated;
+    if (fault->kind != FaultKind::Delay && !truncate) return Faulted(*fault, "", "LOGIN", request);
     std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
   }
   try {
@@ -222,6 +224,7 @@ Result EngineImpl::Login(std::string_view user, std::string_view password) {
     std::string text = answer.ToText();
     info.erase("SESSID");
     Journalise("LOGIN", name, true, request, RecordSet::LineOf(info));
+    if (truncate) text.resize(text.size() / 2);
     return {true, text};
   } catch (const BankError& error) {
     Journalise("LOGIN", name, false, request, error.what());

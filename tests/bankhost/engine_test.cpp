@@ -280,6 +280,9 @@ TEST_F(Engine_, JournalKeepsEveryExchangeAcrossReopen) {
   EXPECT_EQ(bank_->Journal(entries[1].id, 100).size(), 1u);
   bank_.reset();
   EXPECT_EQ(Engine::ReadJournal(db_, 2).back().code, "NTIVCINF");
+  std::string missing = (dir_ / "missing.db").string();
+  EXPECT_THROW(Engine::ReadJournal(missing, 1), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 }  // namespace

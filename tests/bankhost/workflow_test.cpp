@@ -1,6 +1,9 @@
 // Submissions, the four-eyes workflow, roles, customers and what approved business books.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <set>
 
 #include "bankfixture.h"
@@ -26,7 +29,8 @@ class Workflow : public BankFixture {
                        const std::string& rowsSection = "", const Records& rows = {}) {
     Result result = Submit(session, code, std::move(header), rowsSection, rows);
     EXPECT_TRUE(result.ok) << result.text << " " << code << " " << rowsSection;
-    const Record& answer = Parsed(result.text).Section("NTRTNFCTZ").at(0);
+    RecordSet parsed = Parsed(result.text);
+    const Record& answer = parsed.Section("NTRTNFCTZ").at(0);
     EXPECT_EQ(Field(answer, "REQSTS"), "AUT");
     return Field(answer, "REQNBR");
   }
@@ -322,6 +326,43 @@ TEST_F(Workflow, AnsweredBusinessSurvivesReopen) {
   RecordSet detail = Ask(session, "NTFCTINF", "NTFCTINFX", {{"REQNBR", reqnbr}});
   EXPECT_EQ(Field(detail.Section("NTFCTIF3Z").at(0), "REQSTA"), "AUT");
   EXPECT_EQ(Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}}).Section("NTQRYFCTZ").size(), 5u);
+}
+
+// A bank process killed right after answering keeps what it answered as done.
+TEST_F(Workflow, KilledProcessLosesNothingAnswered) {
+  bank_.reset();
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    EngineOptions options;
+    options.dbPath = db_;
+    options.kdfIterations = 1000;
+    std::unique_ptr<Engine> bank = Engine::Open(options);
+    RecordSet login;
+    login.Parse(bank->Login("operator", "demo").text);
+    std::string session = Field(login.Section("NVLOGINZ").at(0), "SESSID");
+    Result result = bank->Transact(session, "NTIVCTRS",
+                                   "[NTFNTAPPX]\r\nBUSMOD=EXP01 ;CONNUM=EF2026000001 ;YURREF=KILL ;\r\n"
+                                   "[NTIVCDTAX]\r\nIVCAMT=5.00 ;IVCNBR=KILL-1 ;\r\n");
+    RecordSet answer;
+    answer.Parse(result.text);
+    std::string reqnbr = result.ok ? Field(answer.Section("NTRTNFCTZ").at(0), "REQNBR") : "";
+    ssize_t written = write(channel[1], reqnbr.data(), reqnbr.size());
+    _exit(written == static_cast<ssize_t>(reqnbr.size()) ? 0 : 1);  // no destructor, no orderly close
+  }
+  close(channel[1]);
+  char buffer[64] = {};
+  ssize_t size = read(channel[0], buffer, sizeof buffer - 1);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_GT(size, 0);
+  Open();
+  std::string session = Login("operator");
+  RecordSet detail = Ask(session, "NTFCTINF", "NTFCTINFX", {{"REQNBR", std::string(buffer, static_cast<size_t>(size))}});
+  EXPECT_EQ(Field(detail.Section("NTFCTIF3Z").at(0), "YURREF"), "KILL");
+  EXPECT_EQ(Field(detail.Section("NTFCTIVCZ").at(0), "IVCNBR"), "KILL-1");
 }
 
 }  // namespace
