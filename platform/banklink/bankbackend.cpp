@@ -16,21 +16,25 @@ std::unique_ptr<BankBackend> MakeBackend(std::string_view target, std::string& e
   return nullptr;
 }
 
-std::string FindField(std::string_view text, std::string_view field) {
+std::string FindField(std::string_view text, std::string_view section, std::string_view field) {
+  const std::string header = "[" + std::string(section) + "]";
+  size_t at = text.find(header);
+  while (at != std::string_view::npos && at != 0 && text[at - 1] != '\n') at = text.find(header, at + 1);
+  if (at == std::string_view::npos) return {};
+  const size_t lineStart = text.find('\n', at);
+  if (lineStart == std::string_view::npos) return {};
+  size_t lineEnd = text.find('\n', lineStart + 1);
+  if (lineEnd == std::string_view::npos) lineEnd = text.size();
+  std::string_view record = text.substr(lineStart + 1, lineEnd - lineStart - 1);
+  if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
   const std::string key = std::string(field) + "=";
-  size_t pos = 0;
-  while ((pos = text.find(key, pos)) != std::string_view::npos) {
-    const bool fieldStart = pos == 0 || text[pos - 1] == '\n' || text[pos - 1] == ';' || text[pos - 1] == ' ';
-    if (!fieldStart) {
-      pos += key.size();
-      continue;
-    }
-    const size_t begin = pos + key.size();
-    size_t end = text.find(" ;", begin);
-    const size_t eol = text.find_first_of("\r\n", begin);
-    if (end == std::string_view::npos || (eol != std::string_view::npos && eol < end)) end = eol;
-    if (end == std::string_view::npos) end = text.size();
-    return std::string(text.substr(begin, end - begin));
+  size_t begin = 0;
+  while (begin < record.size()) {
+    size_t end = record.find(" ;", begin);
+    if (end == std::string_view::npos) end = record.size();
+    std::string_view piece = record.substr(begin, end - begin);
+    if (piece.starts_with(key)) return std::string(piece.substr(key.size()));
+    begin = end + 2;
   }
   return {};
 }

@@ -23,9 +23,9 @@ class BankBackend {
 // target is not understood or cannot be opened.
 std::unique_ptr<BankBackend> MakeBackend(std::string_view target, std::string& error);
 
-// The value of `field` in the first record line that carries it, in a record-set text
-// ("NAME=value ;" fields); empty when absent.
-std::string FindField(std::string_view recordSetText, std::string_view field);
+// The value of `field` in the first record of `section` of a record-set text ("[SECTION]" header
+// lines, "NAME=value ;" fields); empty when absent.
+std::string FindField(std::string_view recordSetText, std::string_view section, std::string_view field);
 
 // Reads a non-negative integer setting (milliseconds, a count) from the environment, `fallback` when unset or malformed.
 long EnvNumber(const char* name, long fallback);

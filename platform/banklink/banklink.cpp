@@ -71,7 +71,7 @@ NV_EXPORT int nvbank_login(const char* user, const char* password, char** answer
   if (link.bank == nullptr) return Fail(err, errLen, "NVBL033 no bank configured");
   nvbank::Reply reply = link.bank->Login(user, password);
   if (!reply.ok) return Fail(err, errLen, reply.text);
-  std::string session = nvbank::FindField(reply.text, "SESSID");
+  std::string session = nvbank::FindField(reply.text, "NVLOGINZ", "SESSID");
   if (session.empty()) return Fail(err, errLen, "NVBL034 the bank's log-in answer carries no session");
   if (!Answer(reply, answer, err, errLen)) return 0;
   link.session = std::move(session);

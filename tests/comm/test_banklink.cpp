@@ -143,6 +143,16 @@ TEST(BankLink, KeepsTheSessionOfTheLoginAndSendsItWithEveryTransaction) {
   EXPECT_EQ(requests[2].session, WireServer::kSession);
 }
 
+TEST(BankLink, LoginWithoutASessionTokenIsAFailure) {
+  WireServer server([](const WireRequest&) { return WireReply{200, "ok", "[Z]\r\n", {}}; });
+  server.SetLoginAnswer("[AAA]\r\nSESSID=notthesession ;\r\n[NVLOGINZ]\r\nUSRNAM=demo ;\r\n");
+  LinkTo link(server.Url());
+  const Outcome out = Login();
+  EXPECT_EQ(out.ok, 0);
+  EXPECT_EQ(out.text.substr(0, 7), "NVBL034") << out.text;
+  EXPECT_EQ(nvbank_has_session(), 0);
+}
+
 TEST(BankLink, ReportsEveryBadAnswerAsAFailure) {
   WireReply next;
   WireServer server([&](const WireRequest&) { return next; });

@@ -37,7 +37,8 @@ class WireServer {
     server.Post("/v1/login", [this](const httplib::Request& req, httplib::Response& res) {
       Record({"", "", req.body});
       res.set_header("X-NV-Result", "ok");
-      res.set_content("[NVLOGINZ]\r\nSESSID=" + kSession + " ;USRNAM=demo ;\r\n", "text/plain; charset=GBK");
+      std::lock_guard lock(mutex_);
+      res.set_content(loginAnswer, "text/plain; charset=GBK");
     });
     server.Get("/v1/health", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("ok", "text/plain");
@@ -85,6 +86,11 @@ class WireServer {
     return result;
   }
 
+  void SetLoginAnswer(std::string text) {
+    std::lock_guard lock(mutex_);
+    loginAnswer = std::move(text);
+  }
+
   inline static const std::string kSession = "5e55101d00000000000000000000000000000000000000000000000000000001";
 
  private:
@@ -105,4 +111,5 @@ class WireServer {
   std::thread thread_;
   std::mutex mutex_;
   std::vector<WireRequest> requests_;
+  std::string loginAnswer = "[CORPINFO]\r\nCLTNBR=C1 ;\r\n[NVLOGINZ]\r\nSESSID=" + kSession + " ;USRNAM=demo ;\r\n";
 };
