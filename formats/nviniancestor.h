@@ -5,7 +5,10 @@
 
 template <class Payload>
 class NVIniAncestor : public NVMap<Payload> {
+  using Base = NVMap<Payload>;
+
  public:
+  using Base::Base;
   NVIniAncestor() = default;
   NVIniAncestor(const NVIniAncestor&) = default;
   NVIniAncestor(NVIniAncestor&&) noexcept = default;

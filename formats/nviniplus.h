@@ -22,6 +22,7 @@
 
 class NVIniPlus : public NVIniAncestor<NVPropertyVector> {
  public:
+  using NVIniAncestor<NVPropertyVector>::NVIniAncestor;
   NVIniPlus() = default;
   NVIniPlus(const NVIniPlus&) = default;
   NVIniPlus(NVIniPlus&&) noexcept = default;

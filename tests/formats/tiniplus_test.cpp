@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "nvini.h"
 #include "nviniplus.h"
 #include "recorddump.h"
 
@@ -154,6 +155,14 @@ TEST(TIniPlus, RandomSetsRoundTripThroughEveryReader) {
                 DumpSets(NVMap<NVPropertyVector>{{name, trimmed(records)}}))
           << DumpBytes(text);
   }
+}
+
+TEST(NVIniPlus, BuildsFromAnInitializerListAndWritesTheRecordSetText) {
+  const NVIniPlus set{{"NTQRYFCTX", {NVProperty{{"STADAT", "20201201"}, {"ENDDAT", "20201231"}}}},
+                      {"EMPTY", {}}};
+  EXPECT_EQ(set.ToText(), "[EMPTY]\r\n[NTQRYFCTX]\r\nENDDAT=20201231 ;STADAT=20201201 ;\r\n");
+  const NVIni ini{{"S", NVProperty{{"K", "V"}}}};
+  EXPECT_EQ(ini.at("S").at("K"), "V");
 }
 
 TEST(TIniPlus, LoneCrReadsBackAsCrLf) {

@@ -7,6 +7,12 @@
 
 #include "charset.h"
 
+// RapidJSON's member iterators compare through a pre-C++20 operator!= that clang reports as
+// ambiguous under C++20 rewriting; the comparison it picks is the intended one.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wambiguous-reversed-operator"
+#endif
+
 namespace {
 
 bool ToUtf8(std::string_view gbk, std::string& utf8, std::string& error) {
