@@ -108,7 +108,17 @@ void TBaseTemplateFrm::showEvent(QShowEvent* e) {
   if (e->spontaneous()) return;
   EnsureCreated();
   if (isWindow() && !centred_) CentreOnScreen();
+  if (hiddenByAncestor_) {
+    hiddenByAncestor_ = false;
+    return;
+  }
   FormShow();
+}
+
+void TBaseTemplateFrm::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  // Not hidden itself: an ancestor (the host's page) went away and will bring it back.
+  if (!e->spontaneous()) hiddenByAncestor_ = !isHidden();
 }
 
 void TBaseTemplateFrm::CentreOnScreen() {

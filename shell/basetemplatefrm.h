@@ -5,7 +5,9 @@
 //   applies its translated control texts for the current character set (FormCreate); push
 //   buttons that got texts are floor(20 x SYS:BASE:DPI) high. Failures are collected and shown
 //   once.
-// - FormShow: a help context number of six digits or more adds " (" + its first six digits +
+// - FormShow runs on the first showing and on each showing after the window itself was hidden,
+//   not when a hidden ancestor such as the host's tab page reappears, so switching tabs loads
+//   nothing again. A help context number of six digits or more adds " (" + its first six digits +
 //   ")" to the caption.
 // - Keys (seen before the controls): F1 sends 1229 to the host; Enter presses the focused
 //   button or box (never in a memo or rich text, where it breaks the line) and, with
@@ -82,6 +84,7 @@ class TBaseTemplateFrm : public QWidget, public TNVCheckReporter {
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -98,6 +101,7 @@ class TBaseTemplateFrm : public QWidget, public TNVCheckReporter {
   bool reserved_ = false;
   bool created_ = false;
   bool centred_ = false;
+  bool hiddenByAncestor_ = false;
   int helpContext_ = 0;
   int modalResult_ = 0;
   QEventLoop* modalLoop_ = nullptr;

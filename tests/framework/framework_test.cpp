@@ -219,6 +219,26 @@ TEST_F(FrameworkTest, InitFormRunsOnceAbout50msAfterEachShowing) {
   EXPECT_EQ(events, 2);
 }
 
+TEST_F(FrameworkTest, EmbeddedWindowInitialisesOnItsOwnShowingNotWhenItsPageReappears) {
+  QWidget page;
+  window = std::make_unique<TSampleFrm>(nullptr, &services);
+  window->setParent(&page);
+  window->setWindowFlags(Qt::Widget);
+  page.show();
+  window->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->initCount == 1; }, 3000));
+  window->edYURREF->SetValue("typed");
+  page.hide();
+  page.show();
+  QTest::qWait(150);
+  EXPECT_EQ(window->initCount, 1);
+  EXPECT_EQ(window->edYURREF->Value(), "typed");
+  window->hide();
+  window->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->initCount == 2; }, 3000));
+  window->setParent(nullptr);
+}
+
 TEST_F(FrameworkTest, EmbeddedCloseWindowSendsExactlyOne1226) {
   TSampleFrm& w = Open();
   w.SetShownStandalone(false);
