@@ -15,14 +15,22 @@ std::string Fctval(const Record& contract) { return Field(contract, "SELNBR"); }
 
 }  // namespace
 
-void EngineImpl::ApplyEffects(const std::string& cltnbr, const bankhost::Record& business, const Records& rows) {
+void EngineImpl::ApplyEffects(const std::string& reqnbr, const std::string& cltnbr, const bankhost::Record& business,
+                              const Records& rows) {
   const std::string& enttyp = Field(business, "ENTTYP");
-  if (enttyp == "313") return BookLimit(cltnbr, business);
+  if (enttyp == "313") {
+    // The application now names the limit it created, in lists and details alike.
+    Record updated = business;
+    updated["CONNUM"] = BookLimit(cltnbr, business);
+    Stmt stmt = db_.Prepare("UPDATE business SET connum = ?1, rec = ?2 WHERE reqnbr = ?3");
+    stmt.Bind(1, Field(updated, "CONNUM")).Bind(2, RecordSet::LineOf(updated)).Bind(3, reqnbr).Run();
+    return;
+  }
   if (enttyp == "318") return BookChange(cltnbr, business);
   BookInvoices(cltnbr, business, rows);
 }
 
-void EngineImpl::BookLimit(const std::string& cltnbr, const bankhost::Record& business) {
+std::string EngineImpl::BookLimit(const std::string& cltnbr, const bankhost::Record& business) {
   std::string ccy = Field(business, "CCYNBR");
   Money amount = Amount(business, "REQAMT");
   if (amount <= 0) Refuse("NTER011", "申请额度无效");
@@ -43,6 +51,7 @@ void EngineImpl::BookLimit(const std::string& cltnbr, const bankhost::Record& bu
   notice["REASON"] = "";
   notice["BUSDCT"] = Field(business, "BUSDCT");
   Notify(cltnbr, "NTOFTNFG", notice, {});
+  return connum;
 }
 
 void EngineImpl::BookChange(const std::string& cltnbr, const bankhost::Record& business) {

@@ -130,8 +130,10 @@ class EngineImpl : public Engine {
   void UpdateDetail(const Detail& detail);
   void InsertDetail(const std::string& kind, const std::string& cltnbr, const std::string& fctval,
                     const bankhost::Record& rec, const std::string& dateField, const std::string& partyField);
-  void ApplyEffects(const std::string& cltnbr, const bankhost::Record& business, const Records& rows);
-  void BookLimit(const std::string& cltnbr, const bankhost::Record& business);
+  void ApplyEffects(const std::string& reqnbr, const std::string& cltnbr, const bankhost::Record& business,
+                    const Records& rows);
+  // Books the new limit; answers its CONNUM.
+  std::string BookLimit(const std::string& cltnbr, const bankhost::Record& business);
   void BookChange(const std::string& cltnbr, const bankhost::Record& business);
   void BookInvoices(const std::string& cltnbr, const bankhost::Record& business, const Records& rows);
   std::string UserAlias(const std::string& user);

@@ -307,7 +307,7 @@ void EngineImpl::Execute(const std::string& reqnbr, const Caller&, const std::st
   std::string rtnflg = "S";
   std::string error;
   try {
-    ApplyEffects(cltnbr, business, rows);
+    ApplyEffects(reqnbr, cltnbr, business, rows);
     db_.Exec("RELEASE booking");
   } catch (const BankError& refusal) {
     db_.Exec("ROLLBACK TO booking");

@@ -34,7 +34,9 @@ struct Bank {
     options.kdfIterations = 1000;
     engine = Engine::Open(options);
     session = Login(*engine);
-    server = std::make_unique<bankhost::BankServer>(*engine, bankhost::ServerOptions{"127.0.0.1", 0});
+    bankhost::ServerOptions serverOptions;
+    serverOptions.port = 0;
+    server = std::make_unique<bankhost::BankServer>(*engine, serverOptions);
     if (!server->Bind()) throw std::runtime_error("cannot bind");
     thread = std::thread([this] { server->Serve(); });
     client = std::make_unique<httplib::Client>("127.0.0.1", server->Port());

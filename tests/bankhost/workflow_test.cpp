@@ -249,6 +249,9 @@ TEST_F(Workflow, LimitApplicationAndChange) {
   limit = found.Section("NTQRYFCTZ").front();
   EXPECT_EQ(Field(limit, "CLBAMT"), "1234.56");
   EXPECT_EQ(Field(limit, "OTCAMT"), "1234.56");
+  RecordSet booked = Ask(operatorSession, "NTFCTINF", "NTFCTINFX", {{"REQNBR", reqnbr}});
+  EXPECT_EQ(Field(booked.Section("NTFCTIF1Z").at(0), "CONNUM"), Field(limit, "CONNUM"));
+  EXPECT_EQ(Field(booked.Section("NTFCTIF1Z").at(0), "RTNFLG"), "S");
 
   std::string connum = Field(limit, "CONNUM");
   std::string transfer = SubmitOk(operatorSession, "NTIVCTRS", OnContract(connum), "NTIVCDTAX",
