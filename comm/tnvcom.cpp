@@ -169,15 +169,19 @@ void TNVCom::CommBase64(int type, const NVString& code, const NVString& request,
   if (answer.empty() && !encoded.empty()) throw TException(NVString(ChannelText::kNotRecordSet));
 }
 
+void TNVCom::FinishCall(int ok, char* result, const char* err, NVString& answer) {
+  NVString text = TakeAnswer(result);
+  if (ok == 0) throw TException(ErrorText(err, NVCOM_ERR_LEN));
+  answer = std::move(text);
+}
+
 int TNVCom::CallTextOp(int ordinal, const NVString& first, const NVString& second, NVString& answer) {
   auto op = entries_->Get<NVComTextOp>(ordinal);
   if (op == nullptr) throw TException(NVString(ChannelText::kNotOffered) + " " + std::to_string(ordinal));
   char* result = nullptr;
   char err[NVCOM_ERR_LEN] = {};
   const int ok = op(first.c_str(), second.c_str(), &result, err);
-  NVString text = TakeAnswer(result);
-  if (ok == 0) throw TException(ErrorText(err, sizeof err));
-  answer = std::move(text);
+  FinishCall(ok, result, err, answer);
   return ok;
 }
 
@@ -185,18 +189,14 @@ void TNVCom::CommString(int type, const NVString& code, const NVString& request,
   char* result = nullptr;
   char err[NVCOM_ERR_LEN] = {};
   const int ok = entries_->Get<NVComText>(26)(type, code.c_str(), request.c_str(), &result, err);
-  NVString text = TakeAnswer(result);
-  if (ok == 0) throw TException(ErrorText(err, sizeof err));
-  answer = std::move(text);
+  FinishCall(ok, result, err, answer);
 }
 
 void TNVCom::Com(int type, const NVString& code, const NVString& request, NVString& answer) {
   char* result = nullptr;
   char err[NVCOM_ERR_LEN] = {};
   const int ok = entries_->Get<NVComText>(13)(type, code.c_str(), request.c_str(), &result, err);
-  NVString text = TakeAnswer(result);
-  if (ok == 0) throw TException(ErrorText(err, sizeof err));
-  answer = std::move(text);
+  FinishCall(ok, result, err, answer);
 }
 
 void TNVCom::CofaceCom(const NVString& code, const NVString& request, NVString& answer) {
@@ -226,9 +226,7 @@ void TNVCom::GetFile(const NVString& name, NVString& text, bool flag) {
   char* result = nullptr;
   char err[NVCOM_ERR_LEN] = {};
   const int ok = entries_->Get<NVComGetFile>(11)(name.c_str(), flag ? 1 : 0, &result, err);
-  NVString content = TakeAnswer(result);
-  if (ok == 0) throw TException(ErrorText(err, sizeof err));
-  text = std::move(content);
+  FinishCall(ok, result, err, text);
 }
 
 void TNVCom::GetCert(const NVString& kind, NVString& answer) { CallTextOp(14, kind, {}, answer); }

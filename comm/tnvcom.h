@@ -90,6 +90,8 @@ class TNVCom {
   struct Entries;
   int CallTextOp(int ordinal, const NVString& first, const NVString& second, NVString& answer);
   NVString TakeAnswer(char* text);
+  // Copies and hands back a result of a less used operation; throws the error text on failure.
+  void FinishCall(int ok, char* result, const char* err, NVString& answer);
   void ReadRecordSetAnswer(const NVString& text, NVIniPlus& answer) const;
   void AfterExchange();
 
