@@ -220,7 +220,10 @@ Result EngineImpl::Login(std::string_view user, std::string_view password) {
     }
     answer.Add("NEWHOSTPARAM", Record{{"TABTXT", HostParamText()}});
 
-    sessions_[token] = {caller, std::chrono::steady_clock::now() + std::chrono::seconds(lifetime), lifetime};
+    auto now = std::chrono::steady_clock::now();
+    // Sessions nobody ended are dropped once expired, so that the table does not grow for ever.
+    std::erase_if(sessions_, [now](const auto& entry) { return entry.second.expires <= now; });
+    sessions_[token] = {caller, now + std::chrono::seconds(lifetime), lifetime};
     std::string text = answer.ToText();
     info.erase("SESSID");
     Journalise("LOGIN", name, true, request, RecordSet::LineOf(info));

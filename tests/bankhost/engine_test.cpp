@@ -60,6 +60,12 @@ TEST_F(Engine_, LoginRefusalsLookAlikeAndAreJournalledWithoutSecrets) {
   }
 }
 
+TEST(EngineOpen, RefusesAStoreThatCannotBeCreated) {
+  EngineOptions options;
+  options.dbPath = "/nonexistent-dir-for-kx/bank.db";
+  EXPECT_THROW(Engine::Open(options), std::runtime_error);
+}
+
 TEST_F(Engine_, SessionsExpireAndEnd) {
   std::string expired = Login("expired");
   std::string text = Refused(expired, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}});
