@@ -31,11 +31,45 @@ bool IsSkippedLine(std::string_view line) {
   return line.empty() || line.front() == ';' || line.front() == '#';
 }
 
+// The same for the field separator " ;", in one pass per field: names are short, so the '='
+// is found by a plain loop that also notices a separator before it; the value's end by memchr.
+void ParseFieldLine(std::string_view text, NVProperty& record) {
+  const std::size_t size = text.size();
+  std::size_t start = 0;
+  while (start <= size) {
+    std::size_t eq = std::string_view::npos;
+    std::size_t end = size;
+    for (std::size_t i = start; i < size; ++i) {
+      if (text[i] == '=') {
+        eq = i;
+        break;
+      }
+      if (text[i] == ';' && i > start && text[i - 1] == ' ') {
+        end = i - 1;
+        break;
+      }
+    }
+    if (eq != std::string_view::npos) {
+      const std::size_t hit = FindSeparator(text, kFieldSeparator, eq + 1);
+      end = hit == std::string_view::npos ? size : hit;
+      const char first = text[start];
+      if (eq > start ? (first != ';' && first != '#') : true)
+        SetField(record, text.substr(start, eq - start), text.substr(eq + 1, end - eq - 1));
+    }
+    if (end >= size) return;
+    start = end + kFieldSeparator.size();
+  }
+}
+
 // Parses one record line into record, splitting at separator (which must not be empty).
 void ParseRecordLine(std::string_view text, NVProperty& record, std::string_view separator) {
+  if (separator == kFieldSeparator) {
+    ParseFieldLine(text, record);
+    return;
+  }
   std::size_t start = 0;
   while (true) {
-    const std::size_t hit = FindSeparator(text, separator, start);
+    const std::size_t hit = text.find(separator, start);
     const std::size_t end = hit == std::string_view::npos ? text.size() : hit;
     const std::string_view piece = text.substr(start, end - start);
     if (!piece.empty() && piece.front() != ';' && piece.front() != '#') {
