@@ -91,3 +91,38 @@ TEST_F(ClientCommandLine, RefusedLogInEndsWithTheBanksText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real module, when it has been built: the operator's and the approver's menus.
+TEST(ClientWithKestrine, MenusOfOperatorAndApprover) {
+  std::string module = clienttest::LibDir() + "/libkestrine.so";
+  if (!std::filesystem::exists(module) || !clienttest::MissingLibraries().empty()) {
+    GTEST_SKIP() << "libkestrine.so or the platform libraries are not built";
+  }
+  std::string dir = clienttest::MakeTempDir();
+  auto menu = [&](const char* user) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", QString::fromStdString(dir));
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(std::getenv("KX_CLIENT_EXE")),
+                  {"--bank", QString::fromStdString("embedded:" + dir + "/bank.db"), "--user", user,
+                   "--password", "demo", "--print-menu"});
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput().toStdString();
+  };
+  std::string op = menu("operator");
+  std::string ap = menu("approver");
+  EXPECT_NE(op.find("MODULE_NAME=Kestrine\r\n"), std::string::npos) << op;
+  EXPECT_NE(op.find(" ;COMMAND=1 ;"), std::string::npos);
+  EXPECT_EQ(op.find(" ;COMMAND=8 ;"), std::string::npos);
+  EXPECT_EQ(op.find("KEY=N33010Auth"), std::string::npos);
+  EXPECT_NE(ap.find(" ;COMMAND=8 ;"), std::string::npos) << ap;
+  EXPECT_NE(ap.find("KEY=N33010Auth ;COMMAND=8"), std::string::npos);
+  EXPECT_EQ(ap.find(" ;COMMAND=1 ;"), std::string::npos);
+  EXPECT_NE(ap.find(" ;COMMAND=7 ;"), std::string::npos);
+}
+
+}  // namespace

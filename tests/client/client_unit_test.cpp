@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "banksession.h"
 #include "clientoptions.h"
 #include "embedrecord.h"
 #include "gbk.h"
 #include "hostmessagerouter.h"
+#include "logindialog.h"
 #include "menutext.h"
 #include "sessionpublisher.h"
 
@@ -199,6 +203,33 @@ TEST(ServerTime, DifferenceInSeconds) {
   EXPECT_EQ(ServerTimeDifference("20260101115900", local), -60);
   EXPECT_EQ(ServerTimeDifference("2026010112", local), 0);
   EXPECT_EQ(ServerTimeDifference("2026010112013x", local), 0);
+}
+
+TEST(LoginDialog, StaysOpenAfterARefusalAndNeverKeepsThePassword) {
+  QStringList attempts;
+  LoginDialog dialog("bank", [&](const QString& user, const QString& password, QString& error) {
+    attempts << user + "/" + password;
+    if (password == "demo") return true;
+    error = "FSSC001 refused";
+    return false;
+  });
+  auto* user = dialog.findChild<QLineEdit*>("edUser");
+  auto* password = dialog.findChild<QLineEdit*>("edPassword");
+  auto* login = dialog.findChild<QPushButton*>("btnLogin");
+  EXPECT_FALSE(login->isEnabled());
+  user->setText(" operator ");
+  password->setText("wrong");
+  ASSERT_TRUE(login->isEnabled());
+  login->click();
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_EQ(dialog.findChild<QLabel*>("loginError")->text(), "FSSC001 refused");
+  EXPECT_TRUE(password->text().isEmpty());
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  password->setText("demo");
+  login->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(password->text().isEmpty());
+  EXPECT_EQ(attempts, QStringList({"operator/wrong", "operator/demo"}));
 }
 
 }  // namespace
