@@ -10,6 +10,11 @@ void TCommandTable::Add(int command, std::string className, TWindowFactory facto
   entries_[command] = Entry{std::move(className), std::move(factory), tag};
 }
 
+void TCommandTable::SetTag(int command, int tag) {
+  auto it = entries_.find(command);
+  if (it != entries_.end()) it->second.tag = tag;
+}
+
 const TCommandTable::Entry* TCommandTable::Find(int command) const {
   auto it = entries_.find(command);
   return it == entries_.end() ? nullptr : &it->second;

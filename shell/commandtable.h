@@ -30,6 +30,8 @@ class TCommandTable {
   };
 
   void Add(int command, std::string className, TWindowFactory factory, int tag = 0);
+  // Sets the tag of a registered command (nothing when the command has no window yet).
+  void SetTag(int command, int tag);
   const Entry* Find(int command) const;
   void Clear() { entries_.clear(); }
 

@@ -11,7 +11,7 @@ add_library(kestrine SHARED
 set_target_properties(kestrine PROPERTIES OUTPUT_NAME kestrine AUTOMOC ON)
 set(KX_MODULE_LIBS kx_shell_gui kx_shell)
 foreach(lib kx_framework kx_catalogue kx_formats kx_comm kx_crypt kx_params
-            kx_factoring_common kx_factoring_export kx_factoring_approval kx_factoring_query
+            kx_fservices kx_factoring_common kx_factoring_export kx_factoring_approval kx_factoring_query
             kx_factoring)
   if(TARGET ${lib})
     list(APPEND KX_MODULE_LIBS ${lib})

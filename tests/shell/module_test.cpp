@@ -2,6 +2,11 @@
 // driven only through its exports.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <cstring>
+
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -32,6 +37,10 @@ class Module : public ::testing::Test {
     return host;
   }
   static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "shell_module_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
     module_ = OpenKxLib("kestrine");
     ASSERT_NE(module_, nullptr) << dlerror();
   }
@@ -142,6 +151,28 @@ TEST_F(Module, CallFuncRejectsUnknownCommandsAndToleratesNulls) {
   Fn<ShowFn>("Show")(12345);
   EXPECT_EQ(Fn<CloseQueryFn>("CloseQuery")(12345), 1);
   EXPECT_TRUE(Host().Messages(NVMSG_NEW_WINDOW).empty());
+}
+
+TEST_F(Module, AModuleWindowIsHandedOverShownAndAskedToClose) {
+  Host().SetRights({{"N33010", "BUSOPR"}});
+  if (Fn<CallFuncFn>("CallFunc")("15", "", 0, 0) == 2) GTEST_SKIP() << "no window for command 15 in this build";
+  auto sent = Host().Messages(NVMSG_NEW_WINDOW);
+  ASSERT_EQ(sent.size(), 1u);
+  std::uint32_t id = 0;
+  std::memcpy(&id, reinterpret_cast<const void*>(sent[0].second), sizeof id);
+  QWidget* window = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->property("nvWindowId").toUInt() == id) window = w;
+  ASSERT_NE(window, nullptr);
+  Fn<ShowFn>("Show")(id);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->objectName(), "TReceivableAccountQueryFrm");
+  EXPECT_EQ(Fn<CloseQueryFn>("CloseQuery")(id), 1);
+  EXPECT_TRUE(window->isVisible());
+
+  QPointer<QWidget> first(window);
+  ASSERT_EQ(Fn<InitModuleFn>("InitModule")(Host().ctxLib), 0);
+  EXPECT_FALSE(first);
 }
 
 TEST_F(Module, SecondInitModuleKeepsTheBindingAndRenewsTheFacade) {
