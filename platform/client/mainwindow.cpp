@@ -163,6 +163,7 @@ void MainWindow::AddMenuNodes(QMenu* menu, const ModuleLibrary* module, const st
 }
 
 void MainWindow::SetSession(const QString& user, const QString& corporation) {
+  setWindowTitle(QStringLiteral("Nelvar 企业网上银行 — %1").arg(corporation));
   userLabel_->setText(QStringLiteral("%1 · %2").arg(user, corporation));
   homeUser_->setText(QStringLiteral("%1，您好 —— %2").arg(user, corporation));
   loginAction_->setEnabled(false);
@@ -173,6 +174,7 @@ void MainWindow::SetSession(const QString& user, const QString& corporation) {
 }
 
 void MainWindow::ClearSession() {
+  setWindowTitle(QStringLiteral("Nelvar 企业网上银行"));
   userLabel_->setText(QStringLiteral("未登录"));
   homeUser_->setText(QStringLiteral("请先登录（系统 → 登录）。"));
   loginAction_->setEnabled(true);

@@ -195,6 +195,27 @@ TEST_F(ClientHosting, KeyedCallsReachTheModuleThroughTheHostContext) {
   EXPECT_EQ(Work()->WindowAt(0)->objectName(), "TTestAuthFrm");
 }
 
+TEST_F(ClientHosting, ApprovalPanelListsPendingBusinessAndOpensItByKey) {
+  LogIn("approver");
+  BusinessPanel* approvals = app_->Window()->Approvals();
+  ASSERT_GT(approvals->RowCount(), 0) << "the sandbox bank's seed has business awaiting approval";
+  const NVProperty& first = approvals->Rows().front();
+  std::string side = first.at("RSV30Z");
+  EXPECT_TRUE(side == "EXP" || side == "IMP");
+  EXPECT_FALSE(first.at("REQNBR").empty());
+  emit approvals->opened(first);
+  ASSERT_EQ(Work()->count(), 1);
+  QString params = Work()->WindowAt(0)->findChild<QLabel*>("lblParams")->text();
+  EXPECT_EQ(Work()->WindowAt(0)->objectName(), "TTestAuthFrm");
+  EXPECT_TRUE(params.contains(QString::fromStdString("RSV30Z=" + side))) << params.toStdString();
+  EXPECT_TRUE(params.startsWith("[data]"));
+}
+
+TEST_F(ClientHosting, AnOperatorHasNothingToApprove) {
+  LogIn("operator");
+  EXPECT_EQ(app_->Window()->Approvals()->RowCount(), 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
