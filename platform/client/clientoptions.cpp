@@ -53,6 +53,7 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
     bool hasValue = i + 1 < argc;
     if (arg == "--print-opened") { o.printOpened = true; continue; }
     if (arg == "--print-menu") { o.printMenu = true; continue; }
+    if (arg == "--whole-window") { o.wholeWindow = true; continue; }
     if (arg == "--help" || arg == "-h") { o.help = true; continue; }
     if (arg == "--popup-menu") {
       if (!hasValue) {
@@ -94,6 +95,7 @@ std::string ClientUsage() {
          "  --print-menu               write the filtered menu text and exit\n"
          "  --bank URL|embedded[:FILE] the bank to talk to (default: embedded sandbox bank)\n"
          "  --module PATH              load this module library instead of the configured ones\n"
+         "  --whole-window             --screenshot pictures the main window around the opened window\n"
          "  --popup-menu N             open menu N of the menu bar in the --screenshot picture\n"
          "  -platform NAME             Qt platform plug-in (offscreen without a display)\n";
 }

@@ -15,6 +15,7 @@ struct ClientOptions {
   std::string screenshot;            // --screenshot FILE
   std::string bank = "embedded";     // --bank URL | embedded[:FILE]
   std::string module;                // --module PATH: load this module instead of the configured ones
+  bool wholeWindow = false;          // --whole-window: --screenshot pictures the main window around the opened one
   int popupMenu = -1;                // --popup-menu N: open menu-bar menu N (and its first submenu) for --screenshot
   bool help = false;                 // --help
 };

@@ -81,7 +81,7 @@ QPixmap GrabWithMenus(QMainWindow* main, int menuIndex) {
 
 void ScriptedRun::Finish() {
   if (!options_.screenshot.empty()) {
-    QWidget* target = window_ ? window_.data() : QApplication::activeModalWidget();
+    QWidget* target = window_ && !options_.wholeWindow ? window_.data() : QApplication::activeModalWidget();
     QPixmap picture = target != nullptr ? target->grab() : GrabWithMenus(app_.Window(), options_.popupMenu);
     if (!picture.save(QString::fromStdString(options_.screenshot))) {
       std::fprintf(stderr, "nelvar-client: cannot write %s\n", options_.screenshot.c_str());
