@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <cstdlib>
 
@@ -177,6 +178,22 @@ TEST_F(ClientHosting, StatusLineShowsTheWindowsText) {
   app_->CallModule(app_->FirstModule(), "1", "");
   Press(Work()->WindowAt(0), "btnStatus");
   EXPECT_EQ(app_->Window()->StatusLineText(), QString::fromUtf8("查询完成"));
+}
+
+TEST_F(ClientHosting, HelpAndExchangeMessagesReachTheMainWindow) {
+  LogIn("both");
+  app_->CallModule(app_->FirstModule(), "1", "");
+  Press(Work()->WindowAt(0), "btnHelp");
+  auto* help = app_->Window()->findChild<QMessageBox*>("helpBox");
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_FALSE(help->isModal());
+  EXPECT_TRUE(help->text().contains(QString::fromUtf8("测试查询")));
+  EXPECT_TRUE(help->text().contains("123456"));
+  auto* indicator = app_->Window()->findChild<QLabel*>("connectionIndicator");
+  indicator->clear();
+  Press(Work()->WindowAt(0), "btnExchange");
+  EXPECT_TRUE(indicator->text().contains(QString::fromUtf8("最近交易"))) << indicator->text().toStdString();
 }
 
 TEST_F(ClientHosting, KeyedCallsReachTheModuleThroughTheHostContext) {

@@ -76,15 +76,19 @@ QWidget* NewWindow(const char* className, const QString& title, bool tagged, con
   help->setObjectName("btnHelp");
   auto* exit = new QPushButton("exit");
   exit->setObjectName("btnExit");
+  auto* exchange = new QPushButton("exchange");
+  exchange->setObjectName("btnExchange");
   layout->addWidget(status);
   layout->addWidget(help);
+  layout->addWidget(exchange);
   layout->addWidget(exit);
   QObject::connect(status, &QPushButton::clicked, window, []() {
     // GBK for "query done"
     static const char kText[] = "\xB2\xE9\xD1\xAF\xCD\xEA\xB3\xC9";
     Send(NVMSG_STATUS_TEXT, reinterpret_cast<std::intptr_t>(kText), 0);
   });
-  QObject::connect(help, &QPushButton::clicked, window, []() { Send(NVMSG_HELP, 0, 0); });
+  QObject::connect(help, &QPushButton::clicked, window, []() { Send(NVMSG_HELP, 123456, 0); });
+  QObject::connect(exchange, &QPushButton::clicked, window, []() { Send(NVMSG_AFTER_EXCHANGE, 0, 0); });
   QObject::connect(exit, &QPushButton::clicked, window, [window]() {
     Send(NVMSG_WINDOW_CLOSED, static_cast<std::intptr_t>(window->winId() & 0xFFFFFFFFu), 0);
   });
