@@ -132,55 +132,55 @@ void TFormLayout::Stretch() {
   level.lastRow = nullptr;
 }
 
-void TFormLayout::ApplyRules(TNVDataBinding* control, const TControlSpec& spec) {
+void TFormLayout::ApplyRules(TNVDataBinding* control, const TControlSpec& item) {
   NVFieldRules rules;
-  rules.field = spec.field != nullptr ? spec.field : "";
-  QString display = spec.display != nullptr ? QString::fromUtf8(spec.display)
-                                            : DisplayName(QString::fromUtf8(spec.caption != nullptr ? spec.caption : ""));
+  rules.field = item.field != nullptr ? item.field : "";
+  QString display = item.display != nullptr ? QString::fromUtf8(item.display)
+                                            : DisplayName(QString::fromUtf8(item.caption != nullptr ? item.caption : ""));
   // Display names are design data: simplified Chinese, whatever the current character set.
   rules.ctrlName = NVText::FromQt(display, NVText::kGbk);
-  rules.allowEmpty = !spec.required;
-  rules.maxLength = spec.maxLength;
-  rules.type = spec.type;
+  rules.allowEmpty = !item.required;
+  rules.maxLength = item.maxLength;
+  rules.type = item.type;
   control->SetRules(rules);
-  if (auto* combo = dynamic_cast<TNVComboBoxEx*>(control)) combo->SetYieldKey(spec.yieldKey);
+  if (auto* combo = dynamic_cast<TNVComboBoxEx*>(control)) combo->SetYieldKey(item.yieldKey);
 }
 
-void TFormLayout::ApplyCommon(QWidget* control, const TControlSpec& spec) {
-  if (spec.hint != nullptr) control->setToolTip(QString::fromUtf8(spec.hint));
-  if (spec.disabled) control->setEnabled(false);
-  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setReadOnly(spec.readOnly);
+void TFormLayout::ApplyCommon(QWidget* control, const TControlSpec& item) {
+  if (item.hint != nullptr) control->setToolTip(QString::fromUtf8(item.hint));
+  if (item.disabled) control->setEnabled(false);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setReadOnly(item.readOnly);
   if (auto* combo = qobject_cast<QComboBox*>(control)) {
-    combo->setEditable(spec.editable);
-    if (spec.editable) combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setEditable(item.editable);
+    if (item.editable) combo->setInsertPolicy(QComboBox::NoInsert);
   }
   if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-    if (spec.caption != nullptr) button->setText(QString::fromUtf8(spec.caption));
-    if (button->isCheckable()) button->setChecked(spec.checked);
+    if (item.caption != nullptr) button->setText(QString::fromUtf8(item.caption));
+    if (button->isCheckable()) button->setChecked(item.checked);
   }
-  if (auto* label = qobject_cast<QLabel*>(control); label != nullptr && spec.caption != nullptr)
-    label->setText(QString::fromUtf8(spec.caption));
+  if (auto* label = qobject_cast<QLabel*>(control); label != nullptr && item.caption != nullptr)
+    label->setText(QString::fromUtf8(item.caption));
 }
 
-void TFormLayout::Place(QWidget* control, const TControlSpec& spec) {
+void TFormLayout::Place(QWidget* control, const TControlSpec& item) {
   Level& level = levels_.back();
   if (level.buttons != nullptr) {
     level.buttons->addWidget(control);
     return;
   }
   if (level.pages != nullptr) return;
-  if (spec.beside && level.lastRow != nullptr) {
+  if (item.beside && level.lastRow != nullptr) {
     level.lastRow->addWidget(control, 1);
   } else {
     bool ownText = qobject_cast<QAbstractButton*>(control) != nullptr || qobject_cast<QLabel*>(control) != nullptr;
     auto* row = new QHBoxLayout();
     row->addWidget(control, 1);
     if (auto* labelled = qobject_cast<TNVLabeledEdit*>(control)) {
-      labelled->EditLabel()->setObjectName(QString::fromUtf8(spec.name) + QStringLiteral("_lbl"));
-      if (spec.caption != nullptr) labelled->EditLabel()->setText(QString::fromUtf8(spec.caption));
+      labelled->EditLabel()->setObjectName(QString::fromUtf8(item.name) + QStringLiteral("_lbl"));
+      if (item.caption != nullptr) labelled->EditLabel()->setText(QString::fromUtf8(item.caption));
       Form()->addRow(labelled->EditLabel(), row);
-    } else if (spec.caption != nullptr && !ownText) {
-      QLabel* label = NewLabel(spec.caption, QString::fromUtf8(spec.name) + QStringLiteral("_lbl"));
+    } else if (item.caption != nullptr && !ownText) {
+      QLabel* label = NewLabel(item.caption, QString::fromUtf8(item.name) + QStringLiteral("_lbl"));
       label->setBuddy(control);
       Form()->addRow(label, row);
     } else {
@@ -188,8 +188,8 @@ void TFormLayout::Place(QWidget* control, const TControlSpec& spec) {
     }
     level.lastRow = row;
   }
-  if (spec.suffix != nullptr) {
-    QString name = spec.suffixName != nullptr ? QString::fromUtf8(spec.suffixName) : QString::fromUtf8(spec.name) + QStringLiteral("_unit");
-    level.lastRow->addWidget(NewLabel(spec.suffix, name));
+  if (item.suffix != nullptr) {
+    QString name = item.suffixName != nullptr ? QString::fromUtf8(item.suffixName) : QString::fromUtf8(item.name) + QStringLiteral("_unit");
+    level.lastRow->addWidget(NewLabel(item.suffix, name));
   }
 }

@@ -65,12 +65,12 @@ class TFormLayout {
 
   // Creates a control of class C in the current container and places it (see TControlSpec).
   template <class C>
-  C* Add(const TControlSpec& spec) {
+  C* Add(const TControlSpec& item) {
     auto* control = new C(Container());
-    control->setObjectName(QString::fromUtf8(spec.name));
-    if constexpr (std::is_base_of_v<TNVDataBinding, C>) ApplyRules(control, spec);
-    ApplyCommon(control, spec);
-    Place(control, spec);
+    control->setObjectName(QString::fromUtf8(item.name));
+    if constexpr (std::is_base_of_v<TNVDataBinding, C>) ApplyRules(control, item);
+    ApplyCommon(control, item);
+    Place(control, item);
     return control;
   }
 
@@ -109,9 +109,9 @@ class TFormLayout {
   QFormLayout* Form();
   void Push(QWidget* container);
   void AddBlock(QWidget* block);
-  void ApplyRules(TNVDataBinding* control, const TControlSpec& spec);
-  void ApplyCommon(QWidget* control, const TControlSpec& spec);
-  void Place(QWidget* control, const TControlSpec& spec);
+  void ApplyRules(TNVDataBinding* control, const TControlSpec& item);
+  void ApplyCommon(QWidget* control, const TControlSpec& item);
+  void Place(QWidget* control, const TControlSpec& item);
   QLabel* NewLabel(const char* caption, const QString& name);
 
   QWidget* window_;
