@@ -32,6 +32,7 @@ void MainWindow::BuildSystemMenu() {
   QMenu* system = menuBar()->addMenu(QStringLiteral("系统(&S)"));
   system->setObjectName("menuSystem");
   loginAction_ = system->addAction(QStringLiteral("登录(&L)..."), this, &MainWindow::loginRequested);
+  switchAction_ = system->addAction(QStringLiteral("切换用户(&U)..."), this, &MainWindow::loginRequested);
   logoutAction_ = system->addAction(QStringLiteral("注销(&O)"), this, &MainWindow::logoutRequested);
   system->addSeparator();
   system->addAction(QStringLiteral("退出(&X)"), QKeySequence::Quit, this, &QWidget::close);
@@ -167,6 +168,7 @@ void MainWindow::SetSession(const QString& user, const QString& corporation) {
   userLabel_->setText(QStringLiteral("%1 · %2").arg(user, corporation));
   homeUser_->setText(QStringLiteral("%1，您好 —— %2").arg(user, corporation));
   loginAction_->setEnabled(false);
+  switchAction_->setEnabled(true);
   logoutAction_->setEnabled(true);
   connection_->setProperty("state", "online");
   connection_->setText(QStringLiteral("● 已连接"));
@@ -178,6 +180,7 @@ void MainWindow::ClearSession() {
   userLabel_->setText(QStringLiteral("未登录"));
   homeUser_->setText(QStringLiteral("请先登录（系统 → 登录）。"));
   loginAction_->setEnabled(true);
+  switchAction_->setEnabled(false);
   logoutAction_->setEnabled(false);
   notices_->Clear();
   approvals_->Clear();

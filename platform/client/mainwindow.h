@@ -82,6 +82,7 @@ class MainWindow : public QMainWindow, public HostMessageSink {
   QLabel* connection_ = nullptr;
   QAction* loginAction_ = nullptr;
   QAction* logoutAction_ = nullptr;
+  QAction* switchAction_ = nullptr;
   QMenu* windowMenu_ = nullptr;
   std::vector<QMenu*> moduleMenus_;
   const ModuleLibrary* callingModule_ = nullptr;

@@ -89,7 +89,7 @@ TEST(ClientOptions, ReadsEveryOption) {
   auto args = Args({"--user", "operator", "--password", "demo", "--open", "0x18", "--param",
                     "[data]\\r\\nTRXNBR=1 ;\\r\\n", "--print-opened", "--click", "btnQry", "--click",
                     "btnExit", "--screenshot", "/tmp/x.png", "--bank", "embedded:/tmp/b.db",
-                    "-platform", "offscreen"});
+                    "--popup-menu", "2", "--whole-window", "-platform", "offscreen"});
   ParsedOptions parsed = ParseClientOptions(static_cast<int>(args.size()), args.data());
   ASSERT_EQ(parsed.error, "");
   const ClientOptions& o = parsed.options;
@@ -101,6 +101,8 @@ TEST(ClientOptions, ReadsEveryOption) {
   EXPECT_EQ(o.clicks, (std::vector<std::string>{"btnQry", "btnExit"}));
   EXPECT_EQ(o.screenshot, "/tmp/x.png");
   EXPECT_EQ(o.bank, "embedded:/tmp/b.db");
+  EXPECT_EQ(o.popupMenu, 2);
+  EXPECT_TRUE(o.wholeWindow);
 }
 
 TEST(ClientOptions, RefusesWhatItCannotUse) {
