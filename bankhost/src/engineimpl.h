@@ -110,6 +110,7 @@ class EngineImpl : public Engine {
   void QryBusiness(Tx& tx);      // NTFCTINF
   void QryHistory(Tx& tx);       // NTQBSHST
   void QryNotice(Tx& tx);        // the fourteen notice codes
+  void QryNoticeList(Tx& tx);    // NTNTCLST
 
   // workflow.cpp
   void Submit(Tx& tx);           // every application code

@@ -67,6 +67,7 @@ const std::map<std::string, TxDef>& EngineImpl::Definitions() {
         {"NTDPTNBR", {"NTMNUDSPX", "NTMNUDSPZ", &EngineImpl::QryDepartments, false}},
         {"NTFCTINF", {"NTFCTINFX", "", &EngineImpl::QryBusiness, false}},
         {"NTQBSHST", {"NTQBSHSTX", "NTQBSHSTZ", &EngineImpl::QryHistory, false}},
+        {"NTNTCLST", {"NTNTCLSTX", "NTNTCLSTZ", &EngineImpl::QryNoticeList, false}},
         {"NTFCTAPP", {"NTFCTAPPX", "NTRTNFCTZ", &EngineImpl::Submit, true}},
         {"NTCHGFCT", {"NTCHGFCTX", "NTRTNFCTZ", &EngineImpl::Submit, true}},
         {"NTIVCTRS", {"NTFNTAPPX", "NTRTNFCTZ", &EngineImpl::Submit, true}},
@@ -325,6 +326,28 @@ void EngineImpl::QryNotice(Tx& tx) {
     return;
   }
   Page(tx, all, output);
+}
+
+void EngineImpl::QryNoticeList(Tx& tx) {
+  static const std::map<std::string, std::pair<const char*, const char*>> types = {
+      {"NTOFTNFG", {"E01", "出口保理额度核准通知"}}, {"NTOCGNFG", {"E02", "出口保理额度变更通知"}},
+      {"NTDSTNFG", {"E03", "出口保理报价调整通知"}}, {"NTAGUNFG", {"E04", "出口保理争议通知"}},
+      {"NTATFNFG", {"E05", "出口保理反转让通知"}},   {"NTIFTNFG", {"I01", "进口保理额度核准通知"}},
+      {"NTICGNFG", {"I02", "进口保理额度变更通知"}}, {"NTRCVIVC", {"I03", "进口保理发票转入通知"}},
+      {"NTDLTNFG", {"I04", "进口保理贷项清单通知"}}, {"NTPAYNFG", {"I05", "进口保理直接付款通知"}},
+      {"NTRCANFG", {"I06", "进口保理争议通知"}},     {"NTRARNFG", {"I07", "进口保理争议答复通知"}},
+      {"NTPDTNFG", {"I08", "进口保理应收账款付款通知"}}, {"NTODTNFG", {"I09", "进口保理逾期催收通知"}}};
+  Stmt stmt = db_.Prepare("SELECT trxnbr, code, rec FROM notices WHERE cltnbr = ?1 ORDER BY trxnbr DESC");
+  stmt.Bind(1, tx.caller.cltnbr);
+  Records all;
+  while (stmt.Step()) {
+    auto type = types.find(stmt.Text(1));
+    if (type == types.end()) continue;
+    Record rec = RecordSet::ParseLine(stmt.Text(2));
+    all.push_back({{"TRXNBR", stmt.Text(0)}, {"INTTY1", type->second.first}, {"NTCDAT", Field(rec, "NTCDAT")},
+                   {"NTCNAM", Gbk(type->second.second)}, {"CONNUM", Field(rec, "CONNUM")}, {"BUSCOD", "N33010"}});
+  }
+  Page(tx, all, "NTNTCLSTZ");
 }
 
 }  // namespace bankhost

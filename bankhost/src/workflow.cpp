@@ -116,6 +116,7 @@ void EngineImpl::Notify(const std::string& cltnbr, const std::string& code, bank
   std::string trxnbr = Field(rec, "TRXNBR");
   if (trxnbr.empty()) trxnbr = NextNumber("TRXNBR", "NT");
   rec["TRXNBR"] = trxnbr;
+  if (Field(rec, "NTCDAT").empty()) rec["NTCDAT"] = Today();
   bool list = std::find(single.begin(), single.end(), code) == single.end();
   if (list) rec["_LIST"] = "Y";
   Stmt stmt = db_.Prepare("INSERT INTO notices VALUES(?1, ?2, ?3, ?4)");

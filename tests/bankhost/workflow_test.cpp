@@ -317,6 +317,15 @@ TEST_F(Workflow, NoticesOfAllFourteenTypes) {
   EXPECT_EQ(Field(e01, "PFDFLG"), "2");
   EXPECT_EQ(Field(e01, "REASON"), "1,3,12");
   EXPECT_EQ(Refused(session, "NTOFTNFG", "NTFCTNFGX", {{"TRXNBR", "NT2026000104"}}).substr(0, 7), "NTER006");
+  // The customer's notice list names every notice with its type.
+  Records list = Ask(session, "NTNTCLST", "NTNTCLSTX", {{"BUSCOD", "N33010"}}).Section("NTNTCLSTZ");
+  std::map<std::string, std::string> typeOf;
+  for (const Record& row : list) typeOf[Field(row, "TRXNBR")] = Field(row, "INTTY1");
+  EXPECT_EQ(typeOf["NT2026000101"], "E01");
+  EXPECT_EQ(typeOf["NT2026000114"], "I09");
+  EXPECT_EQ(list.size(), 15u);  // the fourteen and the E01 of the seed's approved limit
+  EXPECT_EQ(Field(list.back(), "NTCDAT"), Today());
+  EXPECT_TRUE(Ask(Login("rival"), "NTNTCLST", "NTNTCLSTX", {{"BUSCOD", "N33010"}}).Section("NTNTCLSTZ").empty());
   EXPECT_EQ(Refused(Login("rival"), "NTOFTNFG", "NTFCTNFGX", {{"TRXNBR", "NT2026000101"}}).substr(0, 7), "NTER006");
 }
 
