@@ -108,19 +108,19 @@ void BankServer::Routes() {
       res.status = 400;
       return;
     }
-    const Record& spec = set.Section("FAULT").front();
-    if (Field(spec, "KIND") == "CLEAR") {
+    const Record& fault = set.Section("FAULT").front();
+    if (Field(fault, "KIND") == "CLEAR") {
       engine_.ClearFaults();
       res.set_content("cleared", "text/plain");
       return;
     }
-    std::optional<FaultKind> kind = KindOf(Field(spec, "KIND"));
-    if (!kind || Field(spec, "CODE").empty()) {
+    std::optional<FaultKind> kind = KindOf(Field(fault, "KIND"));
+    if (!kind || Field(fault, "CODE").empty()) {
       res.status = 400;
       return;
     }
-    engine_.InjectFault({Field(spec, "CODE"), *kind, Field(spec, "TEXT"), Number(Field(spec, "DELAY"), 0),
-                         Number(Field(spec, "TIMES"), -1)});
+    engine_.InjectFault({Field(fault, "CODE"), *kind, Field(fault, "TEXT"), Number(Field(fault, "DELAY"), 0),
+                         Number(Field(fault, "TIMES"), -1)});
     res.set_content("injected", "text/plain");
   });
 }

@@ -80,8 +80,8 @@ TEST_F(Http, DroppedConnectionAndAdminFaults) {
   options.admin = true;
   Start(options);
   std::string session = HttpLogin("operator");
-  auto inject = [&](const std::string& spec) {
-    auto res = client_->Post("/v1/admin/fault", "[FAULT]\r\n" + spec + "\r\n", "text/plain");
+  auto inject = [&](const std::string& fields) {
+    auto res = client_->Post("/v1/admin/fault", "[FAULT]\r\n" + fields + "\r\n", "text/plain");
     return res ? res->status : -1;
   };
   EXPECT_EQ(inject("CODE=NTIVCINF ;KIND=DROP ;TIMES=1 ;"), 200);
