@@ -163,25 +163,29 @@ void BM_ParseAnswerPages(benchmark::State& state) {
 BENCHMARK(BM_ReceivablesQueryClick)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_ParseAnswerPages)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
 
-// Prints the runs as usual and keeps each benchmark's seconds per iteration for the ratio.
+// Prints the runs as usual and keeps each benchmark's seconds per iteration (wall clock and the
+// thread's CPU time, which the bank shares, being embedded) for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-      seconds[run.run_name.function_name].push_back(run.real_accumulated_time /
-                                                    static_cast<double>(run.iterations));
+      auto n = static_cast<double>(run.iterations);
+      wall[run.run_name.function_name].push_back(run.real_accumulated_time / n);
+      cpu[run.run_name.function_name].push_back(run.cpu_accumulated_time / n);
     }
   }
-  double Median(const std::string& name) const {
-    auto it = seconds.find(name);
-    if (it == seconds.end() || it->second.empty()) return 0;
+  using Times = std::map<std::string, std::vector<double>>;
+  static double Median(const Times& times, const std::string& name) {
+    auto it = times.find(name);
+    if (it == times.end() || it->second.empty()) return 0;
     std::vector<double> v = it->second;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   }
-  std::map<std::string, std::vector<double>> seconds;
+  Times wall;
+  Times cpu;
 };
 
 }  // namespace
@@ -197,11 +201,14 @@ int main(int argc, char** argv) {
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double click = reporter.Median("BM_ReceivablesQueryClick");
-  double parse = reporter.Median("BM_ParseAnswerPages");
-  if (click > 0 && parse > 0) {
-    std::printf("\nreceivables query, %d rows: click %.1f ms, parse alone %.1f ms, ratio %.2fx (goal: at most 3x)\n",
-                s.list->Count(), click * 1e3, parse * 1e3, click / parse);
+  const char* const kClick = "BM_ReceivablesQueryClick";
+  const char* const kParse = "BM_ParseAnswerPages";
+  for (auto [kind, times] : {std::pair{"wall", &reporter.wall}, std::pair{"cpu", &reporter.cpu}}) {
+    double click = RatioReporter::Median(*times, kClick);
+    double parse = RatioReporter::Median(*times, kParse);
+    if (click <= 0 || parse <= 0) continue;
+    std::printf("receivables query, %d rows (%s, median): click %.1f ms, parse alone %.1f ms, ratio %.2fx (goal: at most 3x)\n",
+                s.list->Count(), kind, click * 1e3, parse * 1e3, click / parse);
   }
   s.window = nullptr;
   s.app.reset();
