@@ -1,7 +1,9 @@
 #include "clientapp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -207,7 +209,9 @@ void ClientApp::LoadModules() {
   if (!options_.module.empty()) {
     wanted.emplace_back("", options_.module);
   } else {
-    wanted.emplace_back("Kestrine", inst_.libDir + "/libkestrine.so");
+    for (const std::string& name : ConfiguredModules()) {
+      wanted.emplace_back(name, inst_.libDir + "/lib" + Lower(name) + ".so");
+    }
   }
   void* hostLib = libraries_[0].second.Handle();
   for (auto& [name, path] : wanted) {
@@ -221,6 +225,21 @@ void ClientApp::LoadModules() {
     module->name = name;
     modules_.push_back(std::move(module));
   }
+}
+
+std::vector<std::string> ClientApp::ConfiguredModules() {
+  QString file = qEnvironmentVariable("NELVAR_CLIENT_CONFIG");
+  if (file.isEmpty()) {
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + "/.config");
+    file = config + "/ZVK/nelvar-client.ini";
+  }
+  QSettings settings(file, QSettings::IniFormat);
+  QStringList names = settings.value("Modules/List", QStringList{"Kestrine"}).toStringList();
+  std::vector<std::string> modules;
+  for (const QString& name : names) {
+    if (!name.trimmed().isEmpty()) modules.push_back(name.trimmed().toStdString());
+  }
+  return modules;
 }
 
 const ModuleLibrary* ClientApp::FirstModule() const {

@@ -66,6 +66,9 @@ class ClientApp : public QObject {
   const SharedLibrary* Library(const char* role) const;
   void PublishHandles();
   void LoadModules();
+  // The modules to load, in order: Modules/List of the client's settings file
+  // ($NELVAR_CLIENT_CONFIG, else $XDG_CONFIG_HOME/ZVK/nelvar-client.ini), default "Kestrine".
+  static std::vector<std::string> ConfiguredModules();
   void RefreshMenus();
   void UnregisterKeys();
   void RefreshPanels();

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
+#include <fstream>
 
 #include "clienttestenv.h"
 
@@ -24,14 +25,16 @@ class ClientCommandLine : public ::testing::Test {
     if (!missing.empty()) GTEST_SKIP() << "not built yet: " << missing;
   }
 
-  static ClientRun Start(QStringList args) {
+  // Runs the client on the test module, or, with a `config` file, on the modules it lists.
+  static ClientRun Start(QStringList args, const std::string& config = "") {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_DATA_HOME", QString::fromStdString(*dir_));
+    if (!config.empty()) env.insert("NELVAR_CLIENT_CONFIG", QString::fromStdString(config));
     process.setProcessEnvironment(env);
-    args << "--module" << QString::fromStdString(clienttest::TestModule()) << "--bank"
-         << QString::fromStdString("embedded:" + *dir_ + "/bank.db");
+    if (config.empty()) args << "--module" << QString::fromStdString(clienttest::TestModule());
+    args << "--bank" << QString::fromStdString("embedded:" + *dir_ + "/bank.db");
     process.start(QString::fromStdString(std::getenv("KX_CLIENT_EXE")), args);
     ClientRun run;
     if (!process.waitForFinished(60000)) {
@@ -81,6 +84,18 @@ TEST_F(ClientCommandLine, ClicksAndSavesTheWindow) {
   ClientRun missing = Start({"--user", "operator", "--password", "demo", "--open", "2", "--click", "btnNope"});
   EXPECT_NE(missing.exitCode, 0);
   EXPECT_TRUE(missing.err.contains("btnNope"));
+}
+
+TEST_F(ClientCommandLine, LoadsTheModulesItsSettingsList) {
+  std::string config = *dir_ + "/client.ini";
+  std::ofstream(config) << "[Modules]\nList=kx_client_testmodule\n";
+  ClientRun run = Start({"--user", "both", "--password", "demo", "--print-menu"}, config);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.startsWith("[INFO]\r\nMODULE_NAME=TestModule\r\n")) << run.out.toStdString();
+  std::ofstream(config) << "[Modules]\nList=nosuchmodule\n";
+  ClientRun none = Start({"--user", "both", "--password", "demo", "--print-menu"}, config);
+  EXPECT_EQ(none.out, "");
+  EXPECT_TRUE(none.err.contains("libnosuchmodule.so")) << none.err.toStdString();
 }
 
 TEST_F(ClientCommandLine, RefusedLogInEndsWithTheBanksText) {
