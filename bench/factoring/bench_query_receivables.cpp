@@ -70,7 +70,7 @@ bool Fail(Setup& s, std::string why) {
   return false;
 }
 
-Setup& State() {
+Setup& Shared() {
   static Setup setup;
   return setup;
 }
@@ -86,7 +86,7 @@ bool Prepare(Setup& s) {
     bankhost::EngineOptions options;
     options.dbPath = s.bankFile;
     options.seed = "large";
-    bankhost::Engine::Open(options);
+    bankhost::Engine::Open(options);  // seeds the store and closes it; the client reopens it
   } catch (const std::exception& e) {
     return Fail(s, std::string("the sandbox bank did not open: ") + e.what());
   }
@@ -127,7 +127,7 @@ bool Click(Setup& s) {
 }
 
 void BM_ReceivablesQueryClick(benchmark::State& state) {
-  Setup& s = State();
+  Setup& s = Shared();
   if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
   for (auto _ : state) {
     if (!Click(s)) return state.SkipWithError("the query listed nothing");
@@ -136,7 +136,7 @@ void BM_ReceivablesQueryClick(benchmark::State& state) {
 }
 
 void BM_ParseAnswerPages(benchmark::State& state) {
-  Setup& s = State();
+  Setup& s = Shared();
   if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
   std::int64_t before = s.LastJournalId();
   if (!Click(s)) return state.SkipWithError("the query listed nothing");
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
   if (std::getenv("NVCOMMON_TEST_MODE") == nullptr) setenv("NVCOMMON_TEST_MODE", "1", 1);
   benchmark::Initialize(&argc, argv);
   QApplication application(argc, argv);
-  Setup& s = State();
+  Setup& s = Shared();
   if (!Prepare(s)) std::fprintf(stderr, "setup failed: %s\n", s.error.c_str());
 
   RatioReporter reporter;
