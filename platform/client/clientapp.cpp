@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QScreen>
 #include <QSettings>
-#include <QTimer>
 #include <sys/syscall.h>
 #include <unistd.h>
 
