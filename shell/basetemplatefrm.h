@@ -51,6 +51,9 @@ class TBaseTemplateFrm : public QWidget, public TNVCheckReporter {
   void SetCloseCallback(std::function<void(int)> callback) { closeCallback_ = std::move(callback); }
   // The framework's close step (see above).
   void CloseWindow(int result);
+  // Asked by the host before it closes the window: true when it may close. Windows holding
+  // unsaved input override it.
+  Q_INVOKABLE virtual bool CloseQuery() { return true; }
 
   // Shows the window modally and returns its modal result (0 when it was simply closed).
   int ShowModal();

@@ -157,21 +157,28 @@ TEST_F(QueryWindows, EachWindowListsTheBanksRowsInItsColumns) {
     ASSERT_NE(accounts, nullptr);
     EXPECT_GT(accounts->count(), 0) << "no factoring accounts loaded";
     WidenDates(window);
-    size_t before = JournalOf(c.code).size();
-    Click(window, "btnQry");
-    auto journal = JournalOf(c.code);
-    ASSERT_EQ(journal.size(), before + 1) << "one request per query";
-    TIniPlus answer;
-    answer.LoadStream(journal.back().answer);
-    NVPropertyVector bankRows = answer.GetSection(c.answerSection);
-
     auto* list = window->findChild<TNVListView*>(c.listName);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->Count(), static_cast<int>(bankRows.size()));
+    // The demo customer's accounts are export and import accounts; the first one with business
+    // of this kind shows it.
+    int bankCount = 0;
+    NVProperty bankFirst;
+    for (int account = 0; account < accounts->count() && bankCount == 0; ++account) {
+      accounts->setCurrentIndex(account);
+      size_t before = JournalOf(c.code).size();
+      Click(window, "btnQry");
+      auto journal = JournalOf(c.code);
+      ASSERT_EQ(journal.size(), before + 1) << "one request per query";
+      TIniPlus answer;
+      answer.LoadStream(journal.back().answer);
+      bankCount = answer.GetSectionSize(c.answerSection);
+      if (bankCount > 0) answer.GetProperty(bankFirst, c.answerSection, 0);
+      ASSERT_EQ(list->Count(), bankCount);
+    }
     ASSERT_GT(list->Count(), 0) << "the demo bank has rows for " << c.code;
     NVProperty first;
     ASSERT_TRUE(list->Get(first, c.fields, 0));
-    EXPECT_EQ(Field(first, "CONNUM"), Field(bankRows[0], "CONNUM"));
+    EXPECT_EQ(Field(first, "CONNUM"), Field(bankFirst, "CONNUM"));
     auto cell = list->model()->index(0, 0).data().toString();
     EXPECT_FALSE(cell.isEmpty());
     window->close();
@@ -219,6 +226,7 @@ TEST_F(QueryWindows, ReceivablesCountAndTotal) {
   list->Get(rows, "C_IVCAMT", false);
   for (const auto& row : rows) {
     QString amount = QString::fromLatin1(Field(row, "C_IVCAMT").c_str()).remove(',');
+    if (!amount.contains('.')) amount += ".00";  // yen amounts show no decimals
     ASSERT_EQ(amount.indexOf('.'), amount.size() - 3) << amount.toStdString();
     cents += amount.remove('.').toLongLong();
   }
@@ -282,3 +290,9 @@ TEST_F(QueryWindows, FailedTransactionLeavesTheListEmptyAndShowsTheHostsText) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
