@@ -170,7 +170,8 @@ void TFormLayout::Place(QWidget* control, const TControlSpec& item) {
   }
   if (level.pages != nullptr) return;
   if (item.beside && level.lastRow != nullptr) {
-    level.lastRow->addWidget(control, 1);
+    // A caption beside a control (a "至" between two dates) keeps its own width.
+    level.lastRow->addWidget(control, qobject_cast<QLabel*>(control) != nullptr ? 0 : 1);
   } else {
     bool ownText = qobject_cast<QAbstractButton*>(control) != nullptr || qobject_cast<QLabel*>(control) != nullptr;
     auto* row = new QHBoxLayout();

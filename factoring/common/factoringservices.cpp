@@ -1,5 +1,7 @@
 #include "factoringservices.h"
 
+#include <map>
+
 #include "comm/sdkcall.h"
 #include "displayformat.h"
 #include "formats/texception.h"
@@ -41,25 +43,43 @@ NVString Field(const NVProperty& record, std::string_view name) {
   return it == record.end() ? NVString() : it->second;
 }
 
-// A code's text in its host parameter table; empty when the code or the table is missing.
-NVString CodeText(TSysProperty& props, const NVString& table, const NVString& code) {
-  if (code.empty()) return NVString();
-  try {
-    return props.GetNewHostParamByKey(table, code);
-  } catch (const TException&) {
+// The code tables of SYS:PROP:NEWHOSTPARAM that one pass of post-processing needs, each read
+// from the store once. A table the store cannot give is empty, so its codes show no text.
+class CodeTables {
+ public:
+  explicit CodeTables(TSysProperty& props) : props_(props) {}
+
+  NVString Text(const NVString& table, const NVString& code) {
+    if (code.empty()) return NVString();
+    const NVProperty& entries = Table(table);
+    auto it = entries.find(code);
+    return it == entries.end() ? NVString() : it->second;
+  }
+
+  NVString Code(const NVString& table, const NVString& text) {
+    for (const auto& [code, entry] : Table(table))
+      if (entry == text) return code;
     return NVString();
   }
-}
 
-NVString CodeForText(TSysProperty& props, const NVString& table, const NVString& text) {
-  try {
-    return props.GetNewHostParamByValue(table, text);
-  } catch (const TException&) {
-    return NVString();
+ private:
+  const NVProperty& Table(const NVString& name) {
+    auto it = cache_.find(name);
+    if (it != cache_.end()) return it->second;
+    NVProperty entries;
+    try {
+      props_.GetNewHostParam(name, entries);
+    } catch (const TException&) {
+      entries.clear();
+    }
+    return cache_.emplace(name, std::move(entries)).first->second;
   }
-}
 
-void AddDisplayFields(NVProperty& record, TSysProperty& props) {
+  TSysProperty& props_;
+  std::map<NVString, NVProperty, std::less<>> cache_;
+};
+
+void AddDisplayFields(NVProperty& record, CodeTables& tables) {
   int decimals = displayformat::CurrencyDecimals(displayformat::RecordCurrency(record));
   for (const auto& field : displayformat::AmountFields()) {
     auto it = record.find(field);
@@ -71,7 +91,7 @@ void AddDisplayFields(NVProperty& record, TSysProperty& props) {
   }
   for (const auto& [field, table] : displayformat::CodedFields()) {
     auto it = record.find(field);
-    if (it != record.end()) record["C_" + field] = CodeText(props, table, it->second);
+    if (it != record.end()) record["C_" + field] = tables.Text(table, it->second);
   }
 }
 
@@ -108,9 +128,9 @@ bool QueryFactoringList(const NVProperty& input, NVPropertyVector& rows) {
 
 bool QueryLimitList1(const NVProperty& input, NVPropertyVector& rows) {
   if (!Run({"NTCONLT1", "NTCONLSTX", "NTCONLT1Z", true, OnFailure::Show}, input, rows)) return false;
-  TSysProperty& props = Props();
+  CodeTables tables(Props());
   for (auto& record : rows)
-    if (record.contains("PFDFLG")) record["C_PFDFLG"] = CodeText(props, "NCPDFFLG", record["PFDFLG"]);
+    if (record.contains("PFDFLG")) record["C_PFDFLG"] = tables.Text("NCPDFFLG", record["PFDFLG"]);
   return true;
 }
 
@@ -184,15 +204,22 @@ bool Submit(const std::string& code, const std::string& headerSection, const NVP
 }
 
 void PostProcessRecord(NVProperty& record, TSysProperty& props) {
-  AddDisplayFields(record, props);
+  CodeTables tables(props);
+  AddDisplayFields(record, tables);
   CombineRequestStatus(record);
 }
 
 void PostProcess(NVPropertyVector& rows, TSysProperty& props) {
-  for (auto& record : rows) PostProcessRecord(record, props);
+  CodeTables tables(props);
+  for (auto& record : rows) {
+    AddDisplayFields(record, tables);
+    CombineRequestStatus(record);
+  }
 }
 
-void NormaliseRecord(NVProperty& record, TSysProperty& props) {
+namespace {
+
+void Normalise(NVProperty& record, CodeTables& tables) {
   for (const auto& field : displayformat::AmountFields()) {
     NVString display = Field(record, "C_" + field);
     if (!display.empty()) record[field] = displayformat::PlainAmount(display);
@@ -201,14 +228,22 @@ void NormaliseRecord(NVProperty& record, TSysProperty& props) {
     NVString display = Field(record, "C_" + field);
     if (display.empty()) continue;
     NVString code = displayformat::CodeOfDisplay(display);
-    if (code.empty()) code = CodeForText(props, table, display);
+    if (code.empty()) code = tables.Code(table, display);
     if (!code.empty()) record[field] = code;
   }
-  AddDisplayFields(record, props);
+  AddDisplayFields(record, tables);
+}
+
+}  // namespace
+
+void NormaliseRecord(NVProperty& record, TSysProperty& props) {
+  CodeTables tables(props);
+  Normalise(record, tables);
 }
 
 void NormaliseRows(NVPropertyVector& rows, TSysProperty& props) {
-  for (auto& record : rows) NormaliseRecord(record, props);
+  CodeTables tables(props);
+  for (auto& record : rows) Normalise(record, tables);
 }
 
 NVString AccountText(const NVProperty& account, TSysProperty& props) {
@@ -221,7 +256,8 @@ NVString AccountText(const NVProperty& account, TSysProperty& props) {
     currencyName = currency;
   }
   if (!currencyName.empty()) text += " " + currencyName;
-  NVString branch = CodeText(props, "NCBBKNBR", Field(account, "BBKNBR"));
+  CodeTables tables(props);
+  NVString branch = tables.Text("NCBBKNBR", Field(account, "BBKNBR"));
   if (!branch.empty()) text += " " + branch;
   return text;
 }

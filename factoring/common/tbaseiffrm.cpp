@@ -3,6 +3,7 @@
 #include <QShortcut>
 
 #include "factoringservices.h"
+#include "resultlist.h"
 #include "servertime.h"
 #include "shell/formlayout.h"
 #include "shell/hostservices.h"
@@ -49,10 +50,7 @@ TBaseIFFrm::TBaseIFFrm(Side side, const char* caption, const char* heading, cons
   btnExit = f.Add<TNVButton>({.name = "btnExit", .caption = "退出(&X)"});
   f.End();
 
-  lvResult->SetColumns(fields_);
-  lvResult->SetColumnCaptions(columns);
-  lvResult->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  factoring::SetUpResultList(lvResult, fields_, columns);
 
   connect(btnQry, &QPushButton::clicked, this, &TBaseIFFrm::btnQryClick);
   connect(btnExit, &QPushButton::clicked, this, [this] { CloseWindow(0); });
@@ -115,5 +113,6 @@ void TBaseIFFrm::RunQuery() {
   if (!CheckDates(FieldOf(conditions, "STADAT"), FieldOf(conditions, "ENDDAT"), kMaxRangeDays)) return;
   NVPropertyVector rows;
   if (!Query(conditions, rows)) return;
-  lvResult->Add(rows, fields_);
+  lvResult->Add(std::move(rows), fields_);
+  factoring::FitColumns(lvResult);
 }

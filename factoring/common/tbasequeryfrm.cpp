@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "factoringservices.h"
+#include "resultlist.h"
 #include "servertime.h"
 #include "shell/formlayout.h"
 #include "shell/hostservices.h"
@@ -64,15 +65,15 @@ TBaseQueryFrm::TBaseQueryFrm(Side side, std::string transactionCode, QWidget* ow
   if (auto* column = qobject_cast<QBoxLayout*>(layout())) column->insertWidget(1, splitter, 1);
 
   const bool exportSide = side_ == Side::Export;
-  lvLimit->SetColumns(kFields);
-  lvLimit->SetColumnCaptions({"业务模式", "业务参考号", "保理业务编号", "交易对手名称", "保理商名称", "业务类别",
+  factoring::SetUpResultList(lvLimit, kFields, {"业务模式", "业务参考号", "保理业务编号", "交易对手名称", "保理商名称", "业务类别",
                               "交易类型", exportSide ? "卖方客户号" : "买方客户号", "币种", "请求日期",
                               "请求状态/结果", "流程实例号"});
   const int widths[] = {100, 120, 150, 200, 200, 120, 100, 80, 70, 85, 100, 100};
   for (int column = 0; column < 12; ++column) lvLimit->setColumnWidth(column, widths[column]);
+  lvLimit->SetColumnAlignment(8, Qt::AlignCenter);
+  lvLimit->SetColumnAlignment(9, Qt::AlignCenter);
+  lvLimit->SetColumnAlignment(10, Qt::AlignRight | Qt::AlignVCenter);
   lvLimit->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lvLimit->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvLimit->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvLimit->setShowGrid(true);
 
   connect(btnQry, &QPushButton::clicked, this, &TBaseQueryFrm::btnQryClick);

@@ -2,6 +2,7 @@
 if(TARGET kx_framework)
   add_library(kx_factoring_common STATIC
     tbaseiffrm.cpp
+    resultlist.cpp
     tbaseiffrm.h
     tbaseexportiffrm.h
     tbaseimportiffrm.h

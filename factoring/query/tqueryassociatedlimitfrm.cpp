@@ -3,6 +3,7 @@
 #include <QShortcut>
 
 #include "factoringservices.h"
+#include "resultlist.h"
 #include "shell/formlayout.h"
 #include "windowguard.h"
 
@@ -23,11 +24,8 @@ TQueryAssociatedLimitFrm::TQueryAssociatedLimitFrm(QWidget* owner) : TTemplateFr
   btnExit = f.Add<TNVButton>({.name = "btnExit", .caption = "退出(&X)"});
   f.End();
 
-  lvLimit->SetColumns(kFields);
-  lvLimit->SetColumnCaptions({"保理业务编号", "业务类别", "卖方名称", "买方名称", "保理商名称", "额度币种",
+  factoring::SetUpResultList(lvLimit, kFields, {"保理业务编号", "业务类别", "卖方名称", "买方名称", "保理商名称", "额度币种",
                               "额度生效日", "额度到期日", "核准额度", "可用额度", "额度状态"});
-  lvLimit->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvLimit->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
   connect(btnQry, &QPushButton::clicked, this, &TQueryAssociatedLimitFrm::btnQryClick);
   connect(btnExit, &QPushButton::clicked, this, [this] { CloseWindow(0); });
@@ -70,5 +68,6 @@ void TQueryAssociatedLimitFrm::btnQryClick() {
     if (!factoring::QueryFactoringList(conditions, rows)) return;
     lvLimit->Clear();
     lvLimit->Add(rows, kFields);
+    factoring::FitColumns(lvLimit);
   });
 }

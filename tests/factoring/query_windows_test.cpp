@@ -220,6 +220,8 @@ TEST_F(QueryWindows, ReceivablesCountAndTotal) {
   ASSERT_TRUE(list && num && sum);
   ASSERT_GT(list->Count(), 0);
   EXPECT_TRUE(num->text().contains(QString::number(list->Count()))) << num->text().toStdString();
+  EXPECT_TRUE(list->model()->index(0, 5).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight)
+      << "amounts are right-aligned";
   // The total of the listed invoice amounts, added as cents.
   long long cents = 0;
   NVPropertyVector rows;

@@ -56,6 +56,19 @@ void TNVRecordModel::Append(const NVPropertyVector& rows) {
   endInsertRows();
 }
 
+void TNVRecordModel::Append(NVPropertyVector&& rows) {
+  if (rows.empty()) return;
+  int first = Count();
+  bool reset = lines_.empty();
+  if (reset) beginResetModel();
+  else beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+  lines_.reserve(lines_.size() + rows.size());
+  for (NVProperty& r : rows) lines_.push_back(Line{std::move(r), false});
+  rows.clear();
+  if (reset) endResetModel();
+  else endInsertRows();
+}
+
 void TNVRecordModel::Append(const NVProperty& record) {
   int row = Count();
   beginInsertRows(QModelIndex(), row, row);
@@ -85,11 +98,24 @@ int TNVRecordModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(fields_.size());
 }
 
+void TNVRecordModel::SetAlignment(int column, Qt::Alignment alignment) {
+  if (column < 0) return;
+  if (static_cast<size_t>(column) >= alignments_.size()) alignments_.resize(static_cast<size_t>(column) + 1);
+  alignments_[static_cast<size_t>(column)] = alignment;
+  if (Count() > 0 && column < columnCount()) emit dataChanged(index(0, column), index(Count() - 1, column));
+}
+
 QVariant TNVRecordModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Count() || index.column() >= columnCount()) return {};
   const Line& line = lines_[static_cast<size_t>(index.row())];
   if (role == Qt::CheckStateRole && checkable_ && index.column() == 0)
     return line.checked ? Qt::Checked : Qt::Unchecked;
+  if (role == Qt::TextAlignmentRole) {
+    size_t column = static_cast<size_t>(index.column());
+    return column < alignments_.size() && alignments_[column] != Qt::Alignment()
+               ? QVariant(alignments_[column].toInt())
+               : QVariant();
+  }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   auto it = line.record.find(fields_[static_cast<size_t>(index.column())]);
   if (it == line.record.end()) return QString();
@@ -140,6 +166,11 @@ void TNVListView::SetColumns(const NVString& columns) { UseColumns(columns); }
 void TNVListView::Add(const NVPropertyVector& rows, const NVString& columns) {
   UseColumns(columns);
   model_->Append(rows);
+}
+
+void TNVListView::Add(NVPropertyVector&& rows, const NVString& columns) {
+  UseColumns(columns);
+  model_->Append(std::move(rows));
 }
 
 void TNVListView::Add(const NVProperty& record, const NVString& columns) {

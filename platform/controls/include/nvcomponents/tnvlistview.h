@@ -14,6 +14,8 @@ class NVCOMPONENTS_EXPORT TNVListView : public QTableView {
   // Appends one line per record; `columns` is the column field list ("A; B; C"). A list that
   // differs from the current one replaces the columns (existing lines keep their records).
   void Add(const NVPropertyVector& rows, const NVString& columns);
+  // As Add, taking the records over: the vector is left empty.
+  void Add(NVPropertyVector&& rows, const NVString& columns);
   void Add(const NVProperty& record, const NVString& columns);
   // Reads the lines back (appended to `rows`): all lines, or only the marked ones when
   // `markedOnly`. Returns the number of records appended.
@@ -37,6 +39,7 @@ class NVCOMPONENTS_EXPORT TNVListView : public QTableView {
   // Sets the shown fields without adding lines.
   void SetColumns(const NVString& columns);
   void SetColumnCaptions(const QStringList& captions) { model_->SetCaptions(captions); }
+  void SetColumnAlignment(int column, Qt::Alignment alignment) { model_->SetAlignment(column, alignment); }
   TNVRecordModel* Model() const { return model_; }
 
  private:

@@ -23,10 +23,14 @@ class NVCOMPONENTS_EXPORT TNVRecordModel : public QAbstractTableModel {
   // Column titles on screen; a column without a title shows its field name.
   void SetCaptions(const QStringList& captions);
   const QStringList& Captions() const { return captions_; }
+  // The alignment of column `column`'s cells (left and vertically centred when not set).
+  void SetAlignment(int column, Qt::Alignment alignment);
   void SetCheckable(bool checkable);
   bool Checkable() const { return checkable_; }
 
   void Append(const NVPropertyVector& rows);
+  // Takes the records over (the vector is left empty).
+  void Append(NVPropertyVector&& rows);
   void Append(const NVProperty& record);
   void Clear();
   int Count() const { return static_cast<int>(lines_.size()); }
@@ -51,5 +55,6 @@ class NVCOMPONENTS_EXPORT TNVRecordModel : public QAbstractTableModel {
   std::vector<Line> lines_;
   NVStringVector fields_;
   QStringList captions_;
+  std::vector<Qt::Alignment> alignments_;
   bool checkable_ = false;
 };
