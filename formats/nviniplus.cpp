@@ -8,32 +8,6 @@ using namespace RecordSetText;
 
 namespace {
 
-std::string_view NextLine(std::string_view text, std::size_t& pos) {
-  const char* begin = text.data() + pos;
-  const std::size_t left = text.size() - pos;
-  const void* lf = std::memchr(begin, '\n', left);
-  if (lf == nullptr) {
-    pos = text.size() + 1;
-    return {begin, left};
-  }
-  std::size_t length = static_cast<const char*>(lf) - begin;
-  pos += length + 1;
-  if (length > 0 && begin[length - 1] == '\r') --length;
-  return {begin, length};
-}
-
-// The section name when line is a header line: first character other than space, tab or CR
-// is '[', and only spaces, tabs and CR follow the last ']'.
-bool HeaderName(std::string_view line, std::string_view& name) {
-  const std::size_t open = line.find_first_not_of(" \t\r");
-  if (open == std::string_view::npos || line[open] != '[') return false;
-  const std::size_t close = line.rfind(']');
-  if (close == std::string_view::npos || close < open + 1) return false;
-  if (line.find_first_not_of(" \t\r", close + 1) != std::string_view::npos) return false;
-  name = line.substr(open + 1, close - open - 1);
-  return true;
-}
-
 // Blank lines (spaces and tabs only) count as empty.
 bool IsCommentOrEmpty(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t");

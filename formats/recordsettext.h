@@ -6,6 +6,7 @@
 //   NAME=value ;NAME2=value ;\r\n      one line per record, fields in byte-wise key order
 // A line break inside a value travels as a token: CR LF (or a lone CR) as kCrLfToken, a lone
 // LF as kLfToken. A record without fields is written as " ;".
+#include <cstring>
 #include <string_view>
 
 #include "nvproperty.h"
@@ -47,5 +48,33 @@ std::size_t FindSeparator(std::string_view text, std::string_view separator, std
 
 // Removes leading and trailing runs of the space character (only the space character).
 std::string_view TrimSpaces(std::string_view text);
+
+// The next line of text from pos: up to the next LF (a CR directly before it dropped) or the
+// end. Advances pos past the LF; sets pos beyond the text after the last line.
+inline std::string_view NextLine(std::string_view text, std::size_t& pos) {
+  const char* begin = text.data() + pos;
+  const std::size_t left = text.size() - pos;
+  const void* lf = std::memchr(begin, '\n', left);
+  if (lf == nullptr) {
+    pos = text.size() + 1;
+    return {begin, left};
+  }
+  std::size_t length = static_cast<const char*>(lf) - begin;
+  pos += length + 1;
+  if (length > 0 && begin[length - 1] == '\r') --length;
+  return {begin, length};
+}
+
+// The section name when line is a header line: the first character other than space, tab or
+// CR is '[', the name runs to the last ']', and only spaces, tabs and CR follow it.
+inline bool HeaderName(std::string_view line, std::string_view& name) {
+  const std::size_t open = line.find_first_not_of(" \t\r");
+  if (open == std::string_view::npos || line[open] != '[') return false;
+  const std::size_t close = line.rfind(']');
+  if (close == std::string_view::npos || close < open + 1) return false;
+  if (line.find_first_not_of(" \t\r", close + 1) != std::string_view::npos) return false;
+  name = line.substr(open + 1, close - open - 1);
+  return true;
+}
 
 }  // namespace RecordSetText

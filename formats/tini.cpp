@@ -6,32 +6,6 @@
 
 namespace {
 
-std::string_view NextLine(std::string_view text, std::size_t& pos) {
-  const char* begin = text.data() + pos;
-  const std::size_t left = text.size() - pos;
-  const void* lf = std::memchr(begin, '\n', left);
-  if (lf == nullptr) {
-    pos = text.size() + 1;
-    return {begin, left};
-  }
-  std::size_t length = static_cast<const char*>(lf) - begin;
-  pos += length + 1;
-  if (length > 0 && begin[length - 1] == '\r') --length;
-  return {begin, length};
-}
-
-// FromString's header rule: first character other than space, tab or CR is '['; the name runs
-// to the last ']'; only spaces, tabs and CR may follow it.
-bool HeaderName(std::string_view line, std::string_view& name) {
-  const std::size_t open = line.find_first_not_of(" \t\r");
-  if (open == std::string_view::npos || line[open] != '[') return false;
-  const std::size_t close = line.rfind(']');
-  if (close == std::string_view::npos || close < open + 1) return false;
-  if (line.find_first_not_of(" \t\r", close + 1) != std::string_view::npos) return false;
-  name = line.substr(open + 1, close - open - 1);
-  return true;
-}
-
 NVPair SplitUntrimmed(std::string_view line) {
   const std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) return {NVString(line), NVString()};
@@ -53,7 +27,7 @@ void TIni::LoadFromStream(std::string_view text) {
   };
   std::size_t pos = 0;
   while (pos <= text.size()) {
-    std::string_view line = RecordSetText::TrimSpaces(NextLine(text, pos));
+    std::string_view line = RecordSetText::TrimSpaces(RecordSetText::NextLine(text, pos));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
@@ -74,9 +48,9 @@ void TIni::FromString(std::string_view text) {
   std::size_t pos = 0;
   while (pos <= text.size()) {
     const std::size_t lineStart = pos;
-    const std::string_view line = NextLine(text, pos);
+    const std::string_view line = RecordSetText::NextLine(text, pos);
     std::string_view name;
-    if (!HeaderName(line, name)) continue;
+    if (!RecordSetText::HeaderName(line, name)) continue;
     if (section != nullptr) ParseVecPair(text.substr(blockStart, lineStart - blockStart), *section);
     section = &sections_.insert_or_assign(NVString(name), NVPairVector{}).first->second;
     blockStart = pos > text.size() ? text.size() : pos;
@@ -116,7 +90,7 @@ NVPair TIni::ParsePairStr(std::string_view line) {
 void TIni::ParseVecPair(std::string_view text, NVPairVector& pairs) {
   std::size_t pos = 0;
   while (pos <= text.size()) {
-    const std::string_view line = NextLine(text, pos);
+    const std::string_view line = RecordSetText::NextLine(text, pos);
     if (line.empty()) continue;
     const std::size_t first = line.find_first_not_of(" \t");
     if (first != std::string_view::npos && (line[first] == '#' || line[first] == ';')) continue;

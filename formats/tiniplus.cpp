@@ -7,22 +7,6 @@ using namespace RecordSetText;
 
 namespace {
 
-// Next line of text from pos: up to the next LF (a CR directly before it dropped) or the end.
-// Advances pos past the LF; sets pos beyond the text after the last line.
-std::string_view NextLine(std::string_view text, std::size_t& pos) {
-  const char* begin = text.data() + pos;
-  const std::size_t left = text.size() - pos;
-  const void* lf = std::memchr(begin, '\n', left);
-  if (lf == nullptr) {
-    pos = text.size() + 1;
-    return {begin, left};
-  }
-  std::size_t length = static_cast<const char*>(lf) - begin;
-  pos += length + 1;
-  if (length > 0 && begin[length - 1] == '\r') --length;
-  return {begin, length};
-}
-
 bool IsHeaderLine(std::string_view line) {
   return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
