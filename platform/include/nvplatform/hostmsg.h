@@ -11,7 +11,7 @@ enum NVHostMessage : std::uint32_t {
   NVMSG_WINDOW_CLOSED = 1226,   // an embedded window closed; first = native window handle
   NVMSG_BEFORE_CALL = 1227,     // before an inter-module call; first = target module name (GBK)
   NVMSG_HELP = 1229,            // help asked; first = help context number
-  NVMSG_NEW_WINDOW = 1230,      // a new window; first = address of the 20-byte embed record
+  NVMSG_NEW_WINDOW = 1230,      // a new window; second = address of the 20-byte embed record
   NVMSG_WINDOW_SIZE = 1232,     // window resized
   NVMSG_STATUS_TEXT = 1234,     // status-line text; first = address of the GBK text
   NVMSG_AFTER_EXCHANGE = 1260,  // after every host exchange
