@@ -87,6 +87,13 @@ std::vector<JournalEntry> Engine::ReadJournal(const std::string& dbPath, int lim
   return {entries.rbegin(), entries.rend()};
 }
 
+namespace {
+// Detail queries filtered by currency keep their (dat, id) order from this index; the plain
+// query index would read every row of the account to test its currency.
+constexpr const char* kDetailsCcyIndex =
+    "CREATE INDEX IF NOT EXISTS details_ccy ON details(kind, cltnbr, fctval, ccy, dat);";
+}  // namespace
+
 EngineImpl::EngineImpl(const EngineOptions& options) : options_(options), db_(options.dbPath) {
   if (options_.pageSize < 1) options_.pageSize = 1;
   if (options_.kdfIterations < 1) options_.kdfIterations = 1;
@@ -96,7 +103,11 @@ EngineImpl::EngineImpl(const EngineOptions& options) : options_(options), db_(op
   Stmt exists = db_.Prepare("SELECT count(*) FROM sqlite_master WHERE name='meta'");
   exists.Step();
   bool fresh = exists.Int(0) == 0;
-  if (!fresh) return;
+  if (!fresh) {
+    // Stores made before the currency index get it now.
+    db_.Exec(kDetailsCcyIndex);
+    return;
+  }
   // Schema and seed commit together: a store killed while seeding is seeded again next time.
   Transaction transaction(db_);
   CreateSchema();
@@ -139,6 +150,7 @@ void EngineImpl::CreateSchema() {
                          ok INTEGER NOT NULL, request TEXT NOT NULL, answer TEXT NOT NULL);
     INSERT INTO meta VALUES('schema', '1');
   )SQL");
+  db_.Exec(kDetailsCcyIndex);
 }
 
 void EngineImpl::CreateUser(const std::string& name, const std::string& cltnbr, const std::string& info,

@@ -89,14 +89,20 @@ class EngineImpl : public Engine {
   void CreateUser(const std::string& name, const std::string& cltnbr, const std::string& info, int lifetime);
   std::string NextNumber(const std::string& counter, const std::string& prefix);
 
-  // Paging: runs `stmt` (whose last two parameters, at `limitIndex` and `limitIndex + 1`, are
-  // LIMIT and OFFSET) and puts one page of its `rec` column (column 0) into `output`.
-  void Page(Tx& tx, Stmt& stmt, int limitIndex, const std::string& output);
-  // Paging over records already gathered.
+  // Paging by position: `stmt` selects `rec` (column 0) and then the `keyColumns` columns of its
+  // sort key, and already starts after the key a continued request carries (see ResumeKey); its
+  // LIMIT is the parameter at `limitIndex`. One page goes into `output`; while more rows follow,
+  // the next request's CTNKEY is the last row's sort key, so no page re-reads earlier rows.
+  void Page(Tx& tx, Stmt& stmt, int limitIndex, int keyColumns, const std::string& output);
+  // Paging over records already gathered (short lists): CTNKEY is an offset.
   void Page(Tx& tx, const Records& all, const std::string& output);
   // The offset a continued request asks for (its CTNKEY), 0 for a first request.
   static size_t Offset(const Tx& tx);
-  void Continue(Tx& tx, size_t offset, bool more);
+  // The sort key a continued request carries in CTNKEY (parts separated by ','), one part per
+  // entry of `digitsOnly`; empty for a first request. A part marked true must be a non-empty
+  // number, the others letters and digits; anything else is refused with NTER009.
+  static std::vector<std::string> ResumeKey(const Tx& tx, std::initializer_list<bool> digitsOnly);
+  void Continue(Tx& tx, bool continued, bool more, const std::string& next);
 
   // queries.cpp
   void QryLimits(Tx& tx);        // NTQRYFCT

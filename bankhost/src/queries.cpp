@@ -1,6 +1,7 @@
 // The bank's query transactions: limits, contracts, invoices, business lists and details,
 // accounts, departments, business flow and notices.
 #include <algorithm>
+#include <cctype>
 #include <list>
 
 #include "engineimpl.h"
@@ -98,31 +99,65 @@ size_t EngineImpl::Offset(const Tx& tx) {
   return static_cast<size_t>(std::stoul(key));
 }
 
-// The continuation convention of the client's channel: while more records follow, the answer
-// holds CLTDALCOD/DALCOD=Y and the input section again, with the next position in CTNKEY; the
-// client sends that section back as its next request.
-void EngineImpl::Continue(Tx& tx, size_t offset, bool more) {
-  if (!more && offset == 0) return;
-  tx.answer.Add("CLTDALCOD", Record{{"DALCOD", more ? "Y" : "N"}});
-  if (!more) return;
-  Record next = tx.input;
-  next["CTNKEY"] = std::to_string(offset + static_cast<size_t>(options_.pageSize));
-  tx.answer.Add(Definitions().at(tx.code).input, next);
+std::vector<std::string> EngineImpl::ResumeKey(const Tx& tx, std::initializer_list<bool> digitsOnly) {
+  const std::string& key = Field(tx.input, "CTNKEY");
+  std::vector<std::string> parts;
+  if (key.empty()) return parts;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = key.find(',', start);
+    parts.push_back(key.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  bool valid = parts.size() == digitsOnly.size();
+  auto digits = digitsOnly.begin();
+  for (size_t i = 0; valid && i < parts.size(); ++i, ++digits) {
+    const std::string& part = parts[i];
+    if (*digits) {
+      valid = !part.empty() && part.size() <= 18 && part.find_first_not_of("0123456789") == std::string::npos;
+    } else {
+      valid = part.size() <= 64 &&
+              std::all_of(part.begin(), part.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    }
+  }
+  if (!valid) Refuse("NTER009", "续传位置错误:", "CTNKEY");
+  return parts;
 }
 
-void EngineImpl::Page(Tx& tx, Stmt& stmt, int limitIndex, const std::string& output) {
-  size_t offset = Offset(tx);
-  stmt.Bind(limitIndex, options_.pageSize + 1).Bind(limitIndex + 1, static_cast<std::int64_t>(offset));
+// The continuation convention of the client's channel: while more records follow, the answer
+// holds CLTDALCOD/DALCOD=Y and the input section again, with the next position in CTNKEY; the
+// client sends that section back as its next request. The last page of a continued answer
+// holds DALCOD=N; a single-page answer holds no CLTDALCOD.
+void EngineImpl::Continue(Tx& tx, bool continued, bool more, const std::string& next) {
+  if (!more && !continued) return;
+  tx.answer.Add("CLTDALCOD", Record{{"DALCOD", more ? "Y" : "N"}});
+  if (!more) return;
+  Record input = tx.input;
+  input["CTNKEY"] = next;
+  tx.answer.Add(Definitions().at(tx.code).input, input);
+}
+
+void EngineImpl::Page(Tx& tx, Stmt& stmt, int limitIndex, int keyColumns, const std::string& output) {
+  const size_t pageSize = static_cast<size_t>(options_.pageSize);
+  stmt.Bind(limitIndex, options_.pageSize + 1);
   Records& records = tx.answer.Mutable(output);
   bool more = false;
+  std::string last;
   while (stmt.Step()) {
-    if (records.size() == static_cast<size_t>(options_.pageSize)) {
+    if (records.size() == pageSize) {
       more = true;
       break;
     }
     records.push_back(RecordSet::ParseLine(stmt.Text(0)));
+    if (records.size() == pageSize) {
+      for (int column = 1; column <= keyColumns; ++column) {
+        if (column > 1) last += ',';
+        last += stmt.Text(column);
+      }
+    }
   }
-  Continue(tx, offset, more);
+  Continue(tx, !Field(tx.input, "CTNKEY").empty(), more, last);
 }
 
 void EngineImpl::Page(Tx& tx, const Records& all, const std::string& output) {
@@ -130,7 +165,7 @@ void EngineImpl::Page(Tx& tx, const Records& all, const std::string& output) {
   Records& records = tx.answer.Mutable(output);
   size_t end = std::min(all.size(), offset + static_cast<size_t>(options_.pageSize));
   for (size_t i = offset; i < end; ++i) records.push_back(all[i]);
-  Continue(tx, offset, end < all.size());
+  Continue(tx, offset != 0, end < all.size(), std::to_string(end));
 }
 
 void EngineImpl::QryLimits(Tx& tx) {
@@ -202,8 +237,10 @@ void EngineImpl::QryPending(Tx& tx) {
   bool waiting = tx.code != "NTFCTQRY";
   bool hasAutstr = in.count("AUTSTR") != 0 && !waiting;
   bool hasRtnstr = in.count("RTNSTR") != 0 && !waiting;
+  // Newest first; a continued request starts after the last (trsdat, reqnbr) it was given.
+  std::vector<std::string> key = ResumeKey(tx, {false, false});
   Stmt stmt = db_.Prepare(R"SQL(
-    SELECT rec FROM business
+    SELECT rec, trsdat, reqnbr FROM business
     WHERE cltnbr = ?1 AND (?2 = '' OR side = ?2) AND (?3 = '' OR trsdat >= ?3) AND (?4 = '' OR trsdat <= ?4)
       AND (?5 = '' OR enttyp = ?5) AND (?6 = '' OR yurref = ?6) AND (?7 = '' OR connum = ?7)
       AND (?8 = '' OR oprusr = ?8)
@@ -211,7 +248,8 @@ void EngineImpl::QryPending(Tx& tx) {
       AND (?11 = 0 OR reqsta <> 'FIN' OR (rtnflg <> '' AND instr(?12, rtnflg) > 0))
       AND (?13 = '' OR (reqsta = 'AUT' AND busmod IN
             (SELECT busmod FROM perms WHERE usrnam = ?14 AND ((?13 = 'A' AND aut = 1) OR (?13 = 'O' AND opr = 1)))))
-    ORDER BY trsdat DESC, reqnbr DESC LIMIT ?15 OFFSET ?16)SQL");
+      AND (?15 = 0 OR (trsdat, reqnbr) < (?16, ?17))
+    ORDER BY trsdat DESC, reqnbr DESC LIMIT ?18)SQL");
   stmt.Bind(1, tx.caller.cltnbr).Bind(2, SideOf(Field(in, "FCTTAG")));
   stmt.Bind(3, DateField(in, "BEGDAT")).Bind(4, DateField(in, "ENDDAT"));
   stmt.Bind(5, Field(in, "ENTTYP")).Bind(6, Field(in, "YURREF")).Bind(7, Field(in, "CONNUM"));
@@ -220,7 +258,9 @@ void EngineImpl::QryPending(Tx& tx) {
   stmt.Bind(11, hasRtnstr ? 1 : 0).Bind(12, Field(in, "RTNSTR"));
   stmt.Bind(13, std::string(tx.code == "NTWAUFQY" ? "A" : (tx.code == "NTWCLFQY" ? "O" : "")));
   stmt.Bind(14, tx.caller.user);
-  Page(tx, stmt, 15, "NTFCTQRYZ");
+  stmt.Bind(15, key.empty() ? 0 : 1).Bind(16, key.empty() ? std::string() : key[0]);
+  stmt.Bind(17, key.empty() ? std::string() : key[1]);
+  Page(tx, stmt, 18, 2, "NTFCTQRYZ");
 }
 
 void EngineImpl::QryDetails(Tx& tx) {
@@ -234,7 +274,7 @@ void EngineImpl::QryDetails(Tx& tx) {
   // Only the conditions given join the statement, so that the index on account and date
   // serves; every value stays a bound parameter.
   std::vector<std::string> values = {DetailKind(tx.code), tx.caller.cltnbr};
-  std::string sql = "SELECT rec FROM details WHERE kind = ?1 AND cltnbr = ?2";
+  std::string sql = "SELECT rec, dat, id FROM details WHERE kind = ?1 AND cltnbr = ?2";
   auto condition = [&](const char* fragment, const std::string& value) {
     if (value.empty()) return;
     values.push_back(value);
@@ -247,11 +287,18 @@ void EngineImpl::QryDetails(Tx& tx) {
   condition("dat <=", DateField(in, "ENDDAT"));
   condition("connum =", Field(in, "CONNUM"));
   condition("gbk_contains(cpname,", party);
-  int limitIndex = static_cast<int>(values.size()) + 1;
-  sql += " ORDER BY dat, id LIMIT ?" + std::to_string(limitIndex) + " OFFSET ?" + std::to_string(limitIndex + 1);
+  // A continued request starts after the last (dat, id) it was given.
+  std::vector<std::string> key = ResumeKey(tx, {false, true});
+  int keyIndex = static_cast<int>(values.size()) + 1;
+  if (!key.empty()) {
+    sql += " AND (dat, id) > (?" + std::to_string(keyIndex) + ", ?" + std::to_string(keyIndex + 1) + ")";
+  }
+  int limitIndex = key.empty() ? keyIndex : keyIndex + 2;
+  sql += " ORDER BY dat, id LIMIT ?" + std::to_string(limitIndex);
   Stmt stmt = db_.Prepare(sql);
   for (size_t i = 0; i < values.size(); ++i) stmt.Bind(static_cast<int>(i + 1), values[i]);
-  Page(tx, stmt, limitIndex, Definitions().at(tx.code).output);
+  if (!key.empty()) stmt.Bind(keyIndex, key[0]).Bind(keyIndex + 1, static_cast<std::int64_t>(std::stoll(key[1])));
+  Page(tx, stmt, limitIndex, 2, Definitions().at(tx.code).output);
 }
 
 void EngineImpl::QryAccounts(Tx& tx) {

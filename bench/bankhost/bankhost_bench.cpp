@@ -1,6 +1,7 @@
 // Transactions per second of the sandbox bank, embedded and over loopback HTTP, on the large
 // seed (100,000 invoices on one limit): a small receivables query (one account, 8 rows), a full
-// receivables page over the 100,000 invoices (500 rows), and a submission of 100 invoices.
+// receivables page over the 100,000 invoices (500 rows), all 200 pages of that answer, and a
+// submission of 100 invoices.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -106,6 +107,34 @@ void BM_PageOf100kHttp(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Every page of the receivables of the 100,000-invoice limit (200 pages of 500), fetched as
+// the client's channel does: each next request is the input section the page hands back.
+void BM_AllPagesOf100kEmbedded(benchmark::State& state) {
+  Bank& bank = TheBank();
+  size_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    std::string request = kLarge;
+    for (;;) {
+      bankhost::Result result = bank.engine->Transact(bank.session, "NTIVCINF", request);
+      if (!result.ok) {
+        state.SkipWithError("transaction refused");
+        break;
+      }
+      RecordSet page;
+      page.Parse(result.text);
+      rows += page.Section("NTIVCIFSZ").size();
+      const bankhost::Records& flag = page.Section("CLTDALCOD");
+      if (flag.empty() || Field(flag[0], "DALCOD") != "Y") break;
+      RecordSet next;
+      for (const bankhost::Record& record : page.Section("NTFTSQRYX")) next.Add("NTFTSQRYX", record);
+      request = next.ToText();
+    }
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.SetItemsProcessed(state.iterations());
+}
+
 int NextBatch() {
   static int batch = static_cast<int>(std::time(nullptr) % 100000) * 1000;
   return ++batch;
@@ -137,6 +166,7 @@ BENCHMARK(BM_SmallQueryEmbedded)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SmallQueryHttp)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PageOf100kEmbedded)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PageOf100kHttp)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AllPagesOf100kEmbedded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Submit100Embedded)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Submit100Http)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -218,6 +219,90 @@ TEST_F(Engine_, ContinuationPagesFollowTheChannelConvention) {
   for (const Record& row : all) distinct.insert(Field(row, "CONNUM") + "/" + Field(row, "IVCNBR"));
   EXPECT_EQ(distinct.size(), 19u);
   EXPECT_NE(Refused(session, "NTIVCINF", "NTFTSQRYX", {{"CTNKEY", "x1"}}).find("NTER009"), std::string::npos);
+}
+
+struct PagedQuery {
+  const char* name;
+  const char* user;
+  const char* code;
+  const char* input;
+  const char* output;
+  Record condition;
+};
+
+// Pages through an answer as the client's channel does, checking the continuation flags of
+// every page; returns the rows of all pages in the order received.
+using Sender = std::function<Result(const std::string& code, const RecordSet& request)>;
+Records PageThrough(const Sender& send, const PagedQuery& query, int* pages) {
+  Records all;
+  RecordSet request;
+  request.Add(query.input, query.condition);
+  *pages = 0;
+  for (;;) {
+    Result result = send(query.code, request);
+    EXPECT_TRUE(result.ok) << result.text;
+    if (!result.ok) break;
+    RecordSet page = Parsed(result.text);
+    ++*pages;
+    for (const Record& row : page.Section(query.output)) all.push_back(row);
+    const Records& flag = page.Section("CLTDALCOD");
+    bool more = !flag.empty() && Field(flag[0], "DALCOD") == "Y";
+    if (!more) {
+      // A continued answer ends with DALCOD=N; a single page carries no flag at all.
+      if (*pages == 1) EXPECT_TRUE(flag.empty());
+      else EXPECT_TRUE(!flag.empty() && Field(flag[0], "DALCOD") == "N");
+      break;
+    }
+    EXPECT_FALSE(Field(page.Section(query.input).at(0), "CTNKEY").empty());
+    request = RecordSet();
+    for (const Record& record : page.Section(query.input)) request.Add(query.input, record);
+    if (*pages > 200) {
+      ADD_FAILURE() << "paging does not end";
+      break;
+    }
+  }
+  return all;
+}
+
+TEST_F(Engine_, PagingReturnsEveryRowOnceInTheOrderOfOneLongAnswer) {
+  auto as = [this](const std::string& user) {
+    std::string session = Login(user);
+    return Sender([this, session](const std::string& code, const RecordSet& request) {
+      return this->Send(session, code, request);
+    });
+  };
+  const std::vector<PagedQuery> queries = {
+      {"invoices of one account", "viewer", "NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}}},
+      {"invoices of every account", "viewer", "NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {}},
+      {"invoices in dollars", "viewer", "NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"IVCCCY", "USD"}}},
+      {"invoices in dollars by number", "viewer", "NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"IVCCCY", "32"}}},
+      {"receipts", "viewer", "NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", {}},
+      {"business newest first", "operator", "NTFCTQRY", "NTFCTQRYY", "NTFCTQRYZ", {}},
+  };
+  // The whole answer in one page is the reference.
+  Open(2000);
+  std::vector<Records> expected;
+  for (const PagedQuery& query : queries) {
+    int pages = 0;
+    expected.push_back(PageThrough(as(query.user), query, &pages));
+    EXPECT_EQ(pages, 1) << query.name;
+    EXPECT_GE(expected.back().size(), 3u) << query.name << ": too few rows to page";
+    std::set<std::string> distinct;
+    for (const Record& row : expected.back()) distinct.insert(RecordSet::LineOf(row));
+    EXPECT_EQ(distinct.size(), expected.back().size()) << query.name;
+  }
+  for (int pageSize : {1, 2, 3, 7}) {
+    Open(pageSize);
+    for (size_t i = 0; i < queries.size(); ++i) {
+      SCOPED_TRACE(std::string(queries[i].name) + ", page size " + std::to_string(pageSize));
+      int pages = 0;
+      Records rows = PageThrough(as(queries[i].user), queries[i], &pages);
+      EXPECT_EQ(rows, expected[i]);
+      size_t n = expected[i].size();
+      size_t size = static_cast<size_t>(pageSize);
+      EXPECT_EQ(static_cast<size_t>(pages), std::max<size_t>(1, (n + size - 1) / size));
+    }
+  }
 }
 
 TEST_F(Engine_, BadInputIsRefusedAndChangesNothing) {
