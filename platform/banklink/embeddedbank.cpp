@@ -41,7 +41,12 @@ class EmbeddedBank final : public BankBackend {
   }
 
  private:
-  static Reply From(bankhost::Result result) { return {result.ok, std::move(result.text)}; }
+  // A dropped connection (injected by a test fault) has no answer text: it is reported as
+  // the HTTP link reports a connection lost before the answer, with the same code.
+  static Reply From(bankhost::Result result) {
+    if (result.drop) return {false, "NVBL011 no complete answer from the embedded sandbox bank (connection lost)"};
+    return {result.ok, std::move(result.text)};
+  }
   std::unique_ptr<bankhost::Engine> engine_;
 };
 #endif
