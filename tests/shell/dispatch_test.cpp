@@ -8,6 +8,7 @@
 
 #include "shell/commanddispatch.h"
 #include "shell/commandtable.h"
+#include "shell/hostservices.h"
 #include "shell/moduleservices.h"
 #include "shell/nvbaselib.h"
 #include "shell/openwindows.h"
@@ -164,7 +165,8 @@ TEST_F(Dispatch, ErrorsAreShownThroughCommonAndSwallowed) {
   EXPECT_EQ(DispatchCommand("1", ""), kCallFuncHandled);
   ASSERT_EQ(Host().DialogCount(), 3);
   EXPECT_EQ(Host().Dialog(0, "command"), "11");
-  EXPECT_EQ(Host().Dialog(0, "text").rfind("NVAC022", 0), 0u);
+  // The request is composed plainly: the catalogue text when there is one, else the request.
+  EXPECT_EQ(Host().Dialog(0, "text"), ComposeBoxText("NVAC022", true));
   EXPECT_EQ(Host().Dialog(0, "data"), "");
   EXPECT_EQ(Host().Dialog(1, "text"), "boom");
   EXPECT_EQ(Host().Dialog(2, "text"), "Key SYS:BASEDLL:MAINFORM not found");
