@@ -39,10 +39,10 @@ echo "No display found: a short guided tour of the Nelvar client, offscreen."
 step "log-in dialog" client-tour-login.png "$@"
 step "main window of '$USER_NAME' with the application menu" client-tour-main.png \
   --user "$USER_NAME" --password "$PASSWORD" --popup-menu 1 "$@"
-step "export factoring comprehensive query" client-tour-export-query.png \
-  --user "$USER_NAME" --password "$PASSWORD" --open 7 --click btnQry "$@"
+step "buyer-seller associated limit query" client-tour-associated-limits.png \
+  --user "$USER_NAME" --password "$PASSWORD" --open 10 --click btnQry "$@"
 step "receivables detail query" client-tour-receivables.png \
   --user "$USER_NAME" --password "$PASSWORD" --open 15 --click btnQry "$@"
-step "limit application" client-tour-limit-apply.png \
-  --user "$USER_NAME" --password "$PASSWORD" --open 1 "$@"
+step "financing information query" client-tour-financing.png \
+  --user "$USER_NAME" --password "$PASSWORD" --open 19 --click btnQry "$@"
 echo "The pictures are in $(cd "$OUT" && pwd)/"
