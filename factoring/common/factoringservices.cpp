@@ -1,6 +1,9 @@
 #include "factoringservices.h"
 
 #include <map>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "comm/sdkcall.h"
 #include "displayformat.h"
@@ -79,20 +82,47 @@ class CodeTables {
   std::map<NVString, NVProperty, std::less<>> cache_;
 };
 
+// The display field each host field of the three classes gets. Every such name has six letters.
+struct FieldRole {
+  enum Kind { Amount, Rate, Coded } kind;
+  const NVString* table;  // Coded: its host parameter table
+};
+
+const std::unordered_map<std::string_view, FieldRole>& FieldRoles() {
+  static const auto roles = [] {
+    std::unordered_map<std::string_view, FieldRole> map;
+    for (const auto& field : displayformat::AmountFields()) map.emplace(field, FieldRole{FieldRole::Amount, nullptr});
+    for (const auto& field : displayformat::RateFields()) map.emplace(field, FieldRole{FieldRole::Rate, nullptr});
+    for (const auto& [field, table] : displayformat::CodedFields())
+      map.emplace(field, FieldRole{FieldRole::Coded, &table});
+    return map;
+  }();
+  return roles;
+}
+
+// One pass over the record: answers carry a few of the sixty-odd classed fields, so looking each
+// field up beats looking every classed name up in the record.
 void AddDisplayFields(NVProperty& record, CodeTables& tables) {
-  int decimals = displayformat::CurrencyDecimals(displayformat::RecordCurrency(record));
-  for (const auto& field : displayformat::AmountFields()) {
-    auto it = record.find(field);
-    if (it != record.end()) record["C_" + field] = displayformat::Amount(it->second, decimals);
+  const int decimals = displayformat::CurrencyDecimals(displayformat::RecordCurrency(record));
+  const auto& roles = FieldRoles();
+  std::vector<std::pair<NVString, NVString>> displays;
+  for (const auto& [name, value] : record) {
+    if (name.size() != 6) continue;
+    auto role = roles.find(name);
+    if (role == roles.end()) continue;
+    switch (role->second.kind) {
+      case FieldRole::Amount:
+        displays.emplace_back("C_" + name, displayformat::Amount(value, decimals));
+        break;
+      case FieldRole::Rate:
+        displays.emplace_back("C_" + name, displayformat::Rate(value));
+        break;
+      case FieldRole::Coded:
+        displays.emplace_back("C_" + name, tables.Text(*role->second.table, value));
+        break;
+    }
   }
-  for (const auto& field : displayformat::RateFields()) {
-    auto it = record.find(field);
-    if (it != record.end()) record["C_" + field] = displayformat::Rate(it->second);
-  }
-  for (const auto& [field, table] : displayformat::CodedFields()) {
-    auto it = record.find(field);
-    if (it != record.end()) record["C_" + field] = tables.Text(table, it->second);
-  }
+  for (auto& [name, text] : displays) record.insert_or_assign(std::move(name), std::move(text));
 }
 
 void CombineRequestStatus(NVProperty& record) {

@@ -10,6 +10,7 @@
 #include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvlabel.h"
 #include "nvcomponents/tnvlistview.h"
+#include "nvcomponents/tnvrecordmodel.h"
 #include "shell/hostservices.h"
 #include "tamount.h"
 #include "windowguard.h"
@@ -35,15 +36,16 @@ bool TReceivableAccountQueryFrm::Query(const NVProperty& conditions, NVPropertyV
 }
 
 void TReceivableAccountQueryFrm::AfterQuery() {
-  NVPropertyVector rows;
-  lvResult->Get(rows, Fields(), false);
-  Num->Set(ComposeMessage("NVIF003  ;" + std::to_string(rows.size()), true));
+  const TNVRecordModel& lines = *lvResult->Model();
+  const int count = lines.Count();
+  Num->Set(ComposeMessage("NVIF003  ;" + std::to_string(count), true));
   Sum->Set(NVString());
   Guarded(this, [&] {
     TAmount total;
-    for (const auto& row : rows) {
-      auto it = row.find("C_IVCAMT");
-      NVString text = it == row.end() ? NVString() : it->second;
+    for (int row = 0; row < count; ++row) {
+      const NVProperty& line = lines.Record(row);
+      auto it = line.find("C_IVCAMT");
+      NVString text = it == line.end() ? NVString() : it->second;
       auto amount = TAmount::Parse(displayformat::PlainAmount(text));
       if (!amount) throw TException("NVIF010 " + text);
       auto sum = total.Plus(*amount);
