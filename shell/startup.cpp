@@ -50,6 +50,7 @@ std::intptr_t AttachedHostApplication() { return HostApplication(); }
 int Startup(void* hostLib) {
   Shutdown();
   const THostContext& ctx = THostContext::Bind(hostLib);
+  CatalogueUseHost();
   CreateSysInfo();
   std::string appName = ctx.GetText("SYS:BASE:APPNAM");
   CreateBaseLib();

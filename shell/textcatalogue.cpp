@@ -5,6 +5,8 @@
 #include "shell/shelllog.h"
 
 #if defined(KX_HAVE_CATALOGUE)
+#include "shell/cataloguecontext.h"
+#include "shell/hostcontext.h"
 #include "shell/resourcecatalogue.h"
 
 namespace {
@@ -21,7 +23,28 @@ std::string OrInput(const std::string& input, F lookup) {
   }
 }
 
+// A text value of the host, "" when the host is not bound or has none.
+std::string HostText(const char* key) {
+  try {
+    if (!THostContext::IsBound() || !THostContext::Instance().HasKey(key)) return std::string();
+    return THostContext::Instance().GetText(key);
+  } catch (const std::exception& e) {
+    ShellLogError(std::string("Catalogue: ") + e.what());
+    return std::string();
+  }
+}
+
 }  // namespace
+
+void CatalogueUseHost() {
+  TCatalogueContext context = TCatalogueContext::Defaults();
+  context.rootDir = [] { return HostText("SYS:LOCALFILE:ROOTDIR"); };
+  context.appName = [] {
+    std::string name = HostText("SYS:BASE:APPNAM");
+    return name.empty() ? std::string("Nelvar") : name;
+  };
+  TResourceCatalogue::Instance().SetContext(std::move(context));
+}
 
 std::string CatalogueMessage(const std::string& request, bool showCode) {
   return OrInput(request, [&](TResourceCatalogue& c) { return c.GetMessage(request, showCode); });
@@ -54,6 +77,7 @@ std::string CatalogueMessage(const std::string& request, bool) { return request;
 std::string CatalogueTranslate(const std::string& text) { return text; }
 std::string CatalogueForCharset(const std::string& text) { return text; }
 int CatalogueCharset() { return 936; }
+void CatalogueUseHost() {}
 void CatalogueRelease() {}
 
 #endif

@@ -10,5 +10,8 @@ std::string CatalogueTranslate(const std::string& text);
 // The text converted to Big5 under character set 950, else unchanged.
 std::string CatalogueForCharset(const std::string& text);
 int CatalogueCharset();
+// Lets the catalogue read the client root directory and the application name from the host
+// (start-up, once the host context is bound).
+void CatalogueUseHost();
 // Releases the catalogue's cached tables (shutdown).
 void CatalogueRelease();
