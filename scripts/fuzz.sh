@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}; shift || true
 bash scripts/deps.sh
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/kestrine-ccache}
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKX_FUZZ=ON -DKX_GUI=OFF -DKX_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "$(nproc)"

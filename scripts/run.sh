@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/kestrine-ccache}
+# Paths relative to the checkout, so a fresh clone elsewhere reuses what an earlier build cached.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/main -j "$(nproc)"
 export NELVAR_COMMON_APPDATA=$PWD/build/main/share

@@ -9,6 +9,8 @@ JOBS=${JOBS:-$(nproc)}
 
 bash scripts/deps.sh
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/kestrine-ccache}
+# Paths relative to the checkout, so a fresh clone elsewhere reuses what an earlier build cached.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 ccache --max-size=5G >/dev/null 2>&1 || true
 
 echo "== build"
