@@ -11,7 +11,7 @@ std::string ServerTimeStamp(std::time_t now, long difference) {
   std::time_t server = now + difference;
   std::tm local{};
   localtime_r(&server, &local);
-  char text[32];
+  char text[80];
   std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
@@ -39,7 +39,7 @@ std::string AddDays(const std::string& date, int days) {
   day.tm_hour = 12;  // away from midnight so a daylight-saving shift cannot change the day
   day.tm_isdst = -1;
   if (std::mktime(&day) == -1) return std::string();
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%04d%02d%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
   return text;
 }

@@ -24,7 +24,9 @@ TEST_P(TPropertiesLoad, ParsesOrFailsWhole) {
   props.AddProperty("stale", "x");
   EXPECT_EQ(props.LoadFromStream(std::string_view(c.text)), c.ok);
   EXPECT_EQ(props.ToString(), c.dump);
-  if (!c.ok) EXPECT_TRUE(props.IsEmpty());
+  if (!c.ok) {
+    EXPECT_TRUE(props.IsEmpty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

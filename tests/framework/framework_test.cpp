@@ -190,7 +190,9 @@ TEST_F(FrameworkTest, TabMovesOnAndF1AsksTheHostForHelp) {
   QTest::keyClick(w.edYURREF, Qt::Key_F1);
   ASSERT_EQ(services.Count(NVMSG_HELP), 1);
   for (const HostMessage& m : services.messages)
-    if (m.number == NVMSG_HELP) EXPECT_EQ(m.first, 3301012);
+    if (m.number == NVMSG_HELP) {
+      EXPECT_EQ(m.first, 3301012);
+    }
 }
 
 TEST_F(FrameworkTest, InitFormRunsOnceAbout50msAfterEachShowing) {

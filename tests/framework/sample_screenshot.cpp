@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   services.charset = std::atoi(argv[1]);
   TSampleFrm window(nullptr, &services);
   window.show();
-  QTest::qWaitFor([&] { return window.initCount > 0; }, 2000);
+  if (!QTest::qWaitFor([&] { return window.initCount > 0; }, 2000)) return 1;
   window.FillFromRecord({{"YURREF", "20210203090507"}, {"PTENOR", "90"}, {"C_REQAMT", "1500000"},
                          {"BUYNAM", "ACME Trading GmbH"}, {"BUYEML", "buyer@acme.de"}});
   window.cbxBUSMOD->IndexFirst();

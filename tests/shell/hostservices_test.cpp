@@ -107,7 +107,9 @@ TEST_F(HostServices, CheckDatesTable) {
     std::string text = Host().Dialog(0, "text");
     EXPECT_EQ(text.rfind(c.shown, 0), 0u) << text;
     EXPECT_EQ(Host().Dialog(0, "data"), "dates");
-    if (std::string(c.shown) == "NVAC025") EXPECT_NE(text.find(std::to_string(c.maxDays)), std::string::npos) << text;
+    if (std::string(c.shown) == "NVAC025") {
+      EXPECT_NE(text.find(std::to_string(c.maxDays)), std::string::npos) << text;
+    }
   }
 }
 
