@@ -132,7 +132,7 @@ void TFormLayout::Stretch() {
   level.lastRow = nullptr;
 }
 
-void TFormLayout::ApplyRules(TNVDataBinding* control, const TControlSpec& item) {
+void TFormLayout::ApplyRules(TNVDataBinding* control, const TControlRow& item) {
   NVFieldRules rules;
   rules.field = item.field != nullptr ? item.field : "";
   QString display = item.display != nullptr ? QString::fromUtf8(item.display)
@@ -146,7 +146,7 @@ void TFormLayout::ApplyRules(TNVDataBinding* control, const TControlSpec& item) 
   if (auto* combo = dynamic_cast<TNVComboBoxEx*>(control)) combo->SetYieldKey(item.yieldKey);
 }
 
-void TFormLayout::ApplyCommon(QWidget* control, const TControlSpec& item) {
+void TFormLayout::ApplyCommon(QWidget* control, const TControlRow& item) {
   if (item.hint != nullptr) control->setToolTip(QString::fromUtf8(item.hint));
   if (item.disabled) control->setEnabled(false);
   if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setReadOnly(item.readOnly);
@@ -162,7 +162,7 @@ void TFormLayout::ApplyCommon(QWidget* control, const TControlSpec& item) {
     label->setText(QString::fromUtf8(item.caption));
 }
 
-void TFormLayout::Place(QWidget* control, const TControlSpec& item) {
+void TFormLayout::Place(QWidget* control, const TControlRow& item) {
   Level& level = levels_.back();
   if (level.buttons != nullptr) {
     level.buttons->addWidget(control);

@@ -1,5 +1,5 @@
 #pragma once
-// TControlSpec and TFormLayout: a window declares its controls as the rows of its control
+// TControlRow and TFormLayout: a window declares its controls as the rows of its control
 // table, in tab order, and the layout builds, names, rules and places them.
 //
 //   TFormLayout f(this);
@@ -39,7 +39,7 @@
 #include "nvcomponents/tnvrichedit.h"
 
 // One row of a window's control table. Designated initialisers must follow this order.
-struct TControlSpec {
+struct TControlRow {
   const char* name = "";             // object name: the control's name in the window's table
   const char* caption = nullptr;     // row label; the own text of buttons, check and radio boxes, labels
   const char* field = nullptr;       // data field (data-bound controls)
@@ -63,9 +63,9 @@ class TFormLayout {
   // Lays out `window` (which gets a vertical layout when it has none).
   explicit TFormLayout(QWidget* window);
 
-  // Creates a control of class C in the current container and places it (see TControlSpec).
+  // Creates a control of class C in the current container and places it (see TControlRow).
   template <class C>
-  C* Add(const TControlSpec& item) {
+  C* Add(const TControlRow& item) {
     auto* control = new C(Container());
     control->setObjectName(QString::fromUtf8(item.name));
     if constexpr (std::is_base_of_v<TNVDataBinding, C>) ApplyRules(control, item);
@@ -109,9 +109,9 @@ class TFormLayout {
   QFormLayout* Form();
   void Push(QWidget* container);
   void AddBlock(QWidget* block);
-  void ApplyRules(TNVDataBinding* control, const TControlSpec& item);
-  void ApplyCommon(QWidget* control, const TControlSpec& item);
-  void Place(QWidget* control, const TControlSpec& item);
+  void ApplyRules(TNVDataBinding* control, const TControlRow& item);
+  void ApplyCommon(QWidget* control, const TControlRow& item);
+  void Place(QWidget* control, const TControlRow& item);
   QLabel* NewLabel(const char* caption, const QString& name);
 
   QWidget* window_;
