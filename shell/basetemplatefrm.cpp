@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextEdit>
 #include <cmath>
 
@@ -230,3 +231,10 @@ void TBaseTemplateFrm::ShowMsgAt(QWidget* control, const NVString& request) {
 }
 
 void TBaseTemplateFrm::ReportCheckFailure(QWidget* control, const NVString& request) { ShowMsgAt(control, request); }
+
+void TBaseTemplateFrm::SetExitButton(QAbstractButton* button) {
+  connect(button, &QAbstractButton::clicked, this, [this] { CloseWindow(0); });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [this] { CloseWindow(0); });
+}
+

@@ -29,6 +29,7 @@
 #include "nvcomponents/tnvcheckreporter.h"
 #include "shell/formservices.h"
 
+class QAbstractButton;
 class QEventLoop;
 
 class TBaseTemplateFrm : public QWidget, public TNVCheckReporter {
@@ -80,6 +81,9 @@ class TBaseTemplateFrm : public QWidget, public TNVCheckReporter {
   void ReportCheckFailure(QWidget* control, const NVString& request) override;
 
  protected:
+  // The window's exit button: pressing it, or Esc anywhere in the window, closes the window
+  // (CloseWindow(0)).
+  void SetExitButton(QAbstractButton* button);
   virtual void FormCreate();
   virtual void FormShow();
   virtual void FormResize();

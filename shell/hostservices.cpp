@@ -86,11 +86,6 @@ std::string FirstPermissionField(Match match, const char* field) {
   return std::string();
 }
 
-std::string FieldOf(const NVProperty& record, const char* field) {
-  auto it = record.find(field);
-  return it == record.end() ? std::string() : it->second;
-}
-
 }  // namespace
 
 std::string ComposeMessage(const std::string& request, bool plain) {

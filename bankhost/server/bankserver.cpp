@@ -89,7 +89,7 @@ void BankServer::Routes() {
       Answer(res, engine_.Login("", ""));
       return;
     }
-    Answer(res, engine_.Login(Field(records.front(), "USRNAM"), Field(records.front(), "PASSWD")));
+    Answer(res, engine_.Login(FieldOf(records.front(), "USRNAM"), FieldOf(records.front(), "PASSWD")));
   });
   server_->Post("/v1/logout", [this](const httplib::Request& req, httplib::Response& res) {
     Answer(res, engine_.Logout(req.get_header_value("X-NV-Session")));
@@ -109,18 +109,18 @@ void BankServer::Routes() {
       return;
     }
     const Record& fault = set.Section("FAULT").front();
-    if (Field(fault, "KIND") == "CLEAR") {
+    if (FieldOf(fault, "KIND") == "CLEAR") {
       engine_.ClearFaults();
       res.set_content("cleared", "text/plain");
       return;
     }
-    std::optional<FaultKind> kind = KindOf(Field(fault, "KIND"));
-    if (!kind || Field(fault, "CODE").empty()) {
+    std::optional<FaultKind> kind = KindOf(FieldOf(fault, "KIND"));
+    if (!kind || FieldOf(fault, "CODE").empty()) {
       res.status = 400;
       return;
     }
-    engine_.InjectFault({Field(fault, "CODE"), *kind, Field(fault, "TEXT"), Number(Field(fault, "DELAY"), 0),
-                         Number(Field(fault, "TIMES"), -1)});
+    engine_.InjectFault({FieldOf(fault, "CODE"), *kind, FieldOf(fault, "TEXT"), Number(FieldOf(fault, "DELAY"), 0),
+                         Number(FieldOf(fault, "TIMES"), -1)});
     res.set_content("injected", "text/plain");
   });
 }

@@ -9,21 +9,21 @@
 namespace bankhost {
 namespace {
 
-Money Amount(const Record& record, const char* name) { return ParseMoney(Field(record, name)).value_or(0); }
+Money Amount(const Record& record, const char* name) { return ParseMoney(FieldOf(record, name)).value_or(0); }
 
-std::string Fctval(const Record& contract) { return Field(contract, "SELNBR"); }
+std::string Fctval(const Record& contract) { return FieldOf(contract, "SELNBR"); }
 
 }  // namespace
 
 void EngineImpl::ApplyEffects(const std::string& reqnbr, const std::string& cltnbr, const bankhost::Record& business,
                               const Records& rows) {
-  const std::string& enttyp = Field(business, "ENTTYP");
+  const std::string& enttyp = FieldOf(business, "ENTTYP");
   if (enttyp == "313") {
     // The application now names the limit it created, in lists and details alike.
     Record updated = business;
     updated["CONNUM"] = BookLimit(cltnbr, business);
     Stmt stmt = db_.Prepare("UPDATE business SET connum = ?1, rec = ?2 WHERE reqnbr = ?3");
-    stmt.Bind(1, Field(updated, "CONNUM")).Bind(2, RecordSet::LineOf(updated)).Bind(3, reqnbr).Run();
+    stmt.Bind(1, FieldOf(updated, "CONNUM")).Bind(2, RecordSet::LineOf(updated)).Bind(3, reqnbr).Run();
     return;
   }
   if (enttyp == "318") return BookChange(cltnbr, business);
@@ -31,83 +31,83 @@ void EngineImpl::ApplyEffects(const std::string& reqnbr, const std::string& cltn
 }
 
 std::string EngineImpl::BookLimit(const std::string& cltnbr, const bankhost::Record& business) {
-  std::string ccy = Field(business, "CCYNBR");
+  std::string ccy = FieldOf(business, "CCYNBR");
   Money amount = Amount(business, "REQAMT");
   if (amount <= 0) Refuse("NTER011", "申请额度无效");
   std::string connum = NextNumber("CONNUM", "EF");
   std::string today = Today();
-  Record contract{{"CONNUM", connum}, {"BUYNAM", Field(business, "BUYNAM")}, {"SELNAM", Field(business, "SELNAM")},
-                  {"IMPNAM", Field(business, "FCTNAM")}, {"BUSDSC", Field(business, "BUSDSC")},
+  Record contract{{"CONNUM", connum}, {"BUYNAM", FieldOf(business, "BUYNAM")}, {"SELNAM", FieldOf(business, "SELNAM")},
+                  {"IMPNAM", FieldOf(business, "FCTNAM")}, {"BUSDSC", FieldOf(business, "BUSDSC")},
                   {"CONCCY", ccy}, {"CLBCCY", ccy}, {"CLTAMT", FormatMoney(amount, ccy)},
                   {"CLBAMT", FormatMoney(amount, ccy)}, {"OTCAMT", FormatMoney(amount, ccy)},
                   {"STRDAT", today}, {"STADAT", today}, {"ENDDAT", AddYears(today, 1)},
-                  {"PTENOR", Field(business, "PTENOR")}, {"PFDFLG", Field(business, "PFDFLG")},
-                  {"PAYWAY", Field(business, "TENWAY")}, {"OTHWAY", Field(business, "OTHWAY")}, {"EXTCOL", "A"},
-                  {"LONPRT", "80"}, {"RBCHID", NextNumber("RBCHID", "RB")}, {"SELNBR", Field(business, "SELNBR")},
-                  {"FCTTAG", "E"}, {"BUYCRY", Field(business, "BUYCRY")}};
+                  {"PTENOR", FieldOf(business, "PTENOR")}, {"PFDFLG", FieldOf(business, "PFDFLG")},
+                  {"PAYWAY", FieldOf(business, "TENWAY")}, {"OTHWAY", FieldOf(business, "OTHWAY")}, {"EXTCOL", "A"},
+                  {"LONPRT", "80"}, {"RBCHID", NextNumber("RBCHID", "RB")}, {"SELNBR", FieldOf(business, "SELNBR")},
+                  {"FCTTAG", "E"}, {"BUYCRY", FieldOf(business, "BUYCRY")}};
   Stmt stmt = db_.Prepare("INSERT INTO contracts VALUES(?1, ?2, 'E', ?3, ?4)");
-  stmt.Bind(1, connum).Bind(2, cltnbr).Bind(3, Field(business, "SELNBR")).Bind(4, RecordSet::LineOf(contract)).Run();
+  stmt.Bind(1, connum).Bind(2, cltnbr).Bind(3, FieldOf(business, "SELNBR")).Bind(4, RecordSet::LineOf(contract)).Run();
   Record notice = contract;
   notice["REASON"] = "";
-  notice["BUSDCT"] = Field(business, "BUSDCT");
+  notice["BUSDCT"] = FieldOf(business, "BUSDCT");
   Notify(cltnbr, "NTOFTNFG", notice, {});
   return connum;
 }
 
 void EngineImpl::BookChange(const std::string& cltnbr, const bankhost::Record& business) {
-  const std::string& connum = Field(business, "CONNUM");
+  const std::string& connum = FieldOf(business, "CONNUM");
   std::optional<bankhost::Record> contract = Contract(cltnbr, connum);
   if (!contract) Refuse("NTER010", "保理业务编号不存在:", connum);
-  std::string ccy = Field(*contract, "CONCCY");
+  std::string ccy = FieldOf(*contract, "CONCCY");
   Money limit = Amount(*contract, "CLTAMT");
   Money used = limit - Amount(*contract, "OTCAMT");
   Money wanted = Amount(business, "APPCCL");
   if (wanted < used) Refuse("NTER012", "变更后额度小于已占用额度");
   Record& c = *contract;
   c["CLTAMT"] = FormatMoney(wanted, ccy);
-  if (Field(c, "CLBAMT") != "-1") c["CLBAMT"] = c["CLTAMT"];
+  if (FieldOf(c, "CLBAMT") != "-1") c["CLBAMT"] = c["CLTAMT"];
   c["OTCAMT"] = FormatMoney(wanted - used, ccy);
   for (const auto& [from, to] : {std::pair{"BEGDAT", "STRDAT"}, {"FINDAT", "ENDDAT"}, {"TENNOR", "PTENOR"},
                                  {"PAYFAG", "PFDFLG"}, {"TENWAY", "PAYWAY"}, {"OTHPAY", "OTHWAY"}}) {
-    if (!Field(business, from).empty()) c[to] = Field(business, from);
+    if (!FieldOf(business, from).empty()) c[to] = FieldOf(business, from);
   }
-  c["STADAT"] = Field(c, "STRDAT");
+  c["STADAT"] = FieldOf(c, "STRDAT");
   SaveRec("contracts", "connum", connum, c);
   Record notice = c;
-  notice["DBFTEN"] = Field(business, "TENNOR");
-  notice["FBFTEN"] = Field(business, "TENNOB");
+  notice["DBFTEN"] = FieldOf(business, "TENNOR");
+  notice["FBFTEN"] = FieldOf(business, "TENNOB");
   notice["INAFAG"] = "0";
-  notice["FNDDAT"] = Field(c, "ENDDAT");
+  notice["FNDDAT"] = FieldOf(c, "ENDDAT");
   Notify(cltnbr, "NTOCGNFG", notice, {});
 }
 
 void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record& business, const Records& rows) {
-  const std::string& enttyp = Field(business, "ENTTYP");
-  const std::string& connum = Field(business, "CONNUM");
+  const std::string& enttyp = FieldOf(business, "ENTTYP");
+  const std::string& connum = FieldOf(business, "CONNUM");
   std::optional<bankhost::Record> contract = Contract(cltnbr, connum);
   if (!contract) Refuse("NTER010", "保理业务编号不存在:", connum);
-  std::string ccy = Field(*contract, "CONCCY");
+  std::string ccy = FieldOf(*contract, "CONCCY");
   std::string today = Today();
   std::string batch = NextNumber("TRXNBR", "TB");
   Money available = Amount(*contract, "OTCAMT");
-  bool unlimited = Field(*contract, "CLBAMT") == "-1";
+  bool unlimited = FieldOf(*contract, "CLBAMT") == "-1";
   Money total = 0;
   Records noticeLines;
 
   for (const Record& row : rows) {
-    const std::string& ivcnbr = Field(row, "IVCNBR");
+    const std::string& ivcnbr = FieldOf(row, "IVCNBR");
     std::optional<Detail> invoice = Invoice(cltnbr, connum, ivcnbr);
     if (enttyp == "1") {
       if (invoice) Refuse("NTER013", "发票已转让:", ivcnbr);
       Money amount = Amount(row, "IVCAMT");
       total += amount;
-      Money ratio = ParseMoney(Field(*contract, "LONPRT")).value_or(0);
-      Record rec{{"CONNUM", connum}, {"TRXNBR", batch}, {"BUYNAM", Field(*contract, "BUYNAM")},
-                 {"SELNAM", Field(*contract, "SELNAM")}, {"IVCNBR", ivcnbr}, {"IVCCCY", ccy},
+      Money ratio = ParseMoney(FieldOf(*contract, "LONPRT")).value_or(0);
+      Record rec{{"CONNUM", connum}, {"TRXNBR", batch}, {"BUYNAM", FieldOf(*contract, "BUYNAM")},
+                 {"SELNAM", FieldOf(*contract, "SELNAM")}, {"IVCNBR", ivcnbr}, {"IVCCCY", ccy},
                  {"IVCAMT", FormatMoney(amount, ccy)}, {"LEDAMT", FormatMoney(amount, ccy)},
-                 {"CRDAMT", FormatMoney(amount * ratio / 1000000, ccy)}, {"LONPRT", Field(*contract, "LONPRT")},
-                 {"IVCDAT", Field(row, "IVCDAT")}, {"BASDAT", Field(row, "BASDAT")}, {"OTHDAT", Field(row, "OTHDAT")},
-                 {"DUEDAT", Field(row, "DUEDAT")}, {"PAYFAG", Field(row, "PAYFAG")}, {"PTENOR", Field(row, "PTENOR")},
+                 {"CRDAMT", FormatMoney(amount * ratio / 1000000, ccy)}, {"LONPRT", FieldOf(*contract, "LONPRT")},
+                 {"IVCDAT", FieldOf(row, "IVCDAT")}, {"BASDAT", FieldOf(row, "BASDAT")}, {"OTHDAT", FieldOf(row, "OTHDAT")},
+                 {"DUEDAT", FieldOf(row, "DUEDAT")}, {"PAYFAG", FieldOf(row, "PAYFAG")}, {"PTENOR", FieldOf(row, "PTENOR")},
                  {"TRADAT", today}};
       InsertDetail("IVCE", cltnbr, Fctval(*contract), rec, "TRADAT", "BUYNAM");
       continue;
@@ -115,9 +115,9 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
     if (!invoice) Refuse("NTER010", "发票不存在:", ivcnbr);
     Record& inv = invoice->rec;
     Money balance = Amount(inv, "LEDAMT");
-    Record detail{{"CONNUM", connum}, {"TRXNBR", batch}, {"BUYNAM", Field(inv, "BUYNAM")},
-                  {"SELNAM", Field(inv, "SELNAM")}, {"IVCNBR", ivcnbr}, {"IVCCCY", Field(inv, "IVCCCY")},
-                  {"IVCDAT", Field(inv, "IVCDAT")}, {"DUEDAT", Field(inv, "DUEDAT")}};
+    Record detail{{"CONNUM", connum}, {"TRXNBR", batch}, {"BUYNAM", FieldOf(inv, "BUYNAM")},
+                  {"SELNAM", FieldOf(inv, "SELNAM")}, {"IVCNBR", ivcnbr}, {"IVCCCY", FieldOf(inv, "IVCCCY")},
+                  {"IVCDAT", FieldOf(inv, "IVCDAT")}, {"DUEDAT", FieldOf(inv, "DUEDAT")}};
     if (enttyp == "2") {
       Money loan = Amount(row, "IVCLON");
       Money financeable = Amount(inv, "CRDAMT");
@@ -153,8 +153,8 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
         detail["TRADAT"] = today;
         detail["EXTCOL"] = Gbk("对外付汇");
         InsertDetail("PAY", cltnbr, Fctval(*contract), detail, "TRADAT", "SELNAM");
-        noticeLines.push_back({{"CONNUM", connum}, {"IVCNBR", ivcnbr}, {"IVCCCY", Field(inv, "IVCCCY")},
-                               {"IVCAMT", Field(inv, "IVCAMT")}, {"PAYAMT", FormatMoney(amount, ccy)},
+        noticeLines.push_back({{"CONNUM", connum}, {"IVCNBR", ivcnbr}, {"IVCCCY", FieldOf(inv, "IVCCCY")},
+                               {"IVCAMT", FieldOf(inv, "IVCAMT")}, {"PAYAMT", FormatMoney(amount, ccy)},
                                {"LEDAMT", inv["LEDAMT"]}, {"CONNBR", connum}, {"COMMET", ""}});
       }
     }

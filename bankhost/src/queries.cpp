@@ -21,7 +21,7 @@ std::string DetailKind(const std::string& code) {
 
 // An 8-digit date or empty; anything else is refused.
 std::string DateField(const Record& input, const std::string& name) {
-  const std::string& value = Field(input, name);
+  const std::string& value = FieldOf(input, name);
   if (value.empty()) return value;
   bool digits = value.size() == 8 && value.find_first_not_of("0123456789") == std::string::npos;
   if (!digits) Refuse("NTER009", "日期格式错误:", name);
@@ -36,7 +36,7 @@ std::string SideOf(const std::string& fcttag) {
 
 std::string FirstOf(const Record& input, std::initializer_list<const char*> names) {
   for (const char* name : names) {
-    const std::string& value = Field(input, name);
+    const std::string& value = FieldOf(input, name);
     if (!value.empty()) return value;
   }
   return "";
@@ -91,7 +91,7 @@ const std::map<std::string, TxDef>& EngineImpl::Definitions() {
 }
 
 size_t EngineImpl::Offset(const Tx& tx) {
-  const std::string& key = Field(tx.input, "CTNKEY");
+  const std::string& key = FieldOf(tx.input, "CTNKEY");
   if (key.empty()) return 0;
   if (key.size() > 9 || key.find_first_not_of("0123456789") != std::string::npos) {
     Refuse("NTER009", "续传位置错误:", "CTNKEY");
@@ -100,7 +100,7 @@ size_t EngineImpl::Offset(const Tx& tx) {
 }
 
 std::vector<std::string> EngineImpl::ResumeKey(const Tx& tx, std::initializer_list<bool> digitsOnly) {
-  const std::string& key = Field(tx.input, "CTNKEY");
+  const std::string& key = FieldOf(tx.input, "CTNKEY");
   std::vector<std::string> parts;
   if (key.empty()) return parts;
   size_t start = 0;
@@ -157,7 +157,7 @@ void EngineImpl::Page(Tx& tx, Stmt& stmt, int limitIndex, int keyColumns, const 
       }
     }
   }
-  Continue(tx, !Field(tx.input, "CTNKEY").empty(), more, last);
+  Continue(tx, !FieldOf(tx.input, "CTNKEY").empty(), more, last);
 }
 
 void EngineImpl::Page(Tx& tx, const Records& all, const std::string& output) {
@@ -170,20 +170,20 @@ void EngineImpl::Page(Tx& tx, const Records& all, const std::string& output) {
 
 void EngineImpl::QryLimits(Tx& tx) {
   std::string fctval = FirstOf(tx.input, {"SELNBR", "FCTVAL"});
-  std::string buyer = Field(tx.input, "BUYNAM");
+  std::string buyer = FieldOf(tx.input, "BUYNAM");
   Stmt stmt = db_.Prepare(
       "SELECT rec FROM contracts WHERE cltnbr = ?1 AND side = 'E' AND (?2 = '' OR fctval = ?2) ORDER BY connum");
   stmt.Bind(1, tx.caller.cltnbr).Bind(2, fctval);
   Records all;
   while (stmt.Step()) {
     Record rec = RecordSet::ParseLine(stmt.Text(0));
-    if (GbkContains(Field(rec, "BUYNAM"), buyer)) all.push_back(std::move(rec));
+    if (GbkContains(FieldOf(rec, "BUYNAM"), buyer)) all.push_back(std::move(rec));
   }
   Page(tx, all, "NTQRYFCTZ");
 }
 
 void EngineImpl::QryContracts(Tx& tx) {
-  std::string side = SideOf(Field(tx.input, "FCTTAG"));
+  std::string side = SideOf(FieldOf(tx.input, "FCTTAG"));
   Stmt stmt = db_.Prepare(
       "SELECT rec FROM contracts WHERE cltnbr = ?1 AND (?2 = '' OR side = ?2) AND (?3 = '' OR fctval = ?3) "
       "ORDER BY connum");
@@ -191,17 +191,17 @@ void EngineImpl::QryContracts(Tx& tx) {
   Records all;
   while (stmt.Step()) {
     Record rec = RecordSet::ParseLine(stmt.Text(0));
-    if (Field(rec, "EXTCOL") == "A") all.push_back(std::move(rec));
+    if (FieldOf(rec, "EXTCOL") == "A") all.push_back(std::move(rec));
   }
   Page(tx, all, Definitions().at(tx.code).output);
 }
 
 void EngineImpl::QryInvoiceList(Tx& tx) {
-  const std::string& connum = Field(tx.input, "CONNUM");
+  const std::string& connum = FieldOf(tx.input, "CONNUM");
   if (connum.empty()) Refuse("NTER002", "缺少字段:", "CONNUM");
   std::optional<bankhost::Record> contract = Contract(tx.caller.cltnbr, connum);
   if (!contract) Refuse("NTER010", "保理业务编号不存在:", connum);
-  const std::string& enttyp = Field(tx.input, "ENTTYP");
+  const std::string& enttyp = FieldOf(tx.input, "ENTTYP");
   const char* limitField = enttyp == "2" ? "CRDAMT" : (enttyp.empty() || enttyp == "1" ? nullptr : "LEDAMT");
   Stmt stmt = db_.Prepare(
       "SELECT rec FROM details WHERE connum = ?1 AND cltnbr = ?2 AND kind IN ('IVCE', 'IVCI') ORDER BY id");
@@ -209,14 +209,14 @@ void EngineImpl::QryInvoiceList(Tx& tx) {
   Records all;
   while (stmt.Step()) {
     Record rec = RecordSet::ParseLine(stmt.Text(0));
-    if (limitField != nullptr && ParseMoney(Field(rec, limitField)).value_or(0) <= 0) continue;
+    if (limitField != nullptr && ParseMoney(FieldOf(rec, limitField)).value_or(0) <= 0) continue;
     all.push_back(std::move(rec));
   }
   Page(tx, all, "NTIVCLSTZ");
 }
 
 void EngineImpl::QryControl(Tx& tx) {
-  std::string busmod = Field(tx.input, "BUSMOD");
+  std::string busmod = FieldOf(tx.input, "BUSMOD");
   if (busmod == "******") busmod.clear();
   Stmt stmt = db_.Prepare(
       "SELECT rec, fctval FROM fctacc WHERE cltnbr = ?1 AND (?2 = '' OR busmod = ?2) ORDER BY rowid");
@@ -250,12 +250,12 @@ void EngineImpl::QryPending(Tx& tx) {
             (SELECT busmod FROM perms WHERE usrnam = ?14 AND ((?13 = 'A' AND aut = 1) OR (?13 = 'O' AND opr = 1)))))
       AND (?15 = 0 OR (trsdat, reqnbr) < (?16, ?17))
     ORDER BY trsdat DESC, reqnbr DESC LIMIT ?18)SQL");
-  stmt.Bind(1, tx.caller.cltnbr).Bind(2, SideOf(Field(in, "FCTTAG")));
+  stmt.Bind(1, tx.caller.cltnbr).Bind(2, SideOf(FieldOf(in, "FCTTAG")));
   stmt.Bind(3, DateField(in, "BEGDAT")).Bind(4, DateField(in, "ENDDAT"));
-  stmt.Bind(5, Field(in, "ENTTYP")).Bind(6, Field(in, "YURREF")).Bind(7, Field(in, "CONNUM"));
-  stmt.Bind(8, Field(in, "OPRLGN"));
-  stmt.Bind(9, hasAutstr ? 1 : 0).Bind(10, Field(in, "AUTSTR"));
-  stmt.Bind(11, hasRtnstr ? 1 : 0).Bind(12, Field(in, "RTNSTR"));
+  stmt.Bind(5, FieldOf(in, "ENTTYP")).Bind(6, FieldOf(in, "YURREF")).Bind(7, FieldOf(in, "CONNUM"));
+  stmt.Bind(8, FieldOf(in, "OPRLGN"));
+  stmt.Bind(9, hasAutstr ? 1 : 0).Bind(10, FieldOf(in, "AUTSTR"));
+  stmt.Bind(11, hasRtnstr ? 1 : 0).Bind(12, FieldOf(in, "RTNSTR"));
   stmt.Bind(13, std::string(tx.code == "NTWAUFQY" ? "A" : (tx.code == "NTWCLFQY" ? "O" : "")));
   stmt.Bind(14, tx.caller.user);
   stmt.Bind(15, key.empty() ? 0 : 1).Bind(16, key.empty() ? std::string() : key[0]);
@@ -267,8 +267,8 @@ void EngineImpl::QryDetails(Tx& tx) {
   const Record& in = tx.input;
   bool exportSide = Definitions().at(tx.code).input == std::string("NTFTSQRYX");
   std::string fctval = exportSide ? FirstOf(in, {"SELNBR", "FCTVAL"}) : FirstOf(in, {"BUYNBR", "FCTVAL", "SELNBR"});
-  std::string party = exportSide ? Field(in, "BUYNAM") : Field(in, "SELNAM");
-  std::string currency = Field(in, "IVCCCY");
+  std::string party = exportSide ? FieldOf(in, "BUYNAM") : FieldOf(in, "SELNAM");
+  std::string currency = FieldOf(in, "IVCCCY");
   std::string code = CurrencyCode(currency);
   if (!currency.empty() && code.empty()) code = currency;
   // Only the conditions given join the statement, so that the index on account and date
@@ -285,7 +285,7 @@ void EngineImpl::QryDetails(Tx& tx) {
   condition("ccy =", code);
   condition("dat >=", DateField(in, "STADAT"));
   condition("dat <=", DateField(in, "ENDDAT"));
-  condition("connum =", Field(in, "CONNUM"));
+  condition("connum =", FieldOf(in, "CONNUM"));
   condition("gbk_contains(cpname,", party);
   // A continued request starts after the last (dat, id) it was given.
   std::vector<std::string> key = ResumeKey(tx, {false, true});
@@ -303,7 +303,7 @@ void EngineImpl::QryDetails(Tx& tx) {
 
 void EngineImpl::QryAccounts(Tx& tx) {
   Stmt stmt = db_.Prepare("SELECT rec FROM cusacc WHERE cltnbr = ?1 AND (?2 = '' OR bbknbr = ?2) ORDER BY rowid");
-  stmt.Bind(1, tx.caller.cltnbr).Bind(2, Field(tx.input, "BBKNBR"));
+  stmt.Bind(1, tx.caller.cltnbr).Bind(2, FieldOf(tx.input, "BBKNBR"));
   Records all;
   while (stmt.Step()) all.push_back(RecordSet::ParseLine(stmt.Text(0)));
   Page(tx, all, "NTCUSACCZ1");
@@ -329,7 +329,7 @@ void EngineImpl::QryBusiness(Tx& tx) {
   static const std::map<std::string, std::string> sections = {
       {"313", "NTFCTIF1Z"}, {"318", "NTFCTIF2Z"}, {"1", "NTFCTIF3Z"}, {"2", "NTFCTIF4Z"},
       {"18", "NTFCTIF5Z"},  {"22", "NTFCTIF6Z"},  {"32", "NTFCTIF7Z"}};
-  const std::string& reqnbr = Field(tx.input, "REQNBR");
+  const std::string& reqnbr = FieldOf(tx.input, "REQNBR");
   if (reqnbr.empty()) Refuse("NTER002", "缺少字段:", "REQNBR");
   Stmt stmt = db_.Prepare("SELECT rec, enttyp FROM business WHERE reqnbr = ?1 AND cltnbr = ?2");
   stmt.Bind(1, reqnbr).Bind(2, tx.caller.cltnbr);
@@ -344,7 +344,7 @@ void EngineImpl::QryBusiness(Tx& tx) {
 }
 
 void EngineImpl::QryHistory(Tx& tx) {
-  const std::string& reqnbr = Field(tx.input, "REQNBR");
+  const std::string& reqnbr = FieldOf(tx.input, "REQNBR");
   if (reqnbr.empty()) Refuse("NTER002", "缺少字段:", "REQNBR");
   Stmt owner = db_.Prepare("SELECT 1 FROM business WHERE reqnbr = ?1 AND cltnbr = ?2");
   owner.Bind(1, reqnbr).Bind(2, tx.caller.cltnbr);
@@ -357,7 +357,7 @@ void EngineImpl::QryHistory(Tx& tx) {
 }
 
 void EngineImpl::QryNotice(Tx& tx) {
-  const std::string& trxnbr = Field(tx.input, "TRXNBR");
+  const std::string& trxnbr = FieldOf(tx.input, "TRXNBR");
   if (trxnbr.empty()) Refuse("NTER002", "缺少字段:", "TRXNBR");
   std::string output = tx.code + "Z";
   Stmt stmt = db_.Prepare("SELECT rec FROM notices WHERE trxnbr = ?1 AND code = ?2 AND cltnbr = ?3");
@@ -368,7 +368,7 @@ void EngineImpl::QryNotice(Tx& tx) {
   lines.Bind(1, trxnbr).Bind(2, tx.code);
   Records all;
   while (lines.Step()) all.push_back(RecordSet::ParseLine(lines.Text(0)));
-  if (Field(header, "_LIST") != "Y") {
+  if (FieldOf(header, "_LIST") != "Y") {
     tx.answer.Add(output, header);
     return;
   }
@@ -391,8 +391,8 @@ void EngineImpl::QryNoticeList(Tx& tx) {
     auto type = types.find(stmt.Text(1));
     if (type == types.end()) continue;
     Record rec = RecordSet::ParseLine(stmt.Text(2));
-    all.push_back({{"TRXNBR", stmt.Text(0)}, {"INTTY1", type->second.first}, {"NTCDAT", Field(rec, "NTCDAT")},
-                   {"NTCNAM", Gbk(type->second.second)}, {"CONNUM", Field(rec, "CONNUM")}, {"BUSCOD", "N33010"}});
+    all.push_back({{"TRXNBR", stmt.Text(0)}, {"INTTY1", type->second.first}, {"NTCDAT", FieldOf(rec, "NTCDAT")},
+                   {"NTCNAM", Gbk(type->second.second)}, {"CONNUM", FieldOf(rec, "CONNUM")}, {"BUSCOD", "N33010"}});
   }
   Page(tx, all, "NTNTCLSTZ");
 }

@@ -4,12 +4,6 @@
 
 namespace bankhost {
 
-const std::string& Field(const Record& record, const std::string& field) {
-  static const std::string empty;
-  auto it = record.find(field);
-  return it == record.end() ? empty : it->second;
-}
-
 bool RecordSet::Parse(std::string_view text) {
   set_.FromText(text);
   return !set_.empty();

@@ -32,7 +32,5 @@ class RecordSet {
   NVIniPlus set_;
 };
 
-// The value of `field` in `record`, or empty.
-const std::string& Field(const Record& record, const std::string& field);
 
 }  // namespace bankhost

@@ -199,8 +199,8 @@ void EngineImpl::SeedLarge(int invoices) {
                        {"SELNBR", "E0755001"}, {"FCTTAG", "E"}, {"BUYCRY", "US"}});
   db_.Prepare("INSERT INTO contracts VALUES(?1, ?2, 'E', 'E0755001', ?3)")
       .Bind(1, connum).Bind(2, kDemo).Bind(3, RecordSet::LineOf(contract)).Run();
-  std::string buyer = Field(contract, "BUYNAM");
-  std::string seller = Field(contract, "SELNAM");
+  std::string buyer = FieldOf(contract, "BUYNAM");
+  std::string seller = FieldOf(contract, "SELNAM");
   Stmt insert = db_.Prepare(
       "INSERT INTO details(kind, cltnbr, fctval, connum, ivcnbr, ccy, dat, cpname, rec) "
       "VALUES('IVCE', ?1, 'E0755001', ?2, ?3, 'USD', ?4, ?5, ?6)");

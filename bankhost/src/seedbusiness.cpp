@@ -149,7 +149,7 @@ void EngineImpl::SeedBusiness() {
     RecordSet request;
     request.Add(Definitions().at(code).input, header);
     for (Record& row : rows) request.Add(rowsSection, row);
-    return Field(Direct(who, code, request).Section("NTRTNFCTZ").front(), "REQNBR");
+    return FieldOf(Direct(who, code, request).Section("NTRTNFCTZ").front(), "REQNBR");
   };
   auto decide = [&](const Caller& who, const std::string& reqnbr, const char* flag, const char* opinion) {
     RecordSet request;

@@ -42,12 +42,12 @@ Record Plain(const Record& record) {
 
 void Require(const Record& record, std::initializer_list<const char*> names) {
   for (const char* name : names) {
-    if (Field(record, name).empty()) Refuse("NTER002", "缺少字段:", name);
+    if (FieldOf(record, name).empty()) Refuse("NTER002", "缺少字段:", name);
   }
 }
 
 Money Amount(const Record& record, const char* name) {
-  std::optional<Money> value = ParseMoney(Field(record, name));
+  std::optional<Money> value = ParseMoney(FieldOf(record, name));
   if (!value) Refuse("NTER009", "金额格式错误:", name);
   return *value;
 }
@@ -105,18 +105,18 @@ void EngineImpl::InsertDetail(const std::string& kind, const std::string& cltnbr
   Stmt stmt = db_.Prepare(
       "INSERT INTO details(kind, cltnbr, fctval, connum, ivcnbr, ccy, dat, cpname, rec) "
       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-  stmt.Bind(1, kind).Bind(2, cltnbr).Bind(3, fctval).Bind(4, Field(rec, "CONNUM")).Bind(5, Field(rec, "IVCNBR"));
-  stmt.Bind(6, Field(rec, "IVCCCY")).Bind(7, Field(rec, dateField)).Bind(8, Field(rec, partyField));
+  stmt.Bind(1, kind).Bind(2, cltnbr).Bind(3, fctval).Bind(4, FieldOf(rec, "CONNUM")).Bind(5, FieldOf(rec, "IVCNBR"));
+  stmt.Bind(6, FieldOf(rec, "IVCCCY")).Bind(7, FieldOf(rec, dateField)).Bind(8, FieldOf(rec, partyField));
   stmt.Bind(9, RecordSet::LineOf(rec)).Run();
 }
 
 void EngineImpl::Notify(const std::string& cltnbr, const std::string& code, bankhost::Record rec,
                         const Records& lines) {
   static const std::vector<std::string> single = {"NTOFTNFG", "NTOCGNFG", "NTDSTNFG", "NTIFTNFG", "NTICGNFG"};
-  std::string trxnbr = Field(rec, "TRXNBR");
+  std::string trxnbr = FieldOf(rec, "TRXNBR");
   if (trxnbr.empty()) trxnbr = NextNumber("TRXNBR", "NT");
   rec["TRXNBR"] = trxnbr;
-  if (Field(rec, "NTCDAT").empty()) rec["NTCDAT"] = Today();
+  if (FieldOf(rec, "NTCDAT").empty()) rec["NTCDAT"] = Today();
   bool list = std::find(single.begin(), single.end(), code) == single.end();
   if (list) rec["_LIST"] = "Y";
   Stmt stmt = db_.Prepare("INSERT INTO notices VALUES(?1, ?2, ?3, ?4)");
@@ -133,7 +133,7 @@ std::string EngineImpl::UserAlias(const std::string& user) {
   Stmt stmt = db_.Prepare("SELECT info FROM users WHERE usrnam = ?1");
   stmt.Bind(1, user);
   if (!stmt.Step()) return user;
-  return Field(RecordSet::ParseLine(stmt.Text(0)), "USRALS");
+  return FieldOf(RecordSet::ParseLine(stmt.Text(0)), "USRALS");
 }
 
 void EngineImpl::AddFlow(const std::string& reqnbr, Record step) {
@@ -162,8 +162,8 @@ void EngineImpl::Submit(Tx& tx) {
   const Kind& kind = KindOf(tx.code);
   Record header = Plain(tx.input);
   Require(header, {"BUSMOD", "YURREF"});
-  if (Field(header, "YURREF").size() > 30) Refuse("NTER003", "字段过长:", "YURREF");
-  if (!HasRole(tx.caller, Field(header, "BUSMOD"), false)) Refuse("NTER005", "无经办权限:", Field(header, "BUSMOD"));
+  if (FieldOf(header, "YURREF").size() > 30) Refuse("NTER003", "字段过长:", "YURREF");
+  if (!HasRole(tx.caller, FieldOf(header, "BUSMOD"), false)) Refuse("NTER005", "无经办权限:", FieldOf(header, "BUSMOD"));
 
   Records rows;
   if (kind.rows != nullptr) {
@@ -174,40 +174,40 @@ void EngineImpl::Submit(Tx& tx) {
   if (enttyp == "313") {
     Require(header, {"SELNBR", "BUYNAM"});
     Stmt own = db_.Prepare("SELECT 1 FROM fctacc WHERE cltnbr = ?1 AND fctval = ?2");
-    own.Bind(1, tx.caller.cltnbr).Bind(2, Field(header, "SELNBR"));
-    if (!own.Step()) Refuse("NTER010", "客户号不存在:", Field(header, "SELNBR"));
+    own.Bind(1, tx.caller.cltnbr).Bind(2, FieldOf(header, "SELNBR"));
+    if (!own.Step()) Refuse("NTER010", "客户号不存在:", FieldOf(header, "SELNBR"));
     Money requested = PositiveAmount(header, "REQAMT");
-    std::string currency = CurrencyCode(Field(header, "INVCCY"));
-    header["CCYNBR"] = currency.empty() ? Field(header, "INVCCY") : currency;
-    header["OPPNAM"] = Field(header, "BUYNAM");
-    header["IMPNAM"] = Field(header, "FCTNAM");
-    header["BUSDSC"] = HostParamValue("NCBLTTYP", Field(header, "BLTYPE"));
-    header["TRSAMT"] = FormatMoney(requested, Field(header, "CCYNBR"));
+    std::string currency = CurrencyCode(FieldOf(header, "INVCCY"));
+    header["CCYNBR"] = currency.empty() ? FieldOf(header, "INVCCY") : currency;
+    header["OPPNAM"] = FieldOf(header, "BUYNAM");
+    header["IMPNAM"] = FieldOf(header, "FCTNAM");
+    header["BUSDSC"] = HostParamValue("NCBLTTYP", FieldOf(header, "BLTYPE"));
+    header["TRSAMT"] = FormatMoney(requested, FieldOf(header, "CCYNBR"));
   } else {
     Require(header, {"CONNUM"});
-    std::optional<bankhost::Record> contract = Contract(tx.caller.cltnbr, Field(header, "CONNUM"));
-    if (!contract || Field(*contract, "FCTTAG") != kind.side) Refuse("NTER010", "保理业务编号不存在:", Field(header, "CONNUM"));
-    header["OPPNAM"] = Field(*contract, kind.side == std::string("E") ? "BUYNAM" : "SELNAM");
-    header["IMPNAM"] = Field(*contract, "IMPNAM");
-    header["BUSDSC"] = Field(*contract, "BUSDSC");
-    header["CCYNBR"] = Field(*contract, "CONCCY");
-    header["RBCHID"] = Field(*contract, "RBCHID");
-    if (Field(header, "SELNBR").empty()) header["SELNBR"] = Field(*contract, "SELNBR");
+    std::optional<bankhost::Record> contract = Contract(tx.caller.cltnbr, FieldOf(header, "CONNUM"));
+    if (!contract || FieldOf(*contract, "FCTTAG") != kind.side) Refuse("NTER010", "保理业务编号不存在:", FieldOf(header, "CONNUM"));
+    header["OPPNAM"] = FieldOf(*contract, kind.side == std::string("E") ? "BUYNAM" : "SELNAM");
+    header["IMPNAM"] = FieldOf(*contract, "IMPNAM");
+    header["BUSDSC"] = FieldOf(*contract, "BUSDSC");
+    header["CCYNBR"] = FieldOf(*contract, "CONCCY");
+    header["RBCHID"] = FieldOf(*contract, "RBCHID");
+    if (FieldOf(header, "SELNBR").empty()) header["SELNBR"] = FieldOf(*contract, "SELNBR");
     if (enttyp == "318") {
       PositiveAmount(header, "APPCCL");
-      header["TRSAMT"] = Field(header, "APPCCL");
+      header["TRSAMT"] = FieldOf(header, "APPCCL");
     } else {
       Money total = 0;
       std::vector<std::string> seen;
       for (const Record& row : rows) {
         Require(row, {"IVCNBR"});
         total += PositiveAmount(row, kind.amount) ;
-        if (std::find(seen.begin(), seen.end(), Field(row, "IVCNBR")) != seen.end()) {
-          Refuse("NTER009", "发票号重复:", Field(row, "IVCNBR"));
+        if (std::find(seen.begin(), seen.end(), FieldOf(row, "IVCNBR")) != seen.end()) {
+          Refuse("NTER009", "发票号重复:", FieldOf(row, "IVCNBR"));
         }
-        seen.push_back(Field(row, "IVCNBR"));
+        seen.push_back(FieldOf(row, "IVCNBR"));
       }
-      header["TRSAMT"] = FormatMoney(total, Field(header, "CCYNBR"));
+      header["TRSAMT"] = FormatMoney(total, FieldOf(header, "CCYNBR"));
     }
   }
 
@@ -222,8 +222,8 @@ void EngineImpl::Submit(Tx& tx) {
   header["OPRLGN"] = tx.caller.user;
   Stmt stmt = db_.Prepare("INSERT INTO business VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, 'AUT', '', ?8, ?9, ?10)");
   stmt.Bind(1, reqnbr).Bind(2, tx.caller.cltnbr).Bind(3, std::string(kind.side)).Bind(4, enttyp);
-  stmt.Bind(5, Field(header, "BUSMOD")).Bind(6, tx.caller.user).Bind(7, Field(header, "TRSDAT"));
-  stmt.Bind(8, Field(header, "YURREF")).Bind(9, Field(header, "CONNUM")).Bind(10, RecordSet::LineOf(header));
+  stmt.Bind(5, FieldOf(header, "BUSMOD")).Bind(6, tx.caller.user).Bind(7, FieldOf(header, "TRSDAT"));
+  stmt.Bind(8, FieldOf(header, "YURREF")).Bind(9, FieldOf(header, "CONNUM")).Bind(10, RecordSet::LineOf(header));
   stmt.Run();
   int seq = 0;
   for (const Record& row : rows) {
@@ -234,7 +234,7 @@ void EngineImpl::Submit(Tx& tx) {
                    {"OPRCHN", "NET"}, {"OPRALS", Gbk("经办")}, {"GRTDSP", ""}, {"OPRNAR", Gbk("提交申请")},
                    {"REQSTA", "AUT"}});
   tx.answer.Add("NTRTNFCTZ", Record{{"REQNBR", reqnbr}, {"REQSTS", "AUT"}, {"RTNFLG", ""},
-                                    {"YURREF", Field(header, "YURREF")}, {"ERRTXT", ""}});
+                                    {"YURREF", FieldOf(header, "YURREF")}, {"ERRTXT", ""}});
 }
 
 void EngineImpl::Decide(Tx& tx) {
@@ -244,8 +244,8 @@ void EngineImpl::Decide(Tx& tx) {
 }
 
 Record EngineImpl::DecideOne(const Caller& caller, const Record& request) {
-  const std::string& reqnbr = Field(request, "REQNBR");
-  const std::string& flag = Field(request, "GRTFLG");
+  const std::string& reqnbr = FieldOf(request, "REQNBR");
+  const std::string& flag = FieldOf(request, "GRTFLG");
   Record result{{"REQNBR", reqnbr}, {"REQSTS", ""}, {"RTNFLG", ""}, {"ERRTXT", ""}};
   Stmt stmt = db_.Prepare("SELECT busmod, oprusr, reqsta, rtnflg FROM business WHERE reqnbr = ?1 AND cltnbr = ?2");
   stmt.Bind(1, reqnbr).Bind(2, caller.cltnbr);
@@ -260,7 +260,7 @@ Record EngineImpl::DecideOne(const Caller& caller, const Record& request) {
     if (!HasRole(caller, busmod, !cancel)) Refuse("NTER005", cancel ? "无经办权限:" : "无审批权限:", busmod);
     if (!cancel && stmt.Text(1) == caller.user) Refuse("NTER007", "不能审批本人经办的业务:", reqnbr);
     Record step{{"LGNNAM", caller.user}, {"USRNAM", UserAlias(caller.user)}, {"USRREL", "S"},
-                {"OPRCHN", "NET"}, {"GRTDSP", Field(request, "GRTDSP")}};
+                {"OPRCHN", "NET"}, {"GRTDSP", FieldOf(request, "GRTDSP")}};
     if (cancel) {
       step["OPRALS"] = Gbk("撤销");
       step["OPRNAR"] = Gbk("经办人撤销");
@@ -279,7 +279,7 @@ Record EngineImpl::DecideOne(const Caller& caller, const Record& request) {
       step["REQSTA"] = "BNK";
       AddFlow(reqnbr, step);
       SetState(reqnbr, "BNK", "");
-      Execute(reqnbr, caller, Field(request, "GRTDSP"), result);
+      Execute(reqnbr, caller, FieldOf(request, "GRTDSP"), result);
       return result;
     }
     result["REQSTS"] = "FIN";

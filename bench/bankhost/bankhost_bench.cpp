@@ -15,7 +15,6 @@
 namespace {
 
 using bankhost::Engine;
-using bankhost::Field;
 using bankhost::RecordSet;
 
 struct Bank {
@@ -52,7 +51,7 @@ struct Bank {
   static std::string Login(Engine& engine) {
     RecordSet answer;
     answer.Parse(engine.Login("operator", "demo").text);
-    return Field(answer.Section("NVLOGINZ").at(0), "SESSID");
+    return FieldOf(answer.Section("NVLOGINZ").at(0), "SESSID");
   }
   std::string Http(const std::string& code, const std::string& body) {
     auto res = client->Post(("/v1/tx/" + code).c_str(), {{"X-NV-Session", httpSession}}, body, "text/plain");
@@ -125,7 +124,7 @@ void BM_AllPagesOf100kEmbedded(benchmark::State& state) {
       page.Parse(result.text);
       rows += page.Section("NTIVCIFSZ").size();
       const bankhost::Records& flag = page.Section("CLTDALCOD");
-      if (flag.empty() || Field(flag[0], "DALCOD") != "Y") break;
+      if (flag.empty() || FieldOf(flag[0], "DALCOD") != "Y") break;
       RecordSet next;
       for (const bankhost::Record& record : page.Section("NTFTSQRYX")) next.Add("NTFTSQRYX", record);
       request = next.ToText();

@@ -68,13 +68,12 @@ NVString Rate(std::string_view plain) {
   std::string_view text = plain;
   while (!text.empty() && text.back() == '%') text.remove_suffix(1);
   std::size_t dot = text.find('.');
-  // Up to five decimals are kept exactly; more are rounded through the fixed-point amount
-  // of the first four plus the fifth digit handled here.
   std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-  std::string whole(text.substr(0, dot));
-  std::string digits(fraction.substr(0, std::min<std::size_t>(fraction.size(), 6)));
-  for (char c : digits)
+  for (char c : fraction)
     if (c < '0' || c > '9') return NVString(plain);
+  std::string whole(text.substr(0, dot));
+  // The fraction is rounded half up at the fifth place, by its sixth digit.
+  std::string digits(fraction.substr(0, std::min<std::size_t>(fraction.size(), 6)));
   auto integral = TAmount::Parse(whole.empty() ? "0" : whole);
   if (!integral || integral->HasFraction()) return NVString(plain);
   if (whole.size() > 8) return NVString(plain);  // sign plus seven digits at most

@@ -41,11 +41,6 @@ bool Run(const ServiceDef& def, const NVProperty& input, NVPropertyVector& rows)
   return true;
 }
 
-NVString Field(const NVProperty& record, std::string_view name) {
-  auto it = record.find(name);
-  return it == record.end() ? NVString() : it->second;
-}
-
 // The code tables of SYS:PROP:NEWHOSTPARAM that one pass of post-processing needs, each read
 // from the store once. A table the store cannot give is empty, so its codes show no text.
 class CodeTables {
@@ -126,20 +121,36 @@ void AddDisplayFields(NVProperty& record, CodeTables& tables) {
 }
 
 void CombineRequestStatus(NVProperty& record) {
-  NVString status = Field(record, "C_REQSTA");
-  NVString returnFlag = Field(record, "C_RTNFLG");
+  NVString status = FieldOf(record, "C_REQSTA");
+  NVString returnFlag = FieldOf(record, "C_RTNFLG");
   record["C_RTNFLG"] = returnFlag.empty() ? status : status + "(" + returnFlag + ")";
 }
 
 // The bank marks an associated limit without an approved amount with CLBAMT -1.
 void BlankUnsetLimits(NVPropertyVector& rows) {
   for (auto& record : rows) {
-    auto amount = TAmount::Parse(Field(record, "CLBAMT"));
+    auto amount = TAmount::Parse(FieldOf(record, "CLBAMT"));
     if (amount && *amount == TAmount::FromUnits(-TAmount::kUnit)) {
       record["C_CLBAMT"].clear();
       record["C_OTCAMT"].clear();
     }
   }
+}
+
+// The account display text: number, currency name, branch name.
+NVString AccountText(const NVProperty& account, TSysProperty& props, CodeTables& tables) {
+  NVString text = FieldOf(account, "ACCNBR");
+  NVString currency = FieldOf(account, "CCYNBR");
+  NVString currencyName;
+  try {
+    currencyName = props.GetC_CcyNbr(currency);
+  } catch (const TException&) {
+    currencyName = currency;
+  }
+  if (!currencyName.empty()) text += " " + currencyName;
+  NVString branch = tables.Text("NCBBKNBR", FieldOf(account, "BBKNBR"));
+  if (!branch.empty()) text += " " + branch;
+  return text;
 }
 
 }  // namespace
@@ -179,14 +190,15 @@ bool QueryBusinessControl(const NVProperty& input, NVPropertyVector& rows) {
 bool QueryCustomerAccounts(const NVProperty& input, NVPropertyVector& rows) {
   if (!Run({"NTCUSACC", "NTCUSACCX1", "NTCUSACCZ1", false, OnFailure::Show}, input, rows)) return false;
   TSysProperty& props = Props();
-  for (auto& record : rows) record["ACCOUNT"] = AccountText(record, props);
+  CodeTables tables(props);
+  for (auto& record : rows) record["ACCOUNT"] = AccountText(record, props, tables);
   return true;
 }
 
 bool QueryPendingBusiness(const std::string& code, const NVProperty& input, NVPropertyVector& rows) {
   if (!Run({code.c_str(), "NTFCTQRYY", "NTFCTQRYZ", false, OnFailure::Show}, input, rows)) return false;
   for (auto& record : rows) {
-    NVString modals = GetModals(Field(record, "BUSCOD"), Field(record, "BUSMOD"));
+    NVString modals = GetModals(FieldOf(record, "BUSCOD"), FieldOf(record, "BUSMOD"));
     if (!modals.empty()) record["C_BUSMOD"] = modals;
   }
   return true;
@@ -251,11 +263,11 @@ namespace {
 
 void Normalise(NVProperty& record, CodeTables& tables) {
   for (const auto& field : displayformat::AmountFields()) {
-    NVString display = Field(record, "C_" + field);
+    NVString display = FieldOf(record, "C_" + field);
     if (!display.empty()) record[field] = displayformat::PlainAmount(display);
   }
   for (const auto& [field, table] : displayformat::CodedFields()) {
-    NVString display = Field(record, "C_" + field);
+    NVString display = FieldOf(record, "C_" + field);
     if (display.empty()) continue;
     NVString code = displayformat::CodeOfDisplay(display);
     if (code.empty()) code = tables.Code(table, display);
@@ -277,19 +289,8 @@ void NormaliseRows(NVPropertyVector& rows, TSysProperty& props) {
 }
 
 NVString AccountText(const NVProperty& account, TSysProperty& props) {
-  NVString text = Field(account, "ACCNBR");
-  NVString currency = Field(account, "CCYNBR");
-  NVString currencyName;
-  try {
-    currencyName = props.GetC_CcyNbr(currency);
-  } catch (const TException&) {
-    currencyName = currency;
-  }
-  if (!currencyName.empty()) text += " " + currencyName;
   CodeTables tables(props);
-  NVString branch = tables.Text("NCBBKNBR", Field(account, "BBKNBR"));
-  if (!branch.empty()) text += " " + branch;
-  return text;
+  return AccountText(account, props, tables);
 }
 
 bool CheckYenAmount(const std::string& currency, const std::string& amount) {
@@ -305,9 +306,9 @@ void CurrencyList(NVProperty& table, TSysProperty& props) {
   static const char* const kOffered[] = {"10", "21", "29", "32", "35", "39", "43", "65"};
   table.clear();
   for (const auto& record : props.GetLC("CURRENCY")) {
-    NVString number = Field(record, "CCYNBR");
+    NVString number = FieldOf(record, "CCYNBR");
     for (const char* offered : kOffered)
-      if (number == offered) table[Field(record, "CCYDGTCOD")] = number;
+      if (number == offered) table[FieldOf(record, "CCYDGTCOD")] = number;
   }
 }
 

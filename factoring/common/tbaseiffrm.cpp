@@ -1,22 +1,12 @@
 #include "tbaseiffrm.h"
 
-#include <QShortcut>
-
+#include "factoraccounts.h"
 #include "factoringservices.h"
 #include "resultlist.h"
 #include "servertime.h"
 #include "shell/formlayout.h"
 #include "shell/hostservices.h"
 #include "windowguard.h"
-
-namespace {
-
-NVString FieldOf(const NVProperty& record, const char* name) {
-  auto it = record.find(name);
-  return it == record.end() ? NVString() : it->second;
-}
-
-}  // namespace
 
 TBaseIFFrm::TBaseIFFrm(Side side, const char* caption, const char* heading, const QStringList& columns,
                        NVString fields, QWidget* owner)
@@ -53,10 +43,8 @@ TBaseIFFrm::TBaseIFFrm(Side side, const char* caption, const char* heading, cons
   factoring::SetUpResultList(lvResult, fields_, columns);
 
   connect(btnQry, &QPushButton::clicked, this, &TBaseIFFrm::btnQryClick);
-  connect(btnExit, &QPushButton::clicked, this, [this] { CloseWindow(0); });
   connect(cbxFCTVAL, &QComboBox::currentIndexChanged, this, &TBaseIFFrm::cbxFCTVALChange);
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, [this] { CloseWindow(0); });
+  SetExitButton(btnExit);
 }
 
 QWidget* TBaseIFFrm::ResultArea() const { return gbResult; }
@@ -72,11 +60,7 @@ void TBaseIFFrm::InitForm() {
 }
 
 void TBaseIFFrm::LoadAccounts() {
-  accounts_.clear();
-  NVProperty input{{"BUSCOD", factoring::kBusinessCode}, {"BUSMOD", "******"}};
-  factoring::QueryBusinessControl(input, accounts_);
-  cbxFCTVAL->Init(accounts_, "FCTVAL");
-  cbxFCTVAL->IndexFirst();
+  factoring::LoadFactorAccounts(cbxFCTVAL, accounts_);
   cbxFCTVALChange();
 }
 
@@ -91,14 +75,7 @@ void TBaseIFFrm::LoadCurrencies() {
 }
 
 void TBaseIFFrm::cbxFCTVALChange() {
-  edFCTNAM->SetValue(NVString());
-  NVString shown = cbxFCTVAL->GetAnsiString();
-  for (const auto& account : accounts_) {
-    if (FieldOf(account, "FCTVAL") == shown) {
-      edFCTNAM->SetValue(FieldOf(account, "FCTNAM"));
-      return;
-    }
-  }
+  edFCTNAM->SetValue(factoring::FactorName(accounts_, cbxFCTVAL->GetAnsiString()));
 }
 
 void TBaseIFFrm::btnQryClick() {

@@ -1,6 +1,5 @@
 #include "tbasequeryfrm.h"
 
-#include <QShortcut>
 #include <QSplitter>
 #include <QUrl>
 
@@ -12,15 +11,6 @@
 #include "nvcomponents/tnvbrowser.h"
 #include "params/tsysproperty.h"
 #include "windowguard.h"
-
-namespace {
-
-NVString FieldOf(const NVProperty& record, const char* name) {
-  auto it = record.find(name);
-  return it == record.end() ? NVString() : it->second;
-}
-
-}  // namespace
 
 TBaseQueryFrm::TBaseQueryFrm(Side side, std::string transactionCode, QWidget* owner)
     : TTemplateFrm(owner), side_(side), code_(std::move(transactionCode)) {
@@ -77,11 +67,9 @@ TBaseQueryFrm::TBaseQueryFrm(Side side, std::string transactionCode, QWidget* ow
   lvLimit->setShowGrid(true);
 
   connect(btnQry, &QPushButton::clicked, this, &TBaseQueryFrm::btnQryClick);
-  connect(btnExit, &QPushButton::clicked, this, [this] { CloseWindow(0); });
   connect(lvLimit->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TBaseQueryFrm::lvLimitSelectItem);
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, [this] { CloseWindow(0); });
+  SetExitButton(btnExit);
 }
 
 void TBaseQueryFrm::InitForm() {

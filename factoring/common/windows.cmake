@@ -3,6 +3,7 @@ if(TARGET kx_framework)
   add_library(kx_factoring_common STATIC
     tbaseiffrm.cpp
     resultlist.cpp
+    factoraccounts.cpp
     tbaseiffrm.h
     tbaseexportiffrm.h
     tbaseimportiffrm.h

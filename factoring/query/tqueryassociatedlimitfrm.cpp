@@ -1,7 +1,6 @@
 #include "tqueryassociatedlimitfrm.h"
 
-#include <QShortcut>
-
+#include "factoraccounts.h"
 #include "factoringservices.h"
 #include "resultlist.h"
 #include "shell/formlayout.h"
@@ -28,35 +27,19 @@ TQueryAssociatedLimitFrm::TQueryAssociatedLimitFrm(QWidget* owner) : TTemplateFr
                               "额度生效日", "额度到期日", "核准额度", "可用额度", "额度状态"});
 
   connect(btnQry, &QPushButton::clicked, this, &TQueryAssociatedLimitFrm::btnQryClick);
-  connect(btnExit, &QPushButton::clicked, this, [this] { CloseWindow(0); });
   connect(cbxFCTVAL, &QComboBox::currentIndexChanged, this, &TQueryAssociatedLimitFrm::cbxFCTVALChange);
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, [this] { CloseWindow(0); });
+  SetExitButton(btnExit);
 }
 
 void TQueryAssociatedLimitFrm::InitForm() {
   Guarded(this, [this] {
-    accounts_.clear();
-    NVProperty input{{"BUSCOD", factoring::kBusinessCode}, {"BUSMOD", "******"}};
-    factoring::QueryBusinessControl(input, accounts_);
-    cbxFCTVAL->InitEx(accounts_, "FCTVAL", "FCTVAL");
-    cbxFCTVAL->IndexFirst();
+    factoring::LoadFactorAccounts(cbxFCTVAL, accounts_);
     cbxFCTVALChange();
   });
 }
 
 void TQueryAssociatedLimitFrm::cbxFCTVALChange() {
-  edFCTNAM->SetValue(NVString());
-  NVString shown = cbxFCTVAL->GetAnsiString();
-  if (shown.find_first_not_of(' ') == NVString::npos) return;
-  NVString key = cbxFCTVAL->GetKey();
-  for (const auto& account : accounts_) {
-    auto value = account.find("FCTVAL");
-    if (value == account.end() || value->second != key) continue;
-    auto name = account.find("FCTNAM");
-    if (name != account.end()) edFCTNAM->SetValue(name->second);
-    return;
-  }
+  edFCTNAM->SetValue(factoring::FactorName(accounts_, cbxFCTVAL->GetKey()));
 }
 
 void TQueryAssociatedLimitFrm::btnQryClick() {

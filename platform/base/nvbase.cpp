@@ -49,11 +49,6 @@ char* Copy(const std::string& text) {
 
 bool Bound() { return Ctx().setText != nullptr; }
 
-std::string Field(const NVProperty& record, const char* name) {
-  auto it = record.find(name);
-  return it == record.end() ? std::string() : it->second;
-}
-
 std::string GetText(const char* key) {
   if (Ctx().hasKey(key) == 0) return std::string();
   char err[kErrLen] = {};
@@ -77,17 +72,17 @@ bool Publish(const std::string& user, const std::string& answer, char* err, int 
   auto& c = Ctx();
   bool ok = c.setText("SYS:LOGIN:USER", user.c_str(), err, errLen) == 0 &&
             c.setInt("SessionOutOfTime", 0, err, errLen) == 0 &&
-            c.setInt("SYS:USER:STATUS", std::atoi(Field(login, "STATUS").c_str()), err, errLen) == 0 &&
-            c.setText("SYS:USER:ADMTYPE", Field(login, "ADMTYP").c_str(), err, errLen) == 0 &&
-            c.setInt("SYS:USER:CERTLOGIN", std::atoi(Field(login, "CERTLOGIN").c_str()), err, errLen) == 0 &&
-            c.setText("SYS:USER:ICNO", Field(login, "ICNO").c_str(), err, errLen) == 0 &&
-            c.setText("SYS:USER:CERT", Field(login, "CERT").c_str(), err, errLen) == 0 &&
-            c.setText("SYS:CORP:RELNBR", Field(corp, "RELNBR").c_str(), err, errLen) == 0 &&
-            c.setText("SYS:CORP:GRPRELNBR", Field(corp, "GRPRELNBR").c_str(), err, errLen) == 0 &&
-            c.setText("SYS:CORP:CORPTYPE", Field(corp, "CORPTYPE").c_str(), err, errLen) == 0 &&
+            c.setInt("SYS:USER:STATUS", std::atoi(FieldOf(login, "STATUS").c_str()), err, errLen) == 0 &&
+            c.setText("SYS:USER:ADMTYPE", FieldOf(login, "ADMTYP").c_str(), err, errLen) == 0 &&
+            c.setInt("SYS:USER:CERTLOGIN", std::atoi(FieldOf(login, "CERTLOGIN").c_str()), err, errLen) == 0 &&
+            c.setText("SYS:USER:ICNO", FieldOf(login, "ICNO").c_str(), err, errLen) == 0 &&
+            c.setText("SYS:USER:CERT", FieldOf(login, "CERT").c_str(), err, errLen) == 0 &&
+            c.setText("SYS:CORP:RELNBR", FieldOf(corp, "RELNBR").c_str(), err, errLen) == 0 &&
+            c.setText("SYS:CORP:GRPRELNBR", FieldOf(corp, "GRPRELNBR").c_str(), err, errLen) == 0 &&
+            c.setText("SYS:CORP:CORPTYPE", FieldOf(corp, "CORPTYPE").c_str(), err, errLen) == 0 &&
             c.setRecord("SYS:CORP:PROPCORPS", set.ToString(props).c_str(), err, errLen) == 0;
   if (!ok) return false;
-  std::string version = Field(login, "VERINF");
+  std::string version = FieldOf(login, "VERINF");
   if (!version.empty() && c.setText("SYS:USER:VERINF", version.c_str(), err, errLen) != 0) return false;
   NVPropertyVector rights;
   for (int i = 0; i < set.GetSectionSize("VPAUTY"); ++i) {

@@ -90,10 +90,10 @@ bool ReadLoginFacts(const std::string& answerText, LoginFacts& facts) {
   // The session token stays inside the bank link; nothing the client publishes carries it.
   login->second.front().erase("SESSID");
   const NVProperty& record = login->second.front();
-  facts.user = recordset::Field(record, "USRNAM");
-  facts.userName = recordset::Field(record, "USRALS");
-  facts.serverTime = recordset::Field(record, "SVRTIM");
-  facts.corpName = recordset::Field(recordset::First(answer, "CORPINFO"), "CORPNAM");
+  facts.user = FieldOf(record, "USRNAM");
+  facts.userName = FieldOf(record, "USRALS");
+  facts.serverTime = FieldOf(record, "SVRTIM");
+  facts.corpName = FieldOf(recordset::First(answer, "CORPINFO"), "CORPNAM");
   facts.answer = std::move(answer);
   return true;
 }

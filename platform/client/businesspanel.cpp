@@ -69,7 +69,7 @@ void BusinessPanel::Refresh() {
   for (size_t row = 0; row < rows_.size(); ++row) {
     QStringList cells;
     for (const Column& column : columns_) {
-      cells << gbk::ToQString(recordset::Field(rows_[row], column.field));
+      cells << gbk::ToQString(FieldOf(rows_[row], column.field));
     }
     auto* item = new QTreeWidgetItem(list_, cells);
     item->setData(0, Qt::UserRole, static_cast<int>(row));

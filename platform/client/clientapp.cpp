@@ -19,14 +19,14 @@
 
 namespace {
 
-struct LibrarySpec {
+struct LibraryEntry {
   const char* name;     // the SYS:BASEDLL: key's last part, or the library's role
   const char* file;
   bool required;
 };
 
 // In load order: the host context first, the bank link before the libraries built on it.
-const LibrarySpec kLibraries[] = {
+const LibraryEntry kLibraries[] = {
     {"HOSTCTX", "libnvhostctx.so", true},   {"BANKLINK", "libnvbanklink.so", true},
     {"NVCRYPT", "libnvcrypt.so", false},     {"NVCOM", "libnvcom.so", false},
     {"NVBASE", "libnvbase.so", false},       {"PRINT", "libnvprint.so", false},
@@ -146,16 +146,16 @@ bool ClientApp::Start() {
 }
 
 void ClientApp::LoadLibraries() {
-  for (const LibrarySpec& spec : kLibraries) {
+  for (const LibraryEntry& entry : kLibraries) {
     SharedLibrary library;
-    if (!library.Open(inst_.libDir + "/" + spec.file)) {
-      if (spec.required) {
-        startError_ = QStringLiteral("无法加载 %1：%2").arg(spec.file, QString::fromStdString(library.Error()));
+    if (!library.Open(inst_.libDir + "/" + entry.file)) {
+      if (entry.required) {
+        startError_ = QStringLiteral("无法加载 %1：%2").arg(entry.file, QString::fromStdString(library.Error()));
         return;
       }
-      warnings_.push_back(std::string(spec.file) + " not loaded: " + library.Error());
+      warnings_.push_back(std::string(entry.file) + " not loaded: " + library.Error());
     }
-    libraries_.emplace_back(spec.name, std::move(library));
+    libraries_.emplace_back(entry.name, std::move(library));
   }
   try {
     context_ = std::make_unique<HostContext>(libraries_[0].second);
@@ -384,7 +384,7 @@ bool ClientApp::LoadNotices(NVPropertyVector& rows, std::string& error) {
   NVIniPlus answer = recordset::Read(result.text);
   rows = answer[std::string(kNoticeListCode) + "Z"];
   for (NVProperty& row : rows) {
-    if (recordset::Field(row, "C_INTTY1").empty()) row["C_INTTY1"] = NoticeTypeName(recordset::Field(row, "INTTY1"));
+    if (FieldOf(row, "C_INTTY1").empty()) row["C_INTTY1"] = NoticeTypeName(FieldOf(row, "INTTY1"));
   }
   return true;
 }
@@ -415,8 +415,8 @@ bool ClientApp::LoadApprovals(NVPropertyVector& rows, std::string& error) {
 
 void ClientApp::OpenNotice(const NVProperty& record) {
   NVProperty data;
-  data["TRXNBR"] = recordset::Field(record, "TRXNBR");
-  data["INTTY1"] = recordset::Field(record, "INTTY1");
+  data["TRXNBR"] = FieldOf(record, "TRXNBR");
+  data["INTTY1"] = FieldOf(record, "INTTY1");
   std::string error;
   if (!CallKey("N33010ViewNote", recordset::Request("data", data), error)) {
     ShowStatus(QStringLiteral("无法打开通知：") + gbk::ToQString(error));
@@ -425,8 +425,8 @@ void ClientApp::OpenNotice(const NVProperty& record) {
 
 void ClientApp::OpenApproval(const NVProperty& record) {
   NVProperty data;
-  data["RSV30Z"] = recordset::Field(record, "RSV30Z");
-  data["REQNBR"] = recordset::Field(record, "REQNBR");
+  data["RSV30Z"] = FieldOf(record, "RSV30Z");
+  data["REQNBR"] = FieldOf(record, "REQNBR");
   std::string error;
   if (!CallKey("N33010Auth", recordset::Request("data", data), error)) {
     ShowStatus(QStringLiteral("无法打开审批：") + gbk::ToQString(error));

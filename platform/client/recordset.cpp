@@ -33,11 +33,6 @@ std::string Request(const std::string& section, const NVProperty& record) {
   return Write(sections);
 }
 
-std::string Field(const NVProperty& record, std::string_view name) {
-  auto it = record.find(name);
-  return it == record.end() ? std::string() : it->second;
-}
-
 NVProperty First(const NVIniPlus& sections, std::string_view section) {
   auto it = sections.find(section);
   if (it == sections.end() || it->second.empty()) return {};

@@ -18,8 +18,6 @@ std::string Line(const NVProperty& record);
 std::string Lines(const NVPropertyVector& records);
 // A one-section, one-record request text.
 std::string Request(const std::string& section, const NVProperty& record);
-// A field of a record; "" when absent (never inserts).
-std::string Field(const NVProperty& record, std::string_view name);
 // The first record of a section, or an empty record.
 NVProperty First(const NVIniPlus& sections, std::string_view section);
 

@@ -45,35 +45,35 @@ void PublishInstallation(HostContext& context, const Installation& inst, double 
 void PublishUser(HostContext& context, const LoginFacts& facts, std::time_t now) {
   NVProperty login = recordset::First(facts.answer, "NVLOGINZ");
   NVProperty corp = recordset::First(facts.answer, "CORPINFO");
-  context.SetText("SYS:USER:USRNAM", recordset::Field(login, "USRNAM"));
-  context.SetText("SYS:USER:USRNBR", recordset::Field(login, "USRNBR"));
-  context.SetText("SYS:USER:USRALS", recordset::Field(login, "USRALS"));
-  context.SetInt("SYS:USER:STATUS", ToInt(recordset::Field(login, "STATUS")));
-  context.SetText("SYS:USER:ADMTYPE", recordset::Field(login, "ADMTYP"));
-  context.SetInt("SYS:USER:CERTLOGIN", ToInt(recordset::Field(login, "CERTLOGIN")));
-  context.SetText("SYS:USER:ICNO", recordset::Field(login, "ICNO"));
-  context.SetText("SYS:USER:CERT", recordset::Field(login, "CERT"));
-  std::string version = recordset::Field(login, "VERINF");
+  context.SetText("SYS:USER:USRNAM", FieldOf(login, "USRNAM"));
+  context.SetText("SYS:USER:USRNBR", FieldOf(login, "USRNBR"));
+  context.SetText("SYS:USER:USRALS", FieldOf(login, "USRALS"));
+  context.SetInt("SYS:USER:STATUS", ToInt(FieldOf(login, "STATUS")));
+  context.SetText("SYS:USER:ADMTYPE", FieldOf(login, "ADMTYP"));
+  context.SetInt("SYS:USER:CERTLOGIN", ToInt(FieldOf(login, "CERTLOGIN")));
+  context.SetText("SYS:USER:ICNO", FieldOf(login, "ICNO"));
+  context.SetText("SYS:USER:CERT", FieldOf(login, "CERT"));
+  std::string version = FieldOf(login, "VERINF");
   if (!version.empty()) context.SetText("SYS:USER:VERINF", version);
 
   auto vpauty = facts.answer.find("VPAUTY");
   context.SetRecordList("SYS:USER:VPAUTY",
                         vpauty != facts.answer.end() ? recordset::Lines(vpauty->second) : "");
 
-  context.SetText("SYS:CORP:RELNBR", recordset::Field(corp, "RELNBR"));
-  context.SetText("SYS:CORP:GRPRELNBR", recordset::Field(corp, "GRPRELNBR"));
-  context.SetText("SYS:CORP:CORPTYPE", recordset::Field(corp, "CORPTYPE"));
-  context.SetText("SYS:CORP:CLTNBR", recordset::Field(corp, "CLTNBR"));
-  context.SetText("SYS:CORP:CORPNAM", recordset::Field(corp, "CORPNAM"));
-  context.SetText("SYS:CORP:BBKNBR", recordset::Field(corp, "BBKNBR"));
+  context.SetText("SYS:CORP:RELNBR", FieldOf(corp, "RELNBR"));
+  context.SetText("SYS:CORP:GRPRELNBR", FieldOf(corp, "GRPRELNBR"));
+  context.SetText("SYS:CORP:CORPTYPE", FieldOf(corp, "CORPTYPE"));
+  context.SetText("SYS:CORP:CLTNBR", FieldOf(corp, "CLTNBR"));
+  context.SetText("SYS:CORP:CORPNAM", FieldOf(corp, "CORPNAM"));
+  context.SetText("SYS:CORP:BBKNBR", FieldOf(corp, "BBKNBR"));
   context.SetRecord("SYS:CORP:PROPCORPS", recordset::Line(recordset::First(facts.answer, "PROPCORPS")));
 
-  std::string hostParam = recordset::Field(recordset::First(facts.answer, "NEWHOSTPARAM"), "TABTXT");
+  std::string hostParam = FieldOf(recordset::First(facts.answer, "NEWHOSTPARAM"), "TABTXT");
   context.SetTable("SYS:PROP:NEWHOSTPARAM", hostParam);
   context.SetTable("SYS:PROP:HOSTPARAM", hostParam);
 
   context.SetInt("SYS:BASE:SERVERTIMEDIFFERENT",
-                 static_cast<int>(ServerTimeDifference(recordset::Field(login, "SVRTIM"), now)));
+                 static_cast<int>(ServerTimeDifference(FieldOf(login, "SVRTIM"), now)));
 }
 
 std::vector<std::string> PublishParameterFiles(HostContext& context, const SharedLibrary& crypt,

@@ -27,12 +27,7 @@ int CommandNumber(const std::string& text) {
   return std::atoi(digits.c_str());
 }
 
-std::string Field(const NVProperty& record, const char* name) {
-  auto it = record.find(name);
-  return it == record.end() ? std::string() : it->second;
-}
-
-std::string Decoded(const NVProperty& record, const char* name) { return Base64::Decode(Field(record, name)); }
+std::string Decoded(const NVProperty& record, const char* name) { return Base64::Decode(FieldOf(record, name)); }
 
 // Records the call (with its decoded texts) and gives the scripted or default answer.
 std::string Scripted(const Call& call, const std::string& fallback) {
@@ -65,11 +60,11 @@ bool Answer(const Call& call, std::string& answer) {
       return true;
     }
     case 4:
-      if (test) return answer = Scripted(call, Field(d, "DateTime")), true;
-      return DatePicker(Field(d, "DateTime"), Field(d, "Date") == "true", &answer);
+      if (test) return answer = Scripted(call, FieldOf(d, "DateTime")), true;
+      return DatePicker(FieldOf(d, "DateTime"), FieldOf(d, "Date") == "true", &answer);
     case 2:
       answer = test ? Scripted(call, "mrOk") : "mrOk";
-      return test || BusModeBox(Field(d, "BUSCOD"), Field(d, "BUSMOD"), Field(d, "MODALS"));
+      return test || BusModeBox(FieldOf(d, "BUSCOD"), FieldOf(d, "BUSMOD"), FieldOf(d, "MODALS"));
     case 22: {
       if (test) return answer = Scripted(call, "mrCancel"), true;
       bool confirmed = false;

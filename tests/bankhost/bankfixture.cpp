@@ -33,7 +33,7 @@ std::string BankFixture::Login(const std::string& user) {
   Result result = bank_->Login(user, "demo");
   EXPECT_TRUE(result.ok) << result.text;
   RecordSet answer = Parsed(result.text);
-  return Field(answer.Section("NVLOGINZ").at(0), "SESSID");
+  return FieldOf(answer.Section("NVLOGINZ").at(0), "SESSID");
 }
 
 Result BankFixture::Send(const std::string& session, const std::string& code, const RecordSet& request) {

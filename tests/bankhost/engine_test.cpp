@@ -21,21 +21,21 @@ TEST_F(Engine_, LoginAnswersSessionPermissionsCorporationAndCodeTables) {
   ASSERT_TRUE(result.ok) << result.text;
   RecordSet answer = Parsed(result.text);
   const Record& login = answer.Section("NVLOGINZ").at(0);
-  EXPECT_EQ(Field(login, "SESSID").size(), 64u);
-  EXPECT_EQ(Field(login, "USRNAM"), "both");
-  EXPECT_EQ(Field(login, "STATUS"), "1");
-  EXPECT_EQ(Field(login, "SVRTIM").size(), 14u);
+  EXPECT_EQ(FieldOf(login, "SESSID").size(), 64u);
+  EXPECT_EQ(FieldOf(login, "USRNAM"), "both");
+  EXPECT_EQ(FieldOf(login, "STATUS"), "1");
+  EXPECT_EQ(FieldOf(login, "SVRTIM").size(), 14u);
   // Two permission records per mode for a user with both roles, the operator one first.
   const Records& perms = answer.Section("VPAUTY");
   ASSERT_EQ(perms.size(), 6u);
-  EXPECT_EQ(Field(perms[0], "OPRSTP"), "BUSOPR");
-  EXPECT_EQ(Field(perms[1], "OPRSTP"), "BUSAUT");
-  EXPECT_EQ(Field(perms[0], "BUSCOD"), "N33010");
-  EXPECT_EQ(Field(perms[0], "MODALS"), Gbk("出口双保理模式"));
-  EXPECT_EQ(Field(answer.Section("CORPINFO").at(0), "RELNBR"), "0755001234");
-  EXPECT_EQ(Field(answer.Section("PROPCORPS").at(0), "USRREL_B"), Gbk("银行用户"));
+  EXPECT_EQ(FieldOf(perms[0], "OPRSTP"), "BUSOPR");
+  EXPECT_EQ(FieldOf(perms[1], "OPRSTP"), "BUSAUT");
+  EXPECT_EQ(FieldOf(perms[0], "BUSCOD"), "N33010");
+  EXPECT_EQ(FieldOf(perms[0], "MODALS"), Gbk("出口双保理模式"));
+  EXPECT_EQ(FieldOf(answer.Section("CORPINFO").at(0), "RELNBR"), "0755001234");
+  EXPECT_EQ(FieldOf(answer.Section("PROPCORPS").at(0), "USRREL_B"), Gbk("银行用户"));
   // The whole host parameter table survives the trip as one TIni text.
-  const std::string& tini = Field(answer.Section("NEWHOSTPARAM").at(0), "TABTXT");
+  const std::string& tini = FieldOf(answer.Section("NEWHOSTPARAM").at(0), "TABTXT");
   for (const char* table : {"[NCSTATUS]", "[NCREQSTA]", "[NCRTNFLG]", "[NCENTTP1]", "[NCENTTP2]", "[NCTENWAY]",
                             "[NCPDFFLG]", "[NCLONFLG]", "[NCBLTTYP]", "[NCBFTTYP]", "[NCDIYTMS]", "[NCCONFLG]",
                             "[NCDICONT]", "[SYCNRCOD]", "[NCAGURSN]", "[NCLMTSTS]", "[NCGNCFLG]", "[NCBBKNBR]",
@@ -53,7 +53,7 @@ TEST_F(Engine_, LoginRefusalsLookAlikeAndAreJournalledWithoutSecrets) {
   EXPECT_EQ(wrongPassword.text, unknownUser.text);
   Result ok = bank_->Login("operator", "demo");
   ASSERT_TRUE(ok.ok);
-  std::string token = Field(Parsed(ok.text).Section("NVLOGINZ").at(0), "SESSID");
+  std::string token = FieldOf(Parsed(ok.text).Section("NVLOGINZ").at(0), "SESSID");
   for (const JournalEntry& entry : bank_->Journal(0, 100)) {
     EXPECT_EQ(entry.request.find("demo"), std::string::npos) << entry.request;
     EXPECT_EQ(entry.request.find("nope"), std::string::npos);
@@ -83,18 +83,18 @@ TEST_F(Engine_, AssociatedLimitsOfTheOwnCustomerOnly) {
   Records all = Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}}).Section("NTQRYFCTZ");
   // Four seeded limits and the one booked by the seed's approved limit application.
   ASSERT_EQ(all.size(), 5u);
-  for (const Record& limit : all) EXPECT_NE(Field(limit, "CONNUM"), "EF2026000009");
-  EXPECT_EQ(Field(all.front(), "BUYNAM"), "CONTOSO IMPORTS");
+  for (const Record& limit : all) EXPECT_NE(FieldOf(limit, "CONNUM"), "EF2026000009");
+  EXPECT_EQ(FieldOf(all.front(), "BUYNAM"), "CONTOSO IMPORTS");
   bool unlimited = false;
-  for (const Record& limit : all) unlimited |= Field(limit, "CLBAMT") == "-1";
+  for (const Record& limit : all) unlimited |= FieldOf(limit, "CLBAMT") == "-1";
   EXPECT_TRUE(unlimited);
   Records byBuyer = Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"BUYNAM", "ACME"}}).Section("NTQRYFCTZ");
   ASSERT_EQ(byBuyer.size(), 1u);
-  EXPECT_EQ(Field(byBuyer[0], "CONNUM"), "EF2026000001");
-  EXPECT_EQ(Field(byBuyer[0], "CLBCCY"), "USD");
+  EXPECT_EQ(FieldOf(byBuyer[0], "CONNUM"), "EF2026000001");
+  EXPECT_EQ(FieldOf(byBuyer[0], "CLBCCY"), "USD");
   Records bySeller = Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", "E0755002"}}).Section("NTQRYFCTZ");
   ASSERT_EQ(bySeller.size(), 1u);
-  EXPECT_EQ(Field(bySeller[0], "CONNUM"), "EF2026000004");
+  EXPECT_EQ(FieldOf(bySeller[0], "CONNUM"), "EF2026000004");
 }
 
 // Every detail query with its filters: a table of (code, input section, conditions, expected count).
@@ -147,9 +147,9 @@ TEST_F(Engine_, ReceivablesCarryTheFieldsTheWindowShows) {
   ASSERT_FALSE(rows.empty());
   for (const char* field : {"CONNUM", "TRXNBR", "BUYNAM", "IVCNBR", "IVCCCY", "IVCAMT", "IVCDAT", "TRADAT",
                             "DUEDAT", "LEDAMT"}) {
-    EXPECT_FALSE(Field(rows[0], field).empty()) << field;
+    EXPECT_FALSE(FieldOf(rows[0], field).empty()) << field;
   }
-  EXPECT_EQ(Field(rows[0], "IVCAMT").find(','), std::string::npos);
+  EXPECT_EQ(FieldOf(rows[0], "IVCAMT").find(','), std::string::npos);
 }
 
 TEST_F(Engine_, ListsAccountsDepartmentsAndControlRecords) {
@@ -157,8 +157,8 @@ TEST_F(Engine_, ListsAccountsDepartmentsAndControlRecords) {
   Records accounts = Ask(session, "NTFCTCTL", "NTBUSMODY", {{"BUSCOD", "N33010"}, {"BUSMOD", "******"}})
                          .Section("NTOPRFCTZ");
   ASSERT_EQ(accounts.size(), 3u);
-  EXPECT_EQ(Field(accounts[0], "FCTVAL"), "E0755001");
-  EXPECT_EQ(Field(accounts[0], "BBKNBR"), "75");
+  EXPECT_EQ(FieldOf(accounts[0], "FCTVAL"), "E0755001");
+  EXPECT_EQ(FieldOf(accounts[0], "BBKNBR"), "75");
   Records ofMode = Ask(session, "NTFCTCTL", "NTBUSMODY", {{"BUSCOD", "N33010"}, {"BUSMOD", "EXP02"}})
                        .Section("NTOPRFCTZ");
   ASSERT_EQ(ofMode.size(), 1u);
@@ -168,7 +168,7 @@ TEST_F(Engine_, ListsAccountsDepartmentsAndControlRecords) {
   Records outlets = Ask(session, "NTDPTNBR", "NTMNUDSPX", {{"TABNAM", "SYDPTNBR"}, {"BBKNBR", "75"}})
                         .Section("NTMNUDSPZ");
   ASSERT_EQ(outlets.size(), 2u);
-  EXPECT_EQ(Field(outlets[1], "MNUNAM"), Gbk("深圳福田支行"));
+  EXPECT_EQ(FieldOf(outlets[1], "MNUNAM"), Gbk("深圳福田支行"));
 }
 
 TEST_F(Engine_, ContractAndInvoicePickers) {
@@ -179,7 +179,7 @@ TEST_F(Engine_, ContractAndInvoicePickers) {
   Records importLimits = Ask(session, "NTCONLT2", "NTCONLSTX", {{"CUSCOD", "I0755001"}, {"ENTTYP", "32"},
                                                                 {"FCTTAG", "IF"}}).Section("NTCONLT2Z");
   ASSERT_EQ(importLimits.size(), 1u);
-  EXPECT_EQ(Field(importLimits[0], "SELNAM"), "BAVARIA EXPORT AG");
+  EXPECT_EQ(FieldOf(importLimits[0], "SELNAM"), "BAVARIA EXPORT AG");
   // Financing lists only invoices with a financeable amount left (every fourth has none).
   Records financeable = Ask(session, "NTIVCLST", "NTIVCLSTX", {{"CONNUM", "EF2026000001"}, {"ENTTYP", "2"}})
                             .Section("NTIVCLSTZ");
@@ -207,7 +207,7 @@ TEST_F(Engine_, ContinuationPagesFollowTheChannelConvention) {
     ++pages;
     for (const Record& row : page.Section("NTIVCIFSZ")) all.push_back(row);
     const Records& flag = page.Section("CLTDALCOD");
-    if (flag.empty() || Field(flag[0], "DALCOD") != "Y") break;
+    if (flag.empty() || FieldOf(flag[0], "DALCOD") != "Y") break;
     // As the client does: the next request is the page's input section.
     request = RecordSet();
     for (const Record& record : page.Section("NTFTSQRYX")) request.Add("NTFTSQRYX", record);
@@ -216,7 +216,7 @@ TEST_F(Engine_, ContinuationPagesFollowTheChannelConvention) {
   EXPECT_EQ(pages, 5);
   ASSERT_EQ(all.size(), 19u);
   std::set<std::string> distinct;
-  for (const Record& row : all) distinct.insert(Field(row, "CONNUM") + "/" + Field(row, "IVCNBR"));
+  for (const Record& row : all) distinct.insert(FieldOf(row, "CONNUM") + "/" + FieldOf(row, "IVCNBR"));
   EXPECT_EQ(distinct.size(), 19u);
   EXPECT_NE(Refused(session, "NTIVCINF", "NTFTSQRYX", {{"CTNKEY", "x1"}}).find("NTER009"), std::string::npos);
 }
@@ -246,14 +246,14 @@ Records PageThrough(const Sender& send, const PagedQuery& query, int* pages) {
     ++*pages;
     for (const Record& row : page.Section(query.output)) all.push_back(row);
     const Records& flag = page.Section("CLTDALCOD");
-    bool more = !flag.empty() && Field(flag[0], "DALCOD") == "Y";
+    bool more = !flag.empty() && FieldOf(flag[0], "DALCOD") == "Y";
     if (!more) {
       // A continued answer ends with DALCOD=N; a single page carries no flag at all.
       if (*pages == 1) EXPECT_TRUE(flag.empty());
-      else EXPECT_TRUE(!flag.empty() && Field(flag[0], "DALCOD") == "N");
+      else EXPECT_TRUE(!flag.empty() && FieldOf(flag[0], "DALCOD") == "N");
       break;
     }
-    EXPECT_FALSE(Field(page.Section(query.input).at(0), "CTNKEY").empty());
+    EXPECT_FALSE(FieldOf(page.Section(query.input).at(0), "CTNKEY").empty());
     request = RecordSet();
     for (const Record& record : page.Section(query.input)) request.Add(query.input, record);
     if (*pages > 200) {

@@ -33,7 +33,7 @@ class Http : public BankFixture {
     auto res = client_->Post("/v1/login", "[NVLOGINX]\r\nPASSWD=demo ;USRNAM=" + user + " ;\r\n",
                              "text/plain; charset=GBK");
     EXPECT_TRUE(res);
-    return Field(Parsed(res->body).Section("NVLOGINZ").at(0), "SESSID");
+    return FieldOf(Parsed(res->body).Section("NVLOGINZ").at(0), "SESSID");
   }
   httplib::Result Tx(const std::string& session, const std::string& code, const std::string& body) {
     return client_->Post(("/v1/tx/" + code).c_str(), {{"X-NV-Session", session}}, body, "text/plain; charset=GBK");

@@ -31,8 +31,8 @@ class Workflow : public BankFixture {
     EXPECT_TRUE(result.ok) << result.text << " " << code << " " << rowsSection;
     RecordSet parsed = Parsed(result.text);
     const Record& answer = parsed.Section("NTRTNFCTZ").at(0);
-    EXPECT_EQ(Field(answer, "REQSTS"), "AUT");
-    return Field(answer, "REQNBR");
+    EXPECT_EQ(FieldOf(answer, "REQSTS"), "AUT");
+    return FieldOf(answer, "REQNBR");
   }
   Record Decide(const std::string& session, const std::string& reqnbr, const std::string& flag,
                 const std::string& opinion = "") {
@@ -43,7 +43,7 @@ class Workflow : public BankFixture {
   Record Limit(const std::string& session, const std::string& connum) {
     RecordSet answer = Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}});
     for (const Record& limit : answer.Section("NTQRYFCTZ")) {
-      if (Field(limit, "CONNUM") == connum) return limit;
+      if (FieldOf(limit, "CONNUM") == connum) return limit;
     }
     ADD_FAILURE() << "no limit " << connum;
     return {};
@@ -51,7 +51,7 @@ class Workflow : public BankFixture {
   Record InvoiceOf(const std::string& session, const std::string& connum, const std::string& ivcnbr) {
     RecordSet answer = Ask(session, "NTIVCLST", "NTIVCLSTX", {{"CONNUM", connum}});
     for (const Record& row : answer.Section("NTIVCLSTZ")) {
-      if (Field(row, "IVCNBR") == ivcnbr) return row;
+      if (FieldOf(row, "IVCNBR") == ivcnbr) return row;
     }
     return {};
   }
@@ -76,7 +76,7 @@ TEST_F(Workflow, SubmissionWaitsForApprovalWhereEachRoleSeesIt) {
   auto has = [&](const std::string& session, const std::string& code, const Record& input) {
     RecordSet answer = Ask(session, code, "NTFCTQRYY", input);
     for (const Record& row : answer.Section("NTFCTQRYZ")) {
-      if (Field(row, "REQNBR") == reqnbr) return true;
+      if (FieldOf(row, "REQNBR") == reqnbr) return true;
     }
     return false;
   };
@@ -94,14 +94,14 @@ TEST_F(Workflow, SubmissionWaitsForApprovalWhereEachRoleSeesIt) {
   const Record* row = nullptr;
   RecordSet list = Ask(operatorSession, "NTFCTQRY", "NTFCTQRYY", {{"CONNUM", "EF2026000001"}});
   for (const Record& r : list.Section("NTFCTQRYZ")) {
-    if (Field(r, "REQNBR") == reqnbr) row = &r;
+    if (FieldOf(r, "REQNBR") == reqnbr) row = &r;
   }
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(Field(*row, "TRSAMT"), "300.30");
-  EXPECT_EQ(Field(*row, "OPPNAM"), "ACME TRADING INC.");
-  EXPECT_EQ(Field(*row, "CCYNBR"), "USD");
-  EXPECT_EQ(Field(*row, "REQSTA"), "AUT");
-  EXPECT_EQ(Field(*row, "TRSDAT"), Today());
+  EXPECT_EQ(FieldOf(*row, "TRSAMT"), "300.30");
+  EXPECT_EQ(FieldOf(*row, "OPPNAM"), "ACME TRADING INC.");
+  EXPECT_EQ(FieldOf(*row, "CCYNBR"), "USD");
+  EXPECT_EQ(FieldOf(*row, "REQSTA"), "AUT");
+  EXPECT_EQ(FieldOf(*row, "TRSDAT"), Today());
   EXPECT_FALSE(row->count("C_IVCAMT"));
 }
 
@@ -114,19 +114,19 @@ TEST_F(Workflow, RolesAndFourEyes) {
   EXPECT_EQ(Submit(approver, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX", rows).text.substr(0, 7), "NTER005");
   std::string own = SubmitOk(both, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX", rows);
   Record refused = Decide(both, own, "Y");
-  EXPECT_EQ(Field(refused, "ERRTXT").substr(0, 7), "NTER007");
-  EXPECT_EQ(Field(refused, "REQSTS"), "AUT");
+  EXPECT_EQ(FieldOf(refused, "ERRTXT").substr(0, 7), "NTER007");
+  EXPECT_EQ(FieldOf(refused, "REQSTS"), "AUT");
   Record byOperator = Decide(Login("operator"), own, "Y");
-  EXPECT_EQ(Field(byOperator, "ERRTXT").substr(0, 7), "NTER005");
+  EXPECT_EQ(FieldOf(byOperator, "ERRTXT").substr(0, 7), "NTER005");
   Record approved = Decide(approver, own, "Y", Gbk("同意"));
-  EXPECT_EQ(Field(approved, "REQSTS"), "FIN");
-  EXPECT_EQ(Field(approved, "RTNFLG"), "S");
-  EXPECT_EQ(Field(approved, "ERRTXT"), "");
-  EXPECT_EQ(Field(Decide(approver, own, "N"), "ERRTXT").substr(0, 7), "NTER008");
+  EXPECT_EQ(FieldOf(approved, "REQSTS"), "FIN");
+  EXPECT_EQ(FieldOf(approved, "RTNFLG"), "S");
+  EXPECT_EQ(FieldOf(approved, "ERRTXT"), "");
+  EXPECT_EQ(FieldOf(Decide(approver, own, "N"), "ERRTXT").substr(0, 7), "NTER008");
   // The other customer cannot touch it, and does not learn that it exists.
   Record foreign = Decide(Login("rival"), own, "C");
-  EXPECT_EQ(Field(foreign, "ERRTXT").substr(0, 7), "NTER006");
-  EXPECT_EQ(Field(foreign, "REQSTS"), "");
+  EXPECT_EQ(FieldOf(foreign, "ERRTXT").substr(0, 7), "NTER006");
+  EXPECT_EQ(FieldOf(foreign, "REQSTS"), "");
 }
 
 TEST_F(Workflow, RejectionCancellationAndFlowHistory) {
@@ -141,21 +141,21 @@ TEST_F(Workflow, RejectionCancellationAndFlowHistory) {
   both.Add("NTGRTREQX", {{"REQNBR", "FR99999999"}, {"GRTFLG", "N"}, {"GRTDSP", ""}});
   Records answers = Parsed(Send(approver, "NTFCTGRT", both).text).Section("NTRTNFCTZ");
   ASSERT_EQ(answers.size(), 2u);
-  EXPECT_EQ(Field(answers[0], "RTNFLG"), "R");
-  EXPECT_EQ(Field(answers[1], "ERRTXT").substr(0, 7), "NTER006");
-  EXPECT_EQ(Field(Decide(approver, cancelled, "C"), "ERRTXT").substr(0, 7), "NTER005");
+  EXPECT_EQ(FieldOf(answers[0], "RTNFLG"), "R");
+  EXPECT_EQ(FieldOf(answers[1], "ERRTXT").substr(0, 7), "NTER006");
+  EXPECT_EQ(FieldOf(Decide(approver, cancelled, "C"), "ERRTXT").substr(0, 7), "NTER005");
   Record cancel = Decide(operatorSession, cancelled, "C");
-  EXPECT_EQ(Field(cancel, "REQSTS"), "FIN");
-  EXPECT_EQ(Field(cancel, "RTNFLG"), "C");
-  EXPECT_EQ(Field(Decide(operatorSession, cancelled, "C"), "ERRTXT").substr(0, 7), "NTER008");
+  EXPECT_EQ(FieldOf(cancel, "REQSTS"), "FIN");
+  EXPECT_EQ(FieldOf(cancel, "RTNFLG"), "C");
+  EXPECT_EQ(FieldOf(Decide(operatorSession, cancelled, "C"), "ERRTXT").substr(0, 7), "NTER008");
 
   Records steps = Ask(operatorSession, "NTQBSHST", "NTQBSHSTX", {{"REQNBR", rejected}}).Section("NTQBSHSTZ");
   ASSERT_EQ(steps.size(), 2u);
-  EXPECT_EQ(Field(steps[0], "LGNNAM"), "operator");
-  EXPECT_EQ(Field(steps[1], "LGNNAM"), "approver");
-  EXPECT_EQ(Field(steps[1], "GRTDSP"), Gbk("资料不全"));
+  EXPECT_EQ(FieldOf(steps[0], "LGNNAM"), "operator");
+  EXPECT_EQ(FieldOf(steps[1], "LGNNAM"), "approver");
+  EXPECT_EQ(FieldOf(steps[1], "GRTDSP"), Gbk("资料不全"));
   for (const char* field : {"USRNAM", "USRREL", "OPRDAT", "OPRTIM", "OPRCHN", "OPRALS", "OPRNAR"}) {
-    EXPECT_FALSE(Field(steps[1], field).empty()) << field;
+    EXPECT_FALSE(FieldOf(steps[1], field).empty()) << field;
   }
   // Rejected business is not booked.
   EXPECT_TRUE(InvoiceOf(operatorSession, "EF2026000001", "J-1").empty());
@@ -165,32 +165,32 @@ TEST_F(Workflow, ApprovedTransferBooksInvoicesAndUsesTheLimit) {
   std::string operatorSession = Login("operator");
   std::string approver = Login("approver");
   Record before = Limit(operatorSession, "EF2026000004");
-  EXPECT_EQ(Field(before, "OTCAMT"), "200000.00");
+  EXPECT_EQ(FieldOf(before, "OTCAMT"), "200000.00");
   std::string reqnbr = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000004"), "NTIVCDTAX",
                                 Invoices({{"T-1", "1000.00"}, {"T-2", "500.50"}}));
   Record result = Decide(approver, reqnbr, "Y");
-  ASSERT_EQ(Field(result, "RTNFLG"), "S") << Field(result, "ERRTXT");
-  EXPECT_EQ(Field(Limit(operatorSession, "EF2026000004"), "OTCAMT"), "198499.50");
+  ASSERT_EQ(FieldOf(result, "RTNFLG"), "S") << FieldOf(result, "ERRTXT");
+  EXPECT_EQ(FieldOf(Limit(operatorSession, "EF2026000004"), "OTCAMT"), "198499.50");
   Record booked = InvoiceOf(operatorSession, "EF2026000004", "T-2");
-  EXPECT_EQ(Field(booked, "LEDAMT"), "500.50");
-  EXPECT_EQ(Field(booked, "CRDAMT"), "400.40");
-  EXPECT_EQ(Field(booked, "TRADAT"), Today());
+  EXPECT_EQ(FieldOf(booked, "LEDAMT"), "500.50");
+  EXPECT_EQ(FieldOf(booked, "CRDAMT"), "400.40");
+  EXPECT_EQ(FieldOf(booked, "TRADAT"), Today());
 
   // The same invoice again, and a batch over the limit: the bank's checks end them with F.
   std::string again = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000004"), "NTIVCDTAX",
                                Invoices({{"T-3", "1.00"}, {"T-1", "1.00"}}));
   Record duplicate = Decide(approver, again, "Y");
-  EXPECT_EQ(Field(duplicate, "RTNFLG"), "F");
-  EXPECT_EQ(Field(duplicate, "ERRTXT").substr(0, 7), "NTER013");
+  EXPECT_EQ(FieldOf(duplicate, "RTNFLG"), "F");
+  EXPECT_EQ(FieldOf(duplicate, "ERRTXT").substr(0, 7), "NTER013");
   EXPECT_TRUE(InvoiceOf(operatorSession, "EF2026000004", "T-3").empty());  // nothing of it was booked
   std::string tooMuch = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000004"), "NTIVCDTAX",
                                  Invoices({{"T-4", "198499.51"}}));
-  EXPECT_EQ(Field(Decide(approver, tooMuch, "Y"), "ERRTXT").substr(0, 7), "NTER016");
-  EXPECT_EQ(Field(Limit(operatorSession, "EF2026000004"), "OTCAMT"), "198499.50");
+  EXPECT_EQ(FieldOf(Decide(approver, tooMuch, "Y"), "ERRTXT").substr(0, 7), "NTER016");
+  EXPECT_EQ(FieldOf(Limit(operatorSession, "EF2026000004"), "OTCAMT"), "198499.50");
   // A limit without a ceiling (CLBAMT -1) takes any amount.
   std::string yen = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000003"), "NTIVCDTAX",
                              Invoices({{"Y-1", "999999999"}}));
-  EXPECT_EQ(Field(Decide(approver, yen, "Y"), "RTNFLG"), "S");
+  EXPECT_EQ(FieldOf(Decide(approver, yen, "Y"), "RTNFLG"), "S");
 }
 
 TEST_F(Workflow, FinancingCreditNoteIndirectAndImportPaymentBook) {
@@ -199,32 +199,32 @@ TEST_F(Workflow, FinancingCreditNoteIndirectAndImportPaymentBook) {
   // INV-0001-001: amount 4250.00, financeable 3400.00.
   std::string over = SubmitOk(operatorSession, "NTFNTAPP", OnContract("EF2026000001"), "NTFNCIVCX",
                               {{{"IVCNBR", "INV-0001-001"}, {"IVCLON", "3400.01"}}});
-  EXPECT_EQ(Field(Decide(approver, over, "Y"), "ERRTXT").substr(0, 7), "NTER014");
+  EXPECT_EQ(FieldOf(Decide(approver, over, "Y"), "ERRTXT").substr(0, 7), "NTER014");
   std::string loan = SubmitOk(operatorSession, "NTFNTAPP", OnContract("EF2026000001"), "NTFNCIVCX",
                               {{{"IVCNBR", "INV-0001-001"}, {"IVCLON", "3400.00"}}});
-  EXPECT_EQ(Field(Decide(approver, loan, "Y"), "RTNFLG"), "S");
+  EXPECT_EQ(FieldOf(Decide(approver, loan, "Y"), "RTNFLG"), "S");
   EXPECT_TRUE(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-001").count("CRDAMT"));
-  EXPECT_EQ(Field(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-001"), "CRDAMT"), "0.00");
+  EXPECT_EQ(FieldOf(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-001"), "CRDAMT"), "0.00");
   Records loans = Ask(operatorSession, "NTFNCINF", "NTFTSQRYX", {{"SELNBR", "E0755001"}, {"STADAT", Today()}})
                       .Section("NTFNCINFZ");
   ASSERT_EQ(loans.size(), 1u);
-  EXPECT_EQ(Field(loans[0], "LOAAMT"), "3400.00");
+  EXPECT_EQ(FieldOf(loans[0], "LOAAMT"), "3400.00");
 
   std::string credit = SubmitOk(operatorSession, "NTDBTNFG", OnContract("EF2026000001"), "NTDBTNFGX",
                                 {{{"IVCNBR", "INV-0001-002"}, {"DOCNBR", "CN-9"}, {"DOCAMT", "500.00"}}});
-  EXPECT_EQ(Field(Decide(approver, credit, "Y"), "RTNFLG"), "S");
-  EXPECT_EQ(Field(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-002"), "LEDAMT"), "5000.00");
+  EXPECT_EQ(FieldOf(Decide(approver, credit, "Y"), "RTNFLG"), "S");
+  EXPECT_EQ(FieldOf(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-002"), "LEDAMT"), "5000.00");
   std::string direct = SubmitOk(operatorSession, "NTINDPAY", OnContract("EF2026000001"), "NTINDPAYX",
                                 {{{"IVCNBR", "INV-0001-002"}, {"ORIAMT", "5000.01"}}});
-  EXPECT_EQ(Field(Decide(approver, direct, "Y"), "ERRTXT").substr(0, 7), "NTER015");
+  EXPECT_EQ(FieldOf(Decide(approver, direct, "Y"), "ERRTXT").substr(0, 7), "NTER015");
 
   std::string pay = SubmitOk(operatorSession, "NTFCTPAY", OnContract("IF2026000001", "IMP01"), "NTFCTPAYX",
                              {{{"IVCNBR", "INV-0001-002"}, {"PAYAMT", "5500.00"}}});
-  EXPECT_EQ(Field(Decide(approver, pay, "Y"), "RTNFLG"), "S");
+  EXPECT_EQ(FieldOf(Decide(approver, pay, "Y"), "RTNFLG"), "S");
   Records payments = Ask(operatorSession, "NTPAYINF", "NTFTBQRYX", {{"BUYNBR", "I0755001"}, {"STADAT", Today()}})
                          .Section("NTPAYINFZ");
   ASSERT_EQ(payments.size(), 1u);
-  EXPECT_EQ(Field(payments[0], "LEDAMT"), "0.00");
+  EXPECT_EQ(FieldOf(payments[0], "LEDAMT"), "0.00");
 }
 
 TEST_F(Workflow, LimitApplicationAndChange) {
@@ -239,38 +239,38 @@ TEST_F(Workflow, LimitApplicationAndChange) {
   std::string reqnbr = SubmitOk(operatorSession, "NTFCTAPP", application);
   RecordSet detail = Ask(operatorSession, "NTFCTINF", "NTFCTINFX", {{"REQNBR", reqnbr}});
   const Record& header = detail.Section("NTFCTIF1Z").at(0);
-  EXPECT_EQ(Field(header, "REQAMT"), "1234.56");
-  EXPECT_EQ(Field(header, "CCYNBR"), "USD");
+  EXPECT_EQ(FieldOf(header, "REQAMT"), "1234.56");
+  EXPECT_EQ(FieldOf(header, "CCYNBR"), "USD");
   EXPECT_FALSE(header.count("C_REQAMT"));
-  ASSERT_EQ(Field(Decide(approver, reqnbr, "Y"), "RTNFLG"), "S");
+  ASSERT_EQ(FieldOf(Decide(approver, reqnbr, "Y"), "RTNFLG"), "S");
   Record limit;
   RecordSet found = Ask(operatorSession, "NTQRYFCT", "NTQRYFCTX", {{"BUYNAM", "NEW BUYER"}});
   ASSERT_EQ(found.Section("NTQRYFCTZ").size(), 1u);
   limit = found.Section("NTQRYFCTZ").front();
-  EXPECT_EQ(Field(limit, "CLBAMT"), "1234.56");
-  EXPECT_EQ(Field(limit, "OTCAMT"), "1234.56");
+  EXPECT_EQ(FieldOf(limit, "CLBAMT"), "1234.56");
+  EXPECT_EQ(FieldOf(limit, "OTCAMT"), "1234.56");
   RecordSet booked = Ask(operatorSession, "NTFCTINF", "NTFCTINFX", {{"REQNBR", reqnbr}});
-  EXPECT_EQ(Field(booked.Section("NTFCTIF1Z").at(0), "CONNUM"), Field(limit, "CONNUM"));
-  EXPECT_EQ(Field(booked.Section("NTFCTIF1Z").at(0), "RTNFLG"), "S");
+  EXPECT_EQ(FieldOf(booked.Section("NTFCTIF1Z").at(0), "CONNUM"), FieldOf(limit, "CONNUM"));
+  EXPECT_EQ(FieldOf(booked.Section("NTFCTIF1Z").at(0), "RTNFLG"), "S");
 
-  std::string connum = Field(limit, "CONNUM");
+  std::string connum = FieldOf(limit, "CONNUM");
   std::string transfer = SubmitOk(operatorSession, "NTIVCTRS", OnContract(connum), "NTIVCDTAX",
                                   Invoices({{"L-1", "1000.00"}}));
-  ASSERT_EQ(Field(Decide(approver, transfer, "Y"), "RTNFLG"), "S");
+  ASSERT_EQ(FieldOf(Decide(approver, transfer, "Y"), "RTNFLG"), "S");
   std::string below = SubmitOk(operatorSession, "NTCHGFCT", {{"BUSMOD", "EXP01"}, {"CONNUM", connum},
                                                              {"APPCCL", "999.99"}}, "NTBFRFCTX",
                                {{{"APPCCB", "1234.56"}}});
-  EXPECT_EQ(Field(Decide(approver, below, "Y"), "ERRTXT").substr(0, 7), "NTER012");
+  EXPECT_EQ(FieldOf(Decide(approver, below, "Y"), "ERRTXT").substr(0, 7), "NTER012");
   std::string change = SubmitOk(operatorSession, "NTCHGFCT", {{"BUSMOD", "EXP01"}, {"CONNUM", connum},
                                                               {"APPCCL", "5000.00"}, {"TENNOR", "120"}},
                                 "NTBFRFCTX", {{{"APPCCB", "1234.56"}}});
   RecordSet changeDetail = Ask(operatorSession, "NTFCTINF", "NTFCTINFX", {{"REQNBR", change}});
   EXPECT_EQ(changeDetail.Section("NTBFRFCTZ").size(), 1u);
-  ASSERT_EQ(Field(Decide(approver, change, "Y"), "RTNFLG"), "S");
+  ASSERT_EQ(FieldOf(Decide(approver, change, "Y"), "RTNFLG"), "S");
   Record changed = Limit(operatorSession, connum);
-  EXPECT_EQ(Field(changed, "CLTAMT"), "5000.00");
-  EXPECT_EQ(Field(changed, "OTCAMT"), "4000.00");
-  EXPECT_EQ(Field(changed, "PTENOR"), "120");
+  EXPECT_EQ(FieldOf(changed, "CLTAMT"), "5000.00");
+  EXPECT_EQ(FieldOf(changed, "OTCAMT"), "4000.00");
+  EXPECT_EQ(FieldOf(changed, "PTENOR"), "120");
 }
 
 TEST_F(Workflow, BusinessDetailsHaveOneSectionPerType) {
@@ -282,14 +282,14 @@ TEST_F(Workflow, BusinessDetailsHaveOneSectionPerType) {
   for (const char* side : {"E", "I"}) {
     RecordSet list = Ask(session, "NTFCTQRY", "NTFCTQRYY", {{"FCTTAG", side}});
     for (const Record& row : list.Section("NTFCTQRYZ")) {
-      std::string enttyp = Field(row, "ENTTYP");
-      RecordSet detail = Ask(session, "NTFCTINF", "NTFCTINFX", {{"REQNBR", Field(row, "REQNBR")}});
+      std::string enttyp = FieldOf(row, "ENTTYP");
+      RecordSet detail = Ask(session, "NTFCTINF", "NTFCTINFX", {{"REQNBR", FieldOf(row, "REQNBR")}});
       ASSERT_EQ(detail.Section(sectionOf.at(enttyp)).size(), 1u) << enttyp;
       if (enttyp == "1" || enttyp == "2" || enttyp == "18" || enttyp == "22" || enttyp == "32") {
         EXPECT_FALSE(detail.Section("NTFCTIVCZ").empty()) << enttyp;
       }
       seen.insert(enttyp);
-      seen.insert(Field(row, "REQSTA") + Field(row, "RTNFLG"));
+      seen.insert(FieldOf(row, "REQSTA") + FieldOf(row, "RTNFLG"));
     }
   }
   for (const char* expected : {"313", "318", "1", "2", "18", "22", "32", "AUT", "BNK", "NTE", "FINS", "FINR", "FINF",
@@ -314,17 +314,17 @@ TEST_F(Workflow, NoticesOfAllFourteenTypes) {
     EXPECT_FALSE(answer[0].count("_LIST"));
   }
   Record e01 = Ask(session, "NTOFTNFG", "NTFCTNFGX", {{"TRXNBR", "NT2026000101"}}).Section("NTOFTNFGZ").at(0);
-  EXPECT_EQ(Field(e01, "PFDFLG"), "2");
-  EXPECT_EQ(Field(e01, "REASON"), "1,3,12");
+  EXPECT_EQ(FieldOf(e01, "PFDFLG"), "2");
+  EXPECT_EQ(FieldOf(e01, "REASON"), "1,3,12");
   EXPECT_EQ(Refused(session, "NTOFTNFG", "NTFCTNFGX", {{"TRXNBR", "NT2026000104"}}).substr(0, 7), "NTER006");
   // The customer's notice list names every notice with its type.
   Records list = Ask(session, "NTNTCLST", "NTNTCLSTX", {{"BUSCOD", "N33010"}}).Section("NTNTCLSTZ");
   std::map<std::string, std::string> typeOf;
-  for (const Record& row : list) typeOf[Field(row, "TRXNBR")] = Field(row, "INTTY1");
+  for (const Record& row : list) typeOf[FieldOf(row, "TRXNBR")] = FieldOf(row, "INTTY1");
   EXPECT_EQ(typeOf["NT2026000101"], "E01");
   EXPECT_EQ(typeOf["NT2026000114"], "I09");
   EXPECT_EQ(list.size(), 15u);  // the fourteen and the E01 of the seed's approved limit
-  EXPECT_EQ(Field(list.back(), "NTCDAT"), Today());
+  EXPECT_EQ(FieldOf(list.back(), "NTCDAT"), Today());
   EXPECT_TRUE(Ask(Login("rival"), "NTNTCLST", "NTNTCLSTX", {{"BUSCOD", "N33010"}}).Section("NTNTCLSTZ").empty());
   EXPECT_EQ(Refused(Login("rival"), "NTOFTNFG", "NTFCTNFGX", {{"TRXNBR", "NT2026000101"}}).substr(0, 7), "NTER006");
 }
@@ -336,7 +336,7 @@ TEST_F(Workflow, AnsweredBusinessSurvivesReopen) {
   Open();  // the store is kept; no seed runs again
   session = Login("operator");
   RecordSet detail = Ask(session, "NTFCTINF", "NTFCTINFX", {{"REQNBR", reqnbr}});
-  EXPECT_EQ(Field(detail.Section("NTFCTIF3Z").at(0), "REQSTA"), "AUT");
+  EXPECT_EQ(FieldOf(detail.Section("NTFCTIF3Z").at(0), "REQSTA"), "AUT");
   EXPECT_EQ(Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}}).Section("NTQRYFCTZ").size(), 5u);
 }
 
@@ -353,13 +353,13 @@ TEST_F(Workflow, KilledProcessLosesNothingAnswered) {
     std::unique_ptr<Engine> bank = Engine::Open(options);
     RecordSet login;
     login.Parse(bank->Login("operator", "demo").text);
-    std::string session = Field(login.Section("NVLOGINZ").at(0), "SESSID");
+    std::string session = FieldOf(login.Section("NVLOGINZ").at(0), "SESSID");
     Result result = bank->Transact(session, "NTIVCTRS",
                                    "[NTFNTAPPX]\r\nBUSMOD=EXP01 ;CONNUM=EF2026000001 ;YURREF=KILL ;\r\n"
                                    "[NTIVCDTAX]\r\nIVCAMT=5.00 ;IVCNBR=KILL-1 ;\r\n");
     RecordSet answer;
     answer.Parse(result.text);
-    std::string reqnbr = result.ok ? Field(answer.Section("NTRTNFCTZ").at(0), "REQNBR") : "";
+    std::string reqnbr = result.ok ? FieldOf(answer.Section("NTRTNFCTZ").at(0), "REQNBR") : "";
     ssize_t written = write(channel[1], reqnbr.data(), reqnbr.size());
     _exit(written == static_cast<ssize_t>(reqnbr.size()) ? 0 : 1);  // no destructor, no orderly close
   }
@@ -373,8 +373,8 @@ TEST_F(Workflow, KilledProcessLosesNothingAnswered) {
   Open();
   std::string session = Login("operator");
   RecordSet detail = Ask(session, "NTFCTINF", "NTFCTINFX", {{"REQNBR", std::string(buffer, static_cast<size_t>(size))}});
-  EXPECT_EQ(Field(detail.Section("NTFCTIF3Z").at(0), "YURREF"), "KILL");
-  EXPECT_EQ(Field(detail.Section("NTFCTIVCZ").at(0), "IVCNBR"), "KILL-1");
+  EXPECT_EQ(FieldOf(detail.Section("NTFCTIF3Z").at(0), "YURREF"), "KILL");
+  EXPECT_EQ(FieldOf(detail.Section("NTFCTIVCZ").at(0), "IVCNBR"), "KILL-1");
 }
 
 }  // namespace

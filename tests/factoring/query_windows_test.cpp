@@ -12,6 +12,7 @@
 
 #include "bankhost/engine.h"
 #include "clientapp.h"
+#include "clienttestenv.h"
 #include "formats/tiniplus.h"
 #include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvdatetimepicker.h"
@@ -21,15 +22,7 @@
 
 namespace {
 
-std::string LibDir() {
-  const char* dir = std::getenv("KX_LIB_DIR");
-  return dir != nullptr ? dir : std::string(KX_BINARY_DIR) + "/lib";
-}
-
-NVString Field(const NVProperty& record, const char* name) {
-  auto it = record.find(name);
-  return it == record.end() ? NVString() : it->second;
-}
+using clienttest::LibDir;
 
 // The dialogs the shared module recorded in test mode.
 struct CommonRecords {
@@ -54,8 +47,7 @@ struct CommonRecords {
 class QueryWindows : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new std::string(std::filesystem::temp_directory_path() / ("kx-query-" + std::to_string(getpid())));
-    std::filesystem::create_directories(*dir_);
+    dir_ = new std::string(clienttest::MakeTempDir());
     setenv("XDG_DATA_HOME", dir_->c_str(), 1);
     setenv("NVCOMMON_TEST_MODE", "1", 1);
   }
@@ -178,7 +170,7 @@ TEST_F(QueryWindows, EachWindowListsTheBanksRowsInItsColumns) {
     ASSERT_GT(list->Count(), 0) << "the demo bank has rows for " << c.code;
     NVProperty first;
     ASSERT_TRUE(list->Get(first, c.fields, 0));
-    EXPECT_EQ(Field(first, "CONNUM"), Field(bankFirst, "CONNUM"));
+    EXPECT_EQ(FieldOf(first, "CONNUM"), FieldOf(bankFirst, "CONNUM"));
     auto cell = list->model()->index(0, 0).data().toString();
     EXPECT_FALSE(cell.isEmpty());
     window->close();
@@ -227,7 +219,7 @@ TEST_F(QueryWindows, ReceivablesCountAndTotal) {
   NVPropertyVector rows;
   list->Get(rows, "C_IVCAMT", false);
   for (const auto& row : rows) {
-    QString amount = QString::fromLatin1(Field(row, "C_IVCAMT").c_str()).remove(',');
+    QString amount = QString::fromLatin1(FieldOf(row, "C_IVCAMT").c_str()).remove(',');
     if (!amount.contains('.')) amount += ".00";  // yen amounts show no decimals
     ASSERT_EQ(amount.indexOf('.'), amount.size() - 3) << amount.toStdString();
     cents += amount.remove('.').toLongLong();
@@ -262,10 +254,10 @@ TEST_F(QueryWindows, AssociatedLimitWithoutApprovedAmountShowsBlankCells) {
     NVPropertyVector rows;
     list->Get(rows, kLimitFields, false);
     for (const auto& row : rows) {
-      if (Field(row, "CLBAMT") != "-1" && Field(row, "CLBAMT") != "-1.00") continue;
+      if (FieldOf(row, "CLBAMT") != "-1" && FieldOf(row, "CLBAMT") != "-1.00") continue;
       sawUnset = true;
-      EXPECT_EQ(Field(row, "C_CLBAMT"), "");
-      EXPECT_EQ(Field(row, "C_OTCAMT"), "");
+      EXPECT_EQ(FieldOf(row, "C_CLBAMT"), "");
+      EXPECT_EQ(FieldOf(row, "C_OTCAMT"), "");
     }
   }
   EXPECT_TRUE(sawUnset) << "the demo bank has a limit with CLBAMT -1";

@@ -6,12 +6,6 @@
 
 namespace {
 
-const NVString& FieldOf(const NVProperty& row, const NVString& field) {
-  static const NVString empty;
-  auto it = row.find(field);
-  return it == row.end() ? empty : it->second;
-}
-
 }  // namespace
 
 TNVComboBox::TNVComboBox(QWidget* parent) : QComboBox(parent) {

@@ -39,26 +39,12 @@ void TNVRecordModel::SetCheckable(bool checkable) {
   endResetModel();
 }
 
-void TNVRecordModel::Append(const NVPropertyVector& rows) {
-  if (rows.empty()) return;
-  // Filling an empty list is one reset: views re-read it once instead of handling an insertion.
-  if (lines_.empty()) {
-    beginResetModel();
-    lines_.reserve(rows.size());
-    for (const NVProperty& r : rows) lines_.push_back(Line{r, false});
-    endResetModel();
-    return;
-  }
-  int first = Count();
-  beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
-  lines_.reserve(lines_.size() + rows.size());
-  for (const NVProperty& r : rows) lines_.push_back(Line{r, false});
-  endInsertRows();
-}
+void TNVRecordModel::Append(const NVPropertyVector& rows) { Append(NVPropertyVector(rows)); }
 
 void TNVRecordModel::Append(NVPropertyVector&& rows) {
   if (rows.empty()) return;
   int first = Count();
+  // Filling an empty list is one reset: views re-read it once instead of handling an insertion.
   bool reset = lines_.empty();
   if (reset) beginResetModel();
   else beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
