@@ -20,11 +20,6 @@ std::mutex& FileLock() {
   return lock;
 }
 
-NVString Field(const NVProperty& record, const char* name) {
-  auto it = record.find(name);
-  return it == record.end() ? NVString() : it->second;
-}
-
 NVString LocalTime() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -117,17 +112,17 @@ bool TLog::TrimFile(const NVString& path, std::int64_t maxSize) {
 void TLog::Write(std::string_view level, std::optional<std::string_view> tag, std::string_view message) noexcept {
   try {
     const NVProperty config = reader_ ? reader_() : NVProperty{};
-    const NVString path = Field(config, "LOGPATH");
+    const NVString path = FieldOf(config, "LOGPATH");
     if (path.empty()) return;
-    NVString text = Compose(LocalTime(), Field(config, "ID"), level, tag, message);
-    const NVString password = Field(config, "PASSWORD");
+    NVString text = Compose(LocalTime(), FieldOf(config, "ID"), level, tag, message);
+    const NVString password = FieldOf(config, "PASSWORD");
     if (!password.empty()) {
       if (!encipher_) return;
       text = encipher_(text, password);
     }
     const NVString line = Base64::Encode(text) + "\r\n";
     std::lock_guard<std::mutex> guard(FileLock());
-    TrimFile(path, ParseMaxSize(Field(config, "MAXSIZE")));
+    TrimFile(path, ParseMaxSize(FieldOf(config, "MAXSIZE")));
     Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     if (fd.get() < 0) return;
     WriteAll(fd.get(), line.data(), line.size());
