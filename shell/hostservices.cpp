@@ -188,3 +188,28 @@ std::string CallOtherModule(const std::string& module, const std::string& comman
 std::string CallCommon(int command, const std::string& params) {
   return CallOtherModule(kCommonModule, "COMMAND=" + std::to_string(command) + " ;MODULE_NAME=Common", params);
 }
+
+namespace {
+
+constexpr int kCmdOpenFile = 30;
+constexpr int kCmdSaveFile = 31;
+
+NVProperty FileDialogRecord(const std::string& title, const std::string& filter) {
+  NVProperty record;
+  record["Title"] = title;
+  record["Filter"] = filter;
+  record["Dir"] = "";
+  return record;
+}
+
+}  // namespace
+
+std::string ChooseOpenFile(const std::string& title, const std::string& filter) {
+  return CallCommon(kCmdOpenFile, ParamsOf(FileDialogRecord(title, filter)));
+}
+
+std::string ChooseSaveFile(const std::string& title, const std::string& filter, const std::string& name) {
+  NVProperty record = FileDialogRecord(title, filter);
+  record["Name"] = name;
+  return CallCommon(kCmdSaveFile, ParamsOf(record));
+}

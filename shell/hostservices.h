@@ -54,3 +54,10 @@ std::string CallOtherModule(const std::string& module, const std::string& comman
                             const std::string& params);
 // Calls the shared module "Common" with "COMMAND=<n> ;MODULE_NAME=Common" and `params`.
 std::string CallCommon(int command, const std::string& params);
+
+// Common command 30: the open-file dialog with `title` and a Qt filter ("Text (*.txt);;All (*)").
+// The chosen path (GBK), or "" when the user cancelled.
+std::string ChooseOpenFile(const std::string& title, const std::string& filter);
+// Common command 31: the save-file dialog, suggesting the file name `name`. The chosen path
+// (GBK), or "" when the user cancelled.
+std::string ChooseSaveFile(const std::string& title, const std::string& filter, const std::string& name);

@@ -346,7 +346,21 @@ int ClientApp::RouteKey(void* context, const char* /*command*/, const char* para
 int ClientApp::CallModule(const ModuleLibrary* module, const std::string& command, const std::string& params) {
   if (module == nullptr) return 2;
   window_->SetCallingModule(module);
-  return module->CallFunc(command, params);
+  int result = module->CallFunc(command, params);
+  if (result == 0) return result;
+  // The module answered without opening anything; the user learns why nothing happened.
+  QString name = QString::fromStdString(ModuleName(module));
+  QString commandText = gbk::ToQString(command);
+  ShowStatus(result == 2 ? QStringLiteral("模块 %1 没有命令 %2").arg(name, commandText)
+                         : QStringLiteral("模块 %1 未能执行命令 %2（结果 %3）").arg(name, commandText).arg(result));
+  return result;
+}
+
+std::string ClientApp::ModuleName(const ModuleLibrary* module) const {
+  for (const auto& loaded : modules_) {
+    if (&loaded->library == module) return loaded->name.empty() ? loaded->library.Path() : loaded->name;
+  }
+  return std::string();
 }
 
 bool ClientApp::CallKey(const std::string& key, const std::string& params, std::string& error) {

@@ -36,7 +36,8 @@ class ClientApp : public QObject {
   bool LoginInteractive();
   bool LoggedIn() const { return loggedIn_; }
 
-  // Calls CallFunc of `module` with the command text; the windows it hands over land in tabs.
+  // Calls CallFunc of `module` with the command text; the windows it hands over land in tabs. A
+  // result other than 0 is shown in the status line.
   int CallModule(const ModuleLibrary* module, const std::string& command, const std::string& params);
   // Calls a [CUSTOM-CALLFUNC] key through the host context library's routing.
   bool CallKey(const std::string& key, const std::string& params, std::string& error);
@@ -44,6 +45,8 @@ class ClientApp : public QObject {
   MainWindow* Window() const { return window_.get(); }
   HostContext* Context() const { return context_.get(); }
   const ModuleLibrary* FirstModule() const;
+  // The shared module "Common" (libnvcommon.so), or null when it is not loaded.
+  const SharedLibrary* CommonLibrary() const { return Library("COMMON"); }
   // The filtered menu text of every module, as GetConfig returned it.
   std::string MenuTexts() const;
   const std::vector<std::string>& Warnings() const { return warnings_; }
@@ -77,6 +80,7 @@ class ClientApp : public QObject {
   bool LoadNotices(NVPropertyVector& rows, std::string& error);
   bool LoadApprovals(NVPropertyVector& rows, std::string& error);
   void ShowStatus(const QString& text);
+  std::string ModuleName(const ModuleLibrary* module) const;
   static int RouteKey(void* context, const char* command, const char* params, char** answer,
                       char* err, int errLen);
 

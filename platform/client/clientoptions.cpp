@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -42,36 +43,81 @@ std::string UnescapeParam(const std::string& text) {
   return out;
 }
 
+bool ClientOptions::Scripted() const {
+  return open.has_value() || !steps.empty() || !screenshot.empty() || printOpened || printMessages;
+}
+
+namespace {
+
+// Options that take a value and append a step.
+std::optional<ScriptStep::Kind> StepKind(std::string_view arg) {
+  if (arg == "--set") return ScriptStep::Kind::Set;
+  if (arg == "--click") return ScriptStep::Kind::Click;
+  if (arg == "--print-list") return ScriptStep::Kind::PrintList;
+  if (arg == "--print-text") return ScriptStep::Kind::PrintText;
+  return std::nullopt;
+}
+
+// Fills `step` from the value of its option; false with `error` for a --set without NAME=.
+bool ReadStep(ScriptStep::Kind kind, const std::string& value, ScriptStep& step, std::string& error) {
+  step.kind = kind;
+  step.name = value;
+  if (kind != ScriptStep::Kind::Set) return true;
+  size_t equals = value.find('=');
+  if (equals == std::string::npos || equals == 0) {
+    error = "--set needs NAME=VALUE, got " + value;
+    return false;
+  }
+  step.name = value.substr(0, equals);
+  step.value = value.substr(equals + 1);
+  return true;
+}
+
+}  // namespace
+
 ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
   ParsedOptions parsed;
   ClientOptions& o = parsed.options;
   std::map<std::string_view, std::string*> valued = {
       {"--user", &o.user},   {"--password", &o.password}, {"--param", &o.param},
       {"--screenshot", &o.screenshot}, {"--bank", &o.bank}, {"--module", &o.module}};
+  std::map<std::string_view, bool*> flags = {
+      {"--print-opened", &o.printOpened}, {"--print-menu", &o.printMenu}, {"--whole-window", &o.wholeWindow},
+      {"--print-messages", &o.printMessages}, {"--utf8", &o.utf8}, {"--help", &o.help}, {"-h", &o.help}};
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    bool hasValue = i + 1 < argc;
-    if (arg == "--print-opened") { o.printOpened = true; continue; }
-    if (arg == "--print-menu") { o.printMenu = true; continue; }
-    if (arg == "--whole-window") { o.wholeWindow = true; continue; }
-    if (arg == "--help" || arg == "-h") { o.help = true; continue; }
-    if (arg == "--popup-menu") {
-      if (!hasValue) {
-        parsed.error = "missing value after --popup-menu";
-        return parsed;
-      }
-      o.popupMenu = std::atoi(argv[++i]);
+    if (auto flag = flags.find(arg); flag != flags.end()) {
+      *flag->second = true;
       continue;
     }
-    if (arg == "--open" || arg == "--click" || valued.count(arg) != 0) {
-      if (!hasValue) {
+    std::optional<ScriptStep::Kind> step = StepKind(arg);
+    bool takesValue = step || valued.count(arg) != 0 || arg == "--open" || arg == "--popup-menu" ||
+                      arg == "--answer" || arg == "--answer-file";
+    if (takesValue) {
+      if (i + 1 >= argc) {
         parsed.error = "missing value after " + std::string(arg);
         return parsed;
       }
       std::string value = argv[++i];
-      if (arg == "--open") o.open = value;
-      else if (arg == "--click") o.clicks.push_back(value);
-      else *valued[arg] = value;
+      if (step) {
+        ScriptStep read;
+        if (!ReadStep(*step, value, read, parsed.error)) return parsed;
+        o.steps.push_back(read);
+      } else if (arg == "--open") {
+        o.open = value;
+      } else if (arg == "--popup-menu") {
+        o.popupMenu = std::atoi(value.c_str());
+      } else if (arg == "--answer-file") {
+        o.answerFiles.push_back(value);
+      } else if (arg == "--answer") {
+        if (value != "yes" && value != "no") {
+          parsed.error = "--answer takes yes or no, got " + value;
+          return parsed;
+        }
+        o.answers.push_back(value == "yes");
+      } else {
+        *valued[arg] = value;
+      }
       continue;
     }
     if (IsQtOptionWithValue(arg)) { ++i; continue; }
@@ -90,12 +136,21 @@ std::string ClientUsage() {
          "  --open TEXT                call CallFunc with TEXT as the command text\n"
          "  --param TEXT               parameter text for --open (\\r \\n escapes)\n"
          "  --print-opened             print each window handed over and CallFunc's result, then exit\n"
-         "  --click NAME               press the control NAME in the opened window (repeatable)\n"
-         "  --screenshot FILE          save the window once it has loaded and handled the clicks\n"
-         "  --print-menu               write the filtered menu text and exit\n"
-         "  --bank URL|embedded[:FILE] the bank to talk to (default: embedded sandbox bank)\n"
-         "  --module PATH              load this module library instead of the configured ones\n"
+         "steps, run in order once the opened window has loaded:\n"
+         "  --set NAME=VALUE           fill a control (edit, combo, check box, date, list rows)\n"
+         "  --click NAME               press a control by object name or caption (\"通过\" or \"通过(&O)\")\n"
+         "  --print-list NAME          print a list's captions and rows, tab-separated\n"
+         "  --print-text NAME|'*'      print NAME: TEXT of a control, or of every label and edit\n"
+         "  --answer yes|no            answer the next question (repeatable; default no)\n"
+         "  --answer-file PATH         answer the next file dialog (repeatable; default cancel)\n"
+         "  --print-messages           print message boxes, questions and status texts as they come\n"
+         "  --screenshot FILE          save the window once it has loaded and the steps ran\n"
          "  --whole-window             --screenshot pictures the main window around the opened window\n"
          "  --popup-menu N             open menu N of the menu bar in the --screenshot picture\n"
-         "  -platform NAME             Qt platform plug-in (offscreen without a display)\n";
+         "  --print-menu [--utf8]      write the filtered menu text (GBK, or UTF-8) and exit\n"
+         "  --bank URL|embedded[:FILE] the bank to talk to (default: embedded sandbox bank)\n"
+         "  --module PATH              load this module library instead of the configured ones\n"
+         "  -platform NAME             Qt platform plug-in (offscreen without a display)\n"
+         "exit codes: 0 done, 1 start-up or log-in failed, 2 bad command line, 3 --open without a module,\n"
+         "  4 a step failed (unknown control or a value it cannot take), 5 the picture was not written\n";
 }

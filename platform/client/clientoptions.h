@@ -4,6 +4,14 @@
 #include <string>
 #include <vector>
 
+// One step of a scripted run, run in command-line order once the opened window has loaded.
+struct ScriptStep {
+  enum class Kind { Set, Click, PrintList, PrintText };
+  Kind kind = Kind::Click;
+  std::string name;   // object name (for --click also a caption)
+  std::string value;  // --set's value
+};
+
 struct ClientOptions {
   std::string user;                  // --user: log in without the dialog (needs --password)
   std::string password;              // --password; never logged or shown
@@ -11,13 +19,21 @@ struct ClientOptions {
   std::string param;                 // --param: parameter text for --open, \r \n \t \\ unescaped
   bool printOpened = false;          // --print-opened
   bool printMenu = false;            // --print-menu
-  std::vector<std::string> clicks;   // --click NAME, in order
+  bool utf8 = false;                 // --utf8: --print-menu writes UTF-8 instead of GBK
+  std::vector<ScriptStep> steps;     // --set, --click, --print-list, --print-text, in order
+  std::vector<std::string> answerFiles;  // --answer-file PATH: file dialogs' answers, in order
+  std::vector<bool> answers;         // --answer yes|no: questions' answers, in order
+  bool printMessages = false;        // --print-messages
   std::string screenshot;            // --screenshot FILE
   std::string bank = "embedded";     // --bank URL | embedded[:FILE]
   std::string module;                // --module PATH: load this module instead of the configured ones
   bool wholeWindow = false;          // --whole-window: --screenshot pictures the main window around the opened one
   int popupMenu = -1;                // --popup-menu N: open menu-bar menu N (and its first submenu) for --screenshot
   bool help = false;                 // --help
+
+  // True when the run is driven by the command line (steps, pictures, printed reports), so every
+  // dialog must be answered without a person.
+  bool Scripted() const;
 };
 
 struct ParsedOptions {

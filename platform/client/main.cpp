@@ -7,6 +7,7 @@
 
 #include "clientapp.h"
 #include "clientoptions.h"
+#include "gbk.h"
 #include "installation.h"
 #include "scriptedrun.h"
 #include "theme.h"
@@ -18,12 +19,20 @@ int Fail(const QString& text) {
   return 1;
 }
 
+void PrintMenu(const std::string& gbkText, bool utf8) {
+  if (!utf8) {
+    std::fwrite(gbkText.data(), 1, gbkText.size(), stdout);
+  } else {
+    QByteArray text = gbk::ToQString(gbkText).toUtf8();
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+  }
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Nelvar"));
-  QApplication::setOrganizationName(QStringLiteral("ZVK"));
+  // The command line is read before Qt starts, so --help and a bad option answer without a display.
   ParsedOptions parsed = ParseClientOptions(argc, argv);
   if (!parsed.error.empty()) {
     std::cerr << "nelvar-client: " << parsed.error << "\n" << ClientUsage();
@@ -34,10 +43,17 @@ int main(int argc, char** argv) {
     std::cout << ClientUsage();
     return 0;
   }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Nelvar"));
+  QApplication::setOrganizationName(QStringLiteral("ZVK"));
   ApplyClientTheme(app);
 
   ClientApp client(options, ResolveInstallation(QApplication::applicationDirPath().toStdString()));
   if (!client.Start()) return Fail(client.StartError());
+
+  ScriptedRun run(client, options, stdout);
+  // A scripted run answers every dialog itself; it must never wait for a person.
+  if (options.Scripted() && !run.Prepare()) return 1;
 
   if (!options.user.empty()) {
     QString error;
@@ -49,12 +65,10 @@ int main(int argc, char** argv) {
   }
 
   if (options.printMenu) {
-    std::fwrite(client.MenuTexts().data(), 1, client.MenuTexts().size(), stdout);
-    std::fflush(stdout);
+    PrintMenu(client.MenuTexts(), options.utf8);
     return 0;
   }
-  ScriptedRun run(client, options, stdout);
-  if (options.open || !options.screenshot.empty() || options.printOpened) run.Start();
+  if (options.Scripted()) run.Start();
   // Without a user the log-in dialog opens; a --screenshot alone then pictures the dialog.
   if (!client.LoggedIn()) QTimer::singleShot(0, &client, [&client]() { client.LoginInteractive(); });
   return QApplication::exec();

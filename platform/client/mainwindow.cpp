@@ -225,7 +225,11 @@ void MainWindow::HelpRequested(std::intptr_t context) {
 
 void MainWindow::WindowResized(int width, int height) { lastSize_ = QSize(width, height); }
 
-void MainWindow::StatusText(const std::string& gbkText) { statusText_->setText(gbk::ToQString(gbkText)); }
+void MainWindow::StatusText(const std::string& gbkText) {
+  QString text = gbk::ToQString(gbkText);
+  statusText_->setText(text);
+  emit statusShown(text);
+}
 
 void MainWindow::AfterExchange() {
   connection_->setProperty("state", "online");

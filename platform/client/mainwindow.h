@@ -58,6 +58,8 @@ class MainWindow : public QMainWindow, public HostMessageSink {
   void commandChosen(const ModuleLibrary* module, int command);
   void windowOpened(QWidget* window, const EmbedRecord& record);
   void moduleCallAnnounced(const QString& module);
+  // Every text put in the status line, by a module (1234) or by the client.
+  void statusShown(const QString& text);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

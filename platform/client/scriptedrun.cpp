@@ -1,56 +1,28 @@
 #include "scriptedrun.h"
 
-#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 
 #include "clientapp.h"
+#include "controldriver.h"
 #include "embedrecord.h"
+#include "gbk.h"
 
-ScriptedRun::ScriptedRun(ClientApp& app, const ClientOptions& options, std::FILE* out)
-    : app_(app), options_(options), out_(out) {
-  connect(app_.Window(), &MainWindow::windowOpened, this, &ScriptedRun::Report);
-}
+namespace {
 
-void ScriptedRun::Start() { QTimer::singleShot(0, this, &ScriptedRun::Open); }
+constexpr char kInitialised[] = "nvInitialised";  // set by the module's framework after InitForm
+constexpr char kSeenLoaded[] = "nvScriptLoaded";  // set here once the initialisation order has passed
 
-void ScriptedRun::Report(QWidget* window, const EmbedRecord& record) {
-  if (!window_) window_ = window;
-  if (!options_.printOpened) return;
-  std::fprintf(out_, "opened %s tag=%d width=%d height=%d\n", window->objectName().toUtf8().constData(),
-               record.tagged, record.width, record.height);
-  std::fflush(out_);
-}
+bool HasProperty(const QObject* object, const char* name) { return object->dynamicPropertyNames().contains(name); }
 
-void ScriptedRun::Open() {
-  if (options_.open) {
-    int result = app_.CallModule(app_.FirstModule(), *options_.open, options_.param);
-    if (options_.printOpened) {
-      std::fprintf(out_, "CallFunc=%d\n", result);
-      std::fflush(out_);
-    }
-    if (app_.FirstModule() == nullptr) exitCode_ = 3;
-  }
-  QTimer::singleShot(kSettleMs, this, &ScriptedRun::NextClick);
-}
-
-void ScriptedRun::NextClick() {
-  if (nextClick_ >= options_.clicks.size()) {
-    Finish();
-    return;
-  }
-  QString name = QString::fromStdString(options_.clicks[nextClick_++]);
-  QWidget* scope = window_ ? window_.data() : app_.Window();
-  if (!PressControl(scope, name)) {
-    std::fprintf(stderr, "nelvar-client: no control named %s\n", name.toUtf8().constData());
-    exitCode_ = 4;
-  }
-  QTimer::singleShot(kSettleMs, this, &ScriptedRun::NextClick);
+bool IsModalWindow(const QObject* object) {
+  if (!object->isWidgetType()) return false;
+  const auto* widget = static_cast<const QWidget*>(object);
+  return widget->isWindow() && widget->isModal();
 }
 
 // The main window with its open menus painted where they pop up (a popup is a window of its
@@ -79,38 +51,304 @@ QPixmap GrabWithMenus(QMainWindow* main, int menuIndex) {
   return picture;
 }
 
+QString StepText(const ScriptStep& step) {
+  switch (step.kind) {
+    case ScriptStep::Kind::Set:
+      return QStringLiteral("--set %1=%2").arg(QString::fromStdString(step.name), QString::fromStdString(step.value));
+    case ScriptStep::Kind::Click:
+      return QStringLiteral("--click ") + QString::fromStdString(step.name);
+    case ScriptStep::Kind::PrintList:
+      return QStringLiteral("--print-list ") + QString::fromStdString(step.name);
+    case ScriptStep::Kind::PrintText:
+      return QStringLiteral("--print-text ") + QString::fromStdString(step.name);
+  }
+  return {};
+}
+
+}  // namespace
+
+ScriptedRun::ScriptedRun(ClientApp& app, const ClientOptions& options, std::FILE* out)
+    : app_(app), options_(options), out_(out), common_(app.CommonLibrary()) {
+  connect(app_.Window(), &MainWindow::windowOpened, this, &ScriptedRun::Report);
+  initOrder_.setSingleShot(true);
+  loadLimit_.setSingleShot(true);
+  connect(&initOrder_, &QTimer::timeout, this, [this]() {
+    if (loading_) loading_->setProperty(kSeenLoaded, true);
+    LoadWaitOver();
+  });
+  connect(&loadLimit_, &QTimer::timeout, this, [this]() {
+    QString name = loading_ ? loading_->objectName() : QStringLiteral("the window");
+    Fail(QStringLiteral("%1 did not finish loading within %2 s").arg(name).arg(kLoadLimitMs / 1000));
+  });
+}
+
+ScriptedRun::~ScriptedRun() { qApp->removeEventFilter(this); }
+
+bool ScriptedRun::Prepare() {
+  if (!common_.Usable()) {
+    std::fprintf(stderr, "nelvar-client: libnvcommon.so cannot be scripted; a dialog could wait for a person\n");
+    return false;
+  }
+  common_.Begin([this](const CommonScript::Dialog& dialog) { PrintDialog(dialog); });
+  common_.AnswerQuestions(options_.answers);
+  std::vector<std::string> paths;
+  for (const std::string& path : options_.answerFiles) paths.push_back(gbk::FromQString(QString::fromLocal8Bit(path.c_str())));
+  common_.AnswerFileDialogs(paths);
+  return true;
+}
+
+void ScriptedRun::Start() {
+  qApp->installEventFilter(this);
+  if (options_.printMessages) {
+    connect(app_.Window(), &MainWindow::statusShown, this,
+            [this](const QString& text) { PrintLine(QStringLiteral("status: ") + text); });
+  }
+  QTimer::singleShot(0, this, &ScriptedRun::Open);
+}
+
+void ScriptedRun::Report(QWidget* window, const EmbedRecord& record) {
+  if (!window_) window_ = window;
+  if (!options_.printOpened) return;
+  std::fprintf(out_, "opened %s tag=%d width=%d height=%d\n", window->objectName().toUtf8().constData(),
+               record.tagged, record.width, record.height);
+  std::fflush(out_);
+}
+
+void ScriptedRun::PrintLine(const QString& line) {
+  std::fprintf(out_, "%s\n", line.toUtf8().constData());
+  std::fflush(out_);
+}
+
+void ScriptedRun::PrintDialog(const CommonScript::Dialog& dialog) {
+  if (!options_.printMessages) return;
+  QString text = gbk::ToQString(dialog.text);
+  if (!dialog.data.empty()) text += QStringLiteral(" ") + gbk::ToQString(dialog.data);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  switch (dialog.command) {
+    case 11:
+    case 12: PrintLine(QStringLiteral("message: ") + text); break;
+    case 16: PrintLine(QStringLiteral("question: ") + text); break;
+    case 30:
+    case 31: PrintLine(QStringLiteral("file: ") + text); break;
+    default: break;
+  }
+}
+
+void ScriptedRun::Open() {
+  if (finished_) return;
+  // Without a user the log-in dialog is what the run pictures or fills: wait until it shows.
+  if (!app_.LoggedIn() && options_.user.empty() && QApplication::activeModalWidget() == nullptr) {
+    waitingForLogin_ = true;
+    return;
+  }
+  started_ = true;
+  if (!options_.open) {
+    NextStep();
+    return;
+  }
+  auto click = std::make_shared<Click>();
+  click->modalBefore = QApplication::activeModalWidget();
+  clicks_.push_back(click);
+  int result = app_.CallModule(app_.FirstModule(), *options_.open, options_.param);
+  std::erase(clicks_, click);
+  click->returned = true;
+  if (options_.printOpened) {
+    std::fprintf(out_, "CallFunc=%d\n", result);
+    std::fflush(out_);
+  }
+  if (app_.FirstModule() == nullptr) exitCode_ = kNoModule;
+  if (!click->continued) {
+    click->continued = true;
+    NextStep();
+  }
+}
+
+QWidget* ScriptedRun::Scope() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (window_) return window_.data();
+  return app_.Window();
+}
+
+bool ScriptedRun::Loaded(QWidget* window) const {
+  if (window == nullptr || window == app_.Window()) return true;
+  if (!window->isVisible()) return false;
+  if (HasProperty(window, kInitialised)) return window->property(kInitialised).toBool();
+  if (!window->inherits("TTemplateFrm")) return true;
+  return window->property(kSeenLoaded).toBool();
+}
+
+void ScriptedRun::WhenLoaded(QWidget* window, std::function<void()> then) {
+  loading_ = window;
+  afterLoad_ = std::move(then);
+  window->installEventFilter(this);
+  connect(window, &QObject::destroyed, this, &ScriptedRun::LoadWaitOver, Qt::UniqueConnection);
+  loadLimit_.start(kLoadLimitMs);
+  if (window->isVisible() && !HasProperty(window, kInitialised)) initOrder_.start(2 * kFrameworkInitDelayMs);
+}
+
+void ScriptedRun::LoadWaitOver() {
+  if (!afterLoad_) return;
+  initOrder_.stop();
+  loadLimit_.stop();
+  if (loading_) {
+    loading_->removeEventFilter(this);
+    disconnect(loading_, &QObject::destroyed, this, &ScriptedRun::LoadWaitOver);
+  }
+  loading_ = nullptr;
+  std::function<void()> then = std::move(afterLoad_);
+  afterLoad_ = nullptr;
+  QTimer::singleShot(0, this, then);
+}
+
+bool ScriptedRun::eventFilter(QObject* watched, QEvent* event) {
+  if (loading_ && watched == loading_.data()) {
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kInitialised &&
+        loading_->property(kInitialised).toBool()) {
+      LoadWaitOver();
+    } else if (event->type() == QEvent::Show && !HasProperty(loading_, kInitialised)) {
+      if (loading_->inherits("TTemplateFrm")) initOrder_.start(2 * kFrameworkInitDelayMs);
+      else LoadWaitOver();
+    } else if (event->type() == QEvent::Hide) {
+      // It closed before it loaded: the steps address whatever is in front now.
+      LoadWaitOver();
+    }
+  }
+  if (event->type() == QEvent::Show && IsModalWindow(watched)) {
+    if (waitingForLogin_) {
+      waitingForLogin_ = false;
+      QTimer::singleShot(0, this, &ScriptedRun::Open);
+    }
+    if (!clicks_.empty()) {
+      std::shared_ptr<Click> click = clicks_.back();
+      QTimer::singleShot(0, this, [this, click]() { ContinueInModal(click); });
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ScriptedRun::ContinueInModal(const std::shared_ptr<Click>& click) {
+  if (click->returned || click->continued || finished_) return;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || modal == click->modalBefore) return;
+  // The step opened a modal window and waits inside it: the next steps address that window.
+  click->continued = true;
+  NextStep();
+}
+
+void ScriptedRun::NextStep() {
+  if (finished_) return;
+  QWidget* scope = Scope();
+  if (!Loaded(scope)) {
+    WhenLoaded(scope, [this]() { NextStep(); });
+    return;
+  }
+  if (nextStep_ >= options_.steps.size()) {
+    Finish();
+    return;
+  }
+  RunStep(options_.steps[nextStep_++]);
+}
+
+void ScriptedRun::RunStep(const ScriptStep& step) {
+  QWidget* scope = Scope();
+  QString name = QString::fromStdString(step.name);
+  if (step.kind == ScriptStep::Kind::PrintText && name == QLatin1String("*")) {
+    for (const QString& line : controls::AllTexts(scope)) PrintLine(line);
+    QTimer::singleShot(0, this, &ScriptedRun::NextStep);
+    return;
+  }
+  QWidget* control = controls::Find(scope, name);
+  // The main window's own parts (the status text, the side panels) by their object names.
+  if (control == nullptr && scope != app_.Window()) control = app_.Window()->findChild<QWidget*>(name);
+  if (control == nullptr) {
+    Fail(QStringLiteral("%1: no control named %2 in %3").arg(StepText(step), name, scope->objectName()));
+    return;
+  }
+  QString reason;
+  switch (step.kind) {
+    case ScriptStep::Kind::Set:
+      if (!controls::Set(control, QString::fromStdString(step.value), reason)) {
+        Fail(StepText(step) + QStringLiteral(": ") + reason);
+        return;
+      }
+      break;
+    case ScriptStep::Kind::PrintList: {
+      QStringList lines;
+      if (!controls::ListLines(control, lines)) {
+        Fail(QStringLiteral("%1: %2 is not a list").arg(StepText(step), name));
+        return;
+      }
+      for (const QString& line : lines) PrintLine(line);
+      break;
+    }
+    case ScriptStep::Kind::PrintText: {
+      QString text;
+      if (!controls::Text(control, text)) {
+        Fail(QStringLiteral("%1: %2 shows no text").arg(StepText(step), name));
+        return;
+      }
+      PrintLine(name + QStringLiteral(": ") + text);
+      break;
+    }
+    case ScriptStep::Kind::Click:
+      if (!control->isEnabled()) {
+        Fail(QStringLiteral("%1: %2 is disabled").arg(StepText(step), name));
+        return;
+      }
+      ClickStep(control);
+      return;
+  }
+  QTimer::singleShot(0, this, &ScriptedRun::NextStep);
+}
+
+void ScriptedRun::ClickStep(QWidget* control) {
+  auto click = std::make_shared<Click>();
+  click->modalBefore = QApplication::activeModalWidget();
+  clicks_.push_back(click);
+  // A click that opens a modal window returns only when it closes; the steps go on inside it.
+  controls::Press(control);
+  std::erase(clicks_, click);
+  click->returned = true;
+  if (click->continued) return;
+  click->continued = true;
+  QTimer::singleShot(0, this, &ScriptedRun::NextStep);
+}
+
+void ScriptedRun::Fail(const QString& reason) {
+  if (finished_) return;
+  std::fprintf(stderr, "nelvar-client: %s\n", reason.toUtf8().constData());
+  exitCode_ = kStepFailed;
+  finished_ = true;
+  End();
+}
+
 void ScriptedRun::Finish() {
+  if (finished_) return;
+  finished_ = true;
   if (!options_.screenshot.empty()) {
-    QWidget* target = window_ && !options_.wholeWindow ? window_.data() : QApplication::activeModalWidget();
+    QWidget* target = options_.wholeWindow ? QApplication::activeModalWidget() : Scope();
+    if (target == app_.Window()) target = nullptr;
     QPixmap picture = target != nullptr ? target->grab() : GrabWithMenus(app_.Window(), options_.popupMenu);
     if (!picture.save(QString::fromStdString(options_.screenshot))) {
       std::fprintf(stderr, "nelvar-client: cannot write %s\n", options_.screenshot.c_str());
-      exitCode_ = 5;
+      exitCode_ = kPictureFailed;
     }
   }
-  if (options_.printOpened || !options_.screenshot.empty() || options_.open) QApplication::exit(exitCode_);
+  End();
 }
 
-bool PressControl(QWidget* window, const QString& name) {
-  QWidget* control = window->objectName() == name ? window : window->findChild<QWidget*>(name);
-  if (control == nullptr) {
-    // A dialog the window opened is a top-level of its own.
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (!top->isVisible()) continue;
-      control = top->findChild<QWidget*>(name);
-      if (control != nullptr) break;
-    }
+void ScriptedRun::End() {
+  initOrder_.stop();
+  loadLimit_.stop();
+  // Modal windows still open close as by their exit button; each ends its own wait.
+  for (int guard = 0; guard < 32; ++guard) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) break;
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    else modal->close();
+    if (modal->isVisible()) modal->hide();
   }
-  if (control == nullptr) return false;
-  if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-    button->click();
-    return true;
-  }
-  QPointF centre(control->width() / 2.0, control->height() / 2.0);
-  QPointF global = control->mapToGlobal(centre);
-  QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(control, &press);
-  QApplication::sendEvent(control, &release);
-  return true;
+  QApplication::exit(exitCode_);
 }

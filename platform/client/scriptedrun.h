@@ -1,13 +1,26 @@
 #pragma once
-// The command line's automatic run: --open (with --param), --print-opened, --click and
-// --screenshot. It calls CallFunc, reports the windows handed over, presses the named controls
-// once the window has loaded, saves the picture and ends the application.
+// The command line's automatic run: --open (with --param), --print-opened, the steps (--set,
+// --click, --print-list, --print-text), --print-messages and --screenshot. It calls CallFunc,
+// waits until the opened window has loaded, runs the steps in order — inside a modal window a
+// step opened while it shows —, saves the picture, closes what is still modal and ends the
+// application with the run's exit code.
+//
+// "Loaded": a window of the module's framework (a TTemplateFrm) has run its deferred
+// initialisation: its dynamic property nvInitialised turns true, or, where the framework does
+// not set it, a timer started after the window showed has fired after the framework's own
+// (timers fire in the order they fall due, so the initialisation has run by then). Any other
+// window is loaded once it shows.
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "clientoptions.h"
+#include "commonscript.h"
 
 class ClientApp;
 struct EmbedRecord;
@@ -16,27 +29,69 @@ class ScriptedRun : public QObject {
   Q_OBJECT
  public:
   ScriptedRun(ClientApp& app, const ClientOptions& options, std::FILE* out);
+  ~ScriptedRun() override;
 
+  // Puts "Common" in its scripted mode with the command line's answers, so that no dialog
+  // waits for a person; call before the log-in. False (with the reason on stderr) when Common
+  // cannot be scripted.
+  bool Prepare();
   // Starts the run on the event loop; the application exits with its result when done.
   void Start();
 
-  // How long a window gets to load after it shows, and after each click.
-  static constexpr int kSettleMs = 400;
+  // The longest a window may take to load before the run gives up on it.
+  static constexpr int kLoadLimitMs = 60000;
+  // The framework's delay before a window's deferred initialisation.
+  static constexpr int kFrameworkInitDelayMs = 50;
+
+  // Exit codes of a run.
+  static constexpr int kNoModule = 3;
+  static constexpr int kStepFailed = 4;
+  static constexpr int kPictureFailed = 5;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct Click {
+    QPointer<QWidget> modalBefore;
+    bool returned = false;
+    bool continued = false;
+  };
+
   void Open();
-  void NextClick();
+  void NextStep();
+  void RunStep(const ScriptStep& step);
+  void ClickStep(QWidget* control);
+  void ContinueInModal(const std::shared_ptr<Click>& click);
   void Finish();
+  void Fail(const QString& reason);
+  void End();
   void Report(QWidget* window, const EmbedRecord& record);
+  void PrintLine(const QString& line);
+  void PrintDialog(const CommonScript::Dialog& dialog);
+
+  // The window the steps address: the modal window a step opened while it shows, else the
+  // opened window, else the main window.
+  QWidget* Scope() const;
+  bool Loaded(QWidget* window) const;
+  // Calls `then` once `window` has loaded.
+  void WhenLoaded(QWidget* window, std::function<void()> then);
+  void LoadWaitOver();
 
   ClientApp& app_;
   const ClientOptions& options_;
   std::FILE* out_;
+  CommonScript common_;
   QPointer<QWidget> window_;
-  size_t nextClick_ = 0;
+  size_t nextStep_ = 0;
   int exitCode_ = 0;
-};
+  bool started_ = false;
+  bool waitingForLogin_ = false;
+  bool finished_ = false;
+  std::vector<std::shared_ptr<Click>> clicks_;  // clicks still inside their handler, innermost last
 
-// Presses the control `name` inside `window` (a button is clicked; any other control gets a
-// left click at its centre). False when no visible control has that object name.
-bool PressControl(QWidget* window, const QString& name);
+  QPointer<QWidget> loading_;  // the window waited for
+  std::function<void()> afterLoad_;
+  QTimer initOrder_;           // fires after the framework's initialisation timer
+  QTimer loadLimit_;
+};

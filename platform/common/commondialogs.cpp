@@ -5,6 +5,8 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -37,7 +39,9 @@ bool InfoBox(int style, const std::string& title, const std::string& text, const
 
 bool QuestionBox(const std::string& title, const std::string& text, const std::string& data, bool* yes) {
   if (!HaveApplication()) return false;
-  *yes = QMessageBox::question(nullptr, NVText::ToQt(title), Joined(text, data)) == QMessageBox::Yes;
+  // No is the default button: Enter alone never confirms what the question guards.
+  *yes = QMessageBox::question(nullptr, NVText::ToQt(title), Joined(text, data), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
   return true;
 }
 
@@ -72,8 +76,23 @@ bool PasswordBox(bool* confirmed) {
   if (!HaveApplication()) return false;
   bool ok = false;
   QString password = QInputDialog::getText(nullptr, QString(), QString(), QLineEdit::Password, QString(), &ok);
+  *confirmed = ok && !password.isEmpty();
   password.fill(QChar(' '));
-  *confirmed = ok;
+  return true;
+}
+
+bool FileDialog(bool save, const std::string& title, const std::string& filter, const std::string& dir,
+                const std::string& name, std::string* path) {
+  if (!HaveApplication()) return false;
+  // The file dialog's texts and the chosen path are GBK whatever the interface language.
+  constexpr int kGbk = 936;
+  QString start = NVText::ToQt(dir, kGbk);
+  if (!name.empty()) start = QDir(start).filePath(NVText::ToQt(name, kGbk));
+  QString caption = NVText::ToQt(title, kGbk);
+  QString filters = NVText::ToQt(filter, kGbk);
+  QString chosen = save ? QFileDialog::getSaveFileName(nullptr, caption, start, filters)
+                        : QFileDialog::getOpenFileName(nullptr, caption, start, filters);
+  *path = NVText::FromQt(chosen, kGbk);
   return true;
 }
 
@@ -84,6 +103,9 @@ bool QuestionBox(const std::string&, const std::string&, const std::string&, boo
 bool DatePicker(const std::string&, bool, std::string*) { return false; }
 bool BusModeBox(const std::string&, const std::string&, const std::string&) { return false; }
 bool PasswordBox(bool*) { return false; }
+bool FileDialog(bool, const std::string&, const std::string&, const std::string&, const std::string&, std::string*) {
+  return false;
+}
 
 #endif
 

@@ -13,7 +13,12 @@ bool QuestionBox(const std::string& title, const std::string& text, const std::s
 bool DatePicker(const std::string& dateTime, bool dateOnly, std::string* chosen);
 // The business-mode description.
 bool BusModeBox(const std::string& busCod, const std::string& busMod, const std::string& modals);
-// Certificate password; *confirmed is false when cancelled. The password is not kept.
+// Certificate password; *confirmed is false when cancelled (or nothing was typed). The password
+// is not kept.
 bool PasswordBox(bool* confirmed);
+// Open-file (save == false) or save-file dialog; `filter` in Qt's syntax ("Text (*.txt);;All (*)"),
+// texts GBK. *path gets the chosen path (GBK), "" when cancelled.
+bool FileDialog(bool save, const std::string& title, const std::string& filter, const std::string& dir,
+                const std::string& name, std::string* path);
 
 }  // namespace nvcommon

@@ -1,9 +1,19 @@
 #include "commonjournal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace nvcommon {
+
+namespace {
+
+void Wipe(std::string& secret) {
+  std::fill(secret.begin(), secret.end(), '\0');
+  secret.clear();
+}
+
+}  // namespace
 
 Journal& Journal::Get() {
   static Journal journal;
@@ -24,28 +34,57 @@ void Journal::SetTestMode(bool on) {
   testMode_ = on ? 1 : 0;
 }
 
-void Journal::Push(std::string answer) {
+void Journal::Push(Queue queue, std::string answer) {
   std::lock_guard lock(mutex_);
-  answers_.push_back(std::move(answer));
+  answers_[queue].push_back(std::move(answer));
 }
 
-std::string Journal::Next(const std::string& fallback) {
+bool Journal::Take(Queue queue, std::string& answer) {
   std::lock_guard lock(mutex_);
-  if (answers_.empty()) return fallback;
-  std::string answer = answers_.front();
-  answers_.pop_front();
-  return answer;
+  std::deque<std::string>& answers = answers_[queue];
+  if (answers.empty()) return false;
+  answer = std::move(answers.front());
+  answers.pop_front();
+  return true;
+}
+
+void Journal::SetCertPassword(std::string password) {
+  std::lock_guard lock(mutex_);
+  Wipe(certPassword_);
+  certPassword_ = std::move(password);
+}
+
+bool Journal::HasCertPassword() {
+  std::lock_guard lock(mutex_);
+  return !certPassword_.empty();
+}
+
+void Journal::SetListener(Listener listener, void* context) {
+  std::lock_guard lock(mutex_);
+  listener_ = listener;
+  listenerContext_ = context;
 }
 
 void Journal::Record(Entry entry) {
-  std::lock_guard lock(mutex_);
-  entries_.push_back(std::move(entry));
+  Listener listener = nullptr;
+  void* context = nullptr;
+  int index = 0;
+  {
+    std::lock_guard lock(mutex_);
+    entries_.push_back(std::move(entry));
+    index = static_cast<int>(entries_.size()) - 1;
+    listener = listener_;
+    context = listenerContext_;
+  }
+  // Outside the lock: the listener reads the entry back through Field.
+  if (listener != nullptr) listener(context, index);
 }
 
 void Journal::Reset() {
   std::lock_guard lock(mutex_);
   answers_.clear();
   entries_.clear();
+  Wipe(certPassword_);
 }
 
 int Journal::Count() {

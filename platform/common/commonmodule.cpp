@@ -14,6 +14,10 @@ using namespace nvcommon;
 
 namespace {
 
+constexpr int kCertPassword = 22;
+constexpr int kOpenFile = 30;
+constexpr int kSaveFile = 31;
+
 struct Call {
   int command = 0;
   NVProperty data;
@@ -29,15 +33,20 @@ int CommandNumber(const std::string& text) {
 
 std::string Decoded(const NVProperty& record, const char* name) { return Base64::Decode(FieldOf(record, name)); }
 
+bool IsBox(int command) { return command == 11 || command == 12 || command == 16; }
+
 // Records the call (with its decoded texts) and gives the scripted or default answer.
-std::string Scripted(const Call& call, const std::string& fallback) {
+std::string Scripted(const Call& call, Queue queue, const std::string& fallback) {
   Entry entry{{"command", std::to_string(call.command)}, {"params", call.params}};
-  bool box = call.command == 11 || call.command == 12 || call.command == 16;
-  for (const char* name : {"text", "title", "data"})
-    if (box) entry[name] = Decoded(call.data, name);
-  if (!box && call.command != 22)
+  if (IsBox(call.command)) {
+    for (const char* name : {"text", "title", "data"}) entry[name] = Decoded(call.data, name);
+  } else if (call.command != kCertPassword) {
     for (const auto& [name, value] : call.data) entry[name] = value;
-  std::string answer = Journal::Get().Next(fallback);
+  }
+  std::string answer;
+  if (!Journal::Get().Take(queue, answer) && !(queue == Queue::Question && Journal::Get().Take(Queue::Any, answer))) {
+    answer = fallback;
+  }
   entry["answer"] = answer;
   Journal::Get().Record(entry);
   return answer;
@@ -50,28 +59,34 @@ bool Answer(const Call& call, std::string& answer) {
   switch (call.command) {
     case 11:
     case 12:
-      answer = test ? Scripted(call, "mrOk") : "mrOk";
+      answer = test ? Scripted(call, Queue::Any, "mrOk") : "mrOk";
       return test || InfoBox(call.command, Decoded(d, "title"), Decoded(d, "text"), Decoded(d, "data"));
     case 16: {
-      if (test) return answer = Scripted(call, "mrNo"), true;
+      if (test) return answer = Scripted(call, Queue::Question, "mrNo"), true;
       bool yes = false;
       if (!QuestionBox(Decoded(d, "title"), Decoded(d, "text"), Decoded(d, "data"), &yes)) return false;
       answer = yes ? "mrYes" : "mrNo";
       return true;
     }
     case 4:
-      if (test) return answer = Scripted(call, FieldOf(d, "DateTime")), true;
+      if (test) return answer = Scripted(call, Queue::Any, FieldOf(d, "DateTime")), true;
       return DatePicker(FieldOf(d, "DateTime"), FieldOf(d, "Date") == "true", &answer);
     case 2:
-      answer = test ? Scripted(call, "mrOk") : "mrOk";
+      answer = test ? Scripted(call, Queue::Any, "mrOk") : "mrOk";
       return test || BusModeBox(FieldOf(d, "BUSCOD"), FieldOf(d, "BUSMOD"), FieldOf(d, "MODALS"));
-    case 22: {
-      if (test) return answer = Scripted(call, "mrCancel"), true;
+    case kCertPassword: {
+      if (test) return answer = Scripted(call, Queue::Any, Journal::Get().HasCertPassword() ? "mrOk" : "mrCancel"), true;
       bool confirmed = false;
       if (!PasswordBox(&confirmed)) return false;
       answer = confirmed ? "mrOk" : "mrCancel";
       return true;
     }
+    case kOpenFile:
+    case kSaveFile:
+      // A file dialog never takes an answer meant for a box or a question.
+      if (test) return answer = Scripted(call, Queue::File, ""), true;
+      return FileDialog(call.command == kSaveFile, FieldOf(d, "Title"), FieldOf(d, "Filter"), FieldOf(d, "Dir"),
+                        FieldOf(d, "Name"), &answer);
     default:
       return false;
   }
@@ -123,7 +138,21 @@ void FreeBuffer(char* buffer) { std::free(buffer); }
 
 void nvcommon_set_test_mode(int on) { Journal::Get().SetTestMode(on != 0); }
 
-void nvcommon_push_answer(const char* answer) { Journal::Get().Push(answer == nullptr ? "" : answer); }
+void nvcommon_push_answer(const char* answer) { Journal::Get().Push(Queue::Any, answer == nullptr ? "" : answer); }
+
+void nvcommon_push_question_answer(const char* answer) {
+  Journal::Get().Push(Queue::Question, answer == nullptr ? "" : answer);
+}
+
+void nvcommon_push_file_answer(const char* path) { Journal::Get().Push(Queue::File, path == nullptr ? "" : path); }
+
+void nvcommon_set_cert_password(const char* password) {
+  Journal::Get().SetCertPassword(password == nullptr ? "" : password);
+}
+
+void nvcommon_set_listener(void (*listener)(void* context, int index), void* context) {
+  Journal::Get().SetListener(listener, context);
+}
 
 void nvcommon_reset() { Journal::Get().Reset(); }
 

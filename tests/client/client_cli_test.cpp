@@ -55,6 +55,9 @@ class ClientCommandLine : public ::testing::Test {
 std::string* ClientCommandLine::dir_ = nullptr;
 
 TEST_F(ClientCommandLine, PrintsTheMenuOfEachRole) {
+  ClientRun utf8 = Start({"--user", "operator", "--password", "demo", "--print-menu", "--utf8"});
+  ASSERT_EQ(utf8.exitCode, 0) << utf8.err.toStdString();
+  EXPECT_TRUE(utf8.out.contains(QString::fromUtf8("MENU=//表单(&F) ;COMMAND=3"))) << utf8.out.toStdString();
   ClientRun op = Start({"--user", "operator", "--password", "demo", "--print-menu"});
   ASSERT_EQ(op.exitCode, 0) << op.err.toStdString();
   EXPECT_TRUE(op.out.contains("COMMAND=2 ")) << op.out.toStdString();
@@ -82,8 +85,123 @@ TEST_F(ClientCommandLine, ClicksAndSavesTheWindow) {
   ASSERT_TRUE(std::filesystem::exists(picture));
   EXPECT_GT(std::filesystem::file_size(picture), 1000u);
   ClientRun missing = Start({"--user", "operator", "--password", "demo", "--open", "2", "--click", "btnNope"});
-  EXPECT_NE(missing.exitCode, 0);
+  EXPECT_EQ(missing.exitCode, 4);
   EXPECT_TRUE(missing.err.contains("btnNope"));
+}
+
+// The scripting window of the test module (command 3): its currency box fills only once the
+// window has loaded, so every step below also shows that the steps waited for it.
+class ClientScripting : public ClientCommandLine {
+ protected:
+  static ClientRun Form(QStringList steps) {
+    QStringList args{"--user", "operator", "--password", "demo", "--open", "3"};
+    return Start(args + steps);
+  }
+};
+
+TEST_F(ClientScripting, StepsFillEveryKindOfControlInOrderAndPrintWhatTheWindowShows) {
+  ClientRun run = Form({"--print-text", "cbxCcy", "--set", "edName=Acme", "--set", "cbxCcy=EUR",
+                        "--print-text", "cbxCcy", "--set", "cbxCcy=USD-美元", "--print-text", "cbxCcy",
+                        "--set", "cbxCcy=USD", "--set", "chkFlag=1", "--set", "rbtnSecond=1",
+                        "--set", "dtDate=2026-03-31", "--set", "lvRows=0,2", "--set", "lvChecks=EF2",
+                        "--print-text", "edName", "--print-text", "chkFlag", "--print-text", "rbtnFirst",
+                        "--print-text", "dtDate", "--print-list", "lvRows"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, QString::fromUtf8("cbxCcy: \n"
+                                       "cbxCcy: EUR-欧元\n"
+                                       "cbxCcy: USD-美元\n"
+                                       "edName: Acme\n"
+                                       "chkFlag: 1\n"
+                                       "rbtnFirst: 0\n"
+                                       "dtDate: 2026-03-31\n"
+                                       "编号\t金额\n"
+                                       "EF1\t100.00\n"
+                                       "EF2\t200.00\n"
+                                       "EF3\t300.00\n"));
+}
+
+TEST_F(ClientScripting, AStepThatCannotBeDoneEndsTheRunWithCode4AndOneLine) {
+  struct Case {
+    QStringList steps;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"--set", "edNope=1"}, "no control named edNope"},
+      {{"--set", "cbxCcy=JPY"}, "cbxCcy: has no entry \"JPY\""},
+      {{"--set", "chkFlag=yes"}, "chkFlag: takes 1 or 0"},
+      {{"--set", "rbtnFirst=0"}, "rbtnFirst: is cleared by choosing another radio button"},
+      {{"--set", "dtDate=1999-12-31"}, "dtDate: takes dates from 2000-01-01"},
+      {{"--set", "dtDate=31.12.2026"}, "dtDate: takes a date YYYY-MM-DD"},
+      {{"--set", "edName=far too long a name"}, "edName: takes at most 10 characters"},
+      {{"--set", "lvRows=7"}, "lvRows: has no row 7 (it has 3)"},
+      {{"--set", "lvRows=EF9"}, "lvRows: has no row that reads \"EF9\""},
+      {{"--click", "btnPrint"}, "btnPrint is disabled"},
+      {{"--print-list", "edName"}, "edName is not a list"},
+  };
+  for (const Case& c : cases) {
+    ClientRun run = Form(c.steps + QStringList{"--print-text", "edName"});
+    EXPECT_EQ(run.exitCode, 4) << c.steps.join(' ').toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.reason))) << run.err.toStdString();
+    EXPECT_EQ(run.err.count("nelvar-client:"), 1) << run.err.toStdString();
+    EXPECT_EQ(run.out, "") << "the steps after the failed one ran";
+  }
+}
+
+TEST_F(ClientScripting, QuestionsAreAnsweredAndEveryDialogIsPrinted) {
+  ClientRun declined = Form({"--print-messages", "--set", "edName=Acme", "--click", "btnSubmit"});
+  ASSERT_EQ(declined.exitCode, 0) << declined.err.toStdString();
+  EXPECT_EQ(declined.out, QString::fromUtf8("question: 提交?\n"));
+
+  ClientRun accepted = Form({"--print-messages", "--answer", "yes", "--set", "edName=Acme", "--set", "cbxCcy=USD",
+                             "--click", QString::fromUtf8("提交(&S)"), "--click", QString::fromUtf8("提交"),
+                             "--print-text", "lblName"});
+  ASSERT_EQ(accepted.exitCode, 0) << accepted.err.toStdString();
+  EXPECT_EQ(accepted.out, QString::fromUtf8("question: 提交?\n"
+                                            "message: 已提交 Acme/USD\n"
+                                            "question: 提交?\n"
+                                            "lblName: 客户名称\n"));
+}
+
+TEST_F(ClientScripting, FileDialogsTakeTheAnswerFilesInOrderAndCancelAfterThem) {
+  ClientRun run = Form({"--print-messages", "--answer-file", "/tmp/in-1.csv", "--click", "btnImport", "--print-text",
+                        "lblFile", "--click", "btnImport", "--print-text", "lblFile"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "file: Import\nlblFile: /tmp/in-1.csv\nfile: Import\nlblFile: \n");
+}
+
+TEST_F(ClientScripting, StepsAddressTheModalWindowAStepOpenedAndLeftoversAreClosed) {
+  ClientRun run = Form({"--click", "btnNote", "--set", "edNote=seen", "--click", QString::fromUtf8("确定"),
+                        "--print-text", "lblNote", "--click", "btnNote", "--print-text", "*"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "lblNote: seen\nedNote: \n");
+}
+
+TEST_F(ClientScripting, EveryStatusTextIsPrintedAndAnUnknownCommandSaysSo) {
+  ClientRun run = Start({"--user", "operator", "--password", "demo", "--open", "77", "--print-messages"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.startsWith(QString::fromUtf8("status: 模块 TestModule 没有命令 77\n"))) << run.out.toStdString();
+  ClientRun status = Start({"--user", "operator", "--password", "demo", "--open", "2", "--print-messages",
+                            "--click", "btnStatus", "--print-text", "statusText"});
+  ASSERT_EQ(status.exitCode, 0) << status.err.toStdString();
+  EXPECT_EQ(status.out, QString::fromUtf8("status: 查询完成\nstatusText: 查询完成\n"));
+}
+
+TEST_F(ClientScripting, HelpAndBadOptionsAnswerWithoutADisplay) {
+  for (QStringList args : {QStringList{"--help"}, QStringList{"--frobnicate"}, QStringList{"--answer", "maybe"},
+                           QStringList{"--set", "novalue"}}) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(std::getenv("KX_CLIENT_EXE")), args);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    bool help = args.front() == "--help";
+    EXPECT_EQ(process.exitCode(), help ? 0 : 2) << args.join(' ').toStdString();
+    QString printed = QString::fromUtf8(help ? process.readAllStandardOutput() : process.readAllStandardError());
+    EXPECT_TRUE(printed.contains("usage: nelvar-client")) << printed.toStdString();
+  }
 }
 
 TEST_F(ClientCommandLine, LoadsTheModulesItsSettingsList) {

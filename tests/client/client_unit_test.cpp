@@ -87,8 +87,9 @@ std::vector<const char*> Args(std::initializer_list<const char*> list) {
 
 TEST(ClientOptions, ReadsEveryOption) {
   auto args = Args({"--user", "operator", "--password", "demo", "--open", "0x18", "--param",
-                    "[data]\\r\\nTRXNBR=1 ;\\r\\n", "--print-opened", "--click", "btnQry", "--click",
-                    "btnExit", "--screenshot", "/tmp/x.png", "--bank", "embedded:/tmp/b.db",
+                    "[data]\\r\\nTRXNBR=1 ;\\r\\n", "--print-opened", "--set", "cbxCCY=USD=x", "--click",
+                    "btnQry", "--print-list", "lvResult", "--answer", "yes", "--answer-file", "/tmp/a b.csv",
+                    "--print-text", "*", "--click", "btnExit", "--print-messages", "--utf8", "--screenshot", "/tmp/x.png", "--bank", "embedded:/tmp/b.db",
                     "--popup-menu", "2", "--whole-window", "-platform", "offscreen"});
   ParsedOptions parsed = ParseClientOptions(static_cast<int>(args.size()), args.data());
   ASSERT_EQ(parsed.error, "");
@@ -98,7 +99,20 @@ TEST(ClientOptions, ReadsEveryOption) {
   EXPECT_EQ(*o.open, "0x18");
   EXPECT_EQ(o.param, "[data]\r\nTRXNBR=1 ;\r\n");
   EXPECT_TRUE(o.printOpened);
-  EXPECT_EQ(o.clicks, (std::vector<std::string>{"btnQry", "btnExit"}));
+  using K = ScriptStep::Kind;
+  ASSERT_EQ(o.steps.size(), 5u);
+  const std::pair<K, std::string> steps[] = {
+      {K::Set, "cbxCCY"}, {K::Click, "btnQry"}, {K::PrintList, "lvResult"}, {K::PrintText, "*"}, {K::Click, "btnExit"}};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(o.steps[i].kind, steps[i].first) << i;
+    EXPECT_EQ(o.steps[i].name, steps[i].second) << i;
+  }
+  EXPECT_EQ(o.steps[0].value, "USD=x");
+  EXPECT_EQ(o.answers, std::vector<bool>{true});
+  EXPECT_EQ(o.answerFiles, std::vector<std::string>{"/tmp/a b.csv"});
+  EXPECT_TRUE(o.printMessages);
+  EXPECT_TRUE(o.utf8);
+  EXPECT_TRUE(o.Scripted());
   EXPECT_EQ(o.screenshot, "/tmp/x.png");
   EXPECT_EQ(o.bank, "embedded:/tmp/b.db");
   EXPECT_EQ(o.popupMenu, 2);
@@ -111,6 +125,9 @@ TEST(ClientOptions, RefusesWhatItCannotUse) {
       {Args({"--open"}), "missing value after --open"},
       {Args({"--user", "a"}), "--user needs --password"},
       {Args({"--frobnicate"}), "unknown option --frobnicate"},
+      {Args({"--set", "=1"}), "--set needs NAME=VALUE, got =1"},
+      {Args({"--set", "edName"}), "--set needs NAME=VALUE, got edName"},
+      {Args({"--answer", "ok"}), "--answer takes yes or no, got ok"},
   };
   for (const Case& c : cases) {
     ParsedOptions parsed = ParseClientOptions(static_cast<int>(c.args.size()), c.args.data());

@@ -4,8 +4,15 @@
 #include <dlfcn.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdint>
@@ -16,6 +23,7 @@
 
 #include "nvplatform/export.h"
 #include "nvplatform/hostmsg.h"
+#include "testmodule.h"
 
 namespace {
 
@@ -55,12 +63,54 @@ void Send(std::uint32_t message, std::intptr_t first, std::intptr_t second) {
   SendHostMessage(MainForm(), message, first, second);
 }
 
+std::string Base64(const std::string& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t chunk = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) chunk |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) chunk |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[(chunk >> 18) & 63];
+    out += kDigits[(chunk >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(chunk >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[chunk & 63] : '=';
+  }
+  return out;
+}
+
+// Calls "Common" as the module's host services do; the answer text, or "<failed>".
+std::string CallCommon(int command, const std::string& fields) {
+  using CallFn = int (*)(const char*, const char*, const char*, char**, char*, int);
+  auto call = reinterpret_cast<CallFn>(dlsym(g_hostLib, "nvctx_5"));
+  auto release = reinterpret_cast<FreeFn>(dlsym(g_hostLib, "nvctx_3"));
+  std::string commandText = "COMMAND=" + std::to_string(command) + " ;MODULE_NAME=Common";
+  std::string params = "[data]\r\n" + fields + "\r\n";
+  char err[256] = {};
+  char* answer = nullptr;
+  if (call == nullptr || call("Common", commandText.c_str(), params.c_str(), &answer, err, sizeof err) != 0) {
+    return "<failed>";
+  }
+  std::string text = answer != nullptr ? answer : "";
+  release(answer);
+  return text;
+}
+
+std::string BoxFields(const std::string& gbkText) {
+  return "data=" + Base64("") + " ;text=" + Base64(gbkText) + " ;title=" + Base64("Test") + " ;";
+}
+
+void Register(QWidget* window) {
+  std::uint32_t id = g_nextId++;
+  window->setProperty("nvWindowId", id);
+  if (!window->property("nvTag").isValid()) window->setProperty("nvTag", 0);
+  QObject::connect(window, &QObject::destroyed, [id]() { g_windows.erase(id); });
+  g_windows[id] = window;
+}
+
 QWidget* NewWindow(const char* className, const QString& title, bool tagged, const std::string& params) {
   auto* window = new QWidget;
-  std::uint32_t id = g_nextId++;
   window->setObjectName(className);
   window->setWindowTitle(title);
-  window->setProperty("nvWindowId", id);
   window->setProperty("nvTag", tagged ? 1 : 0);
   window->resize(480, 320);
   auto* layout = new QVBoxLayout(window);
@@ -92,10 +142,132 @@ QWidget* NewWindow(const char* className, const QString& title, bool tagged, con
   QObject::connect(exit, &QPushButton::clicked, window, [window]() {
     Send(NVMSG_WINDOW_CLOSED, static_cast<std::intptr_t>(window->winId() & 0xFFFFFFFFu), 0);
   });
-  QObject::connect(window, &QObject::destroyed, [id]() { g_windows.erase(id); });
-  g_windows[id] = window;
+  Register(window);
   return window;
 }
+
+QString Utf8Of(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+TTemplateFrm::TTemplateFrm() {
+  initTimer_.setSingleShot(true);
+  connect(&initTimer_, &QTimer::timeout, this, [this]() { InitForm(); });
+}
+
+void TTemplateFrm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  initTimer_.start(50);
+}
+
+TTestFormFrm::TTestFormFrm() {
+  setObjectName("TTestFormFrm");
+  setWindowTitle(Utf8Of("测试表单"));
+  auto* layout = new QVBoxLayout(this);
+  name_ = new QLineEdit;
+  name_->setObjectName("edName");
+  name_->setMaxLength(10);
+  currency_ = new QComboBox;
+  currency_->setObjectName("cbxCcy");
+  auto* flag = new QCheckBox("flag");
+  flag->setObjectName("chkFlag");
+  auto* first = new QRadioButton("first");
+  first->setObjectName("rbtnFirst");
+  first->setChecked(true);
+  auto* second = new QRadioButton("second");
+  second->setObjectName("rbtnSecond");
+  auto* date = new QDateEdit(QDate(2026, 1, 1));
+  date->setObjectName("dtDate");
+  date->setDisplayFormat("yyyy-MM-dd");
+  date->setMinimumDate(QDate(2000, 1, 1));
+  auto* rows = new QTableWidget(3, 2);
+  rows->setObjectName("lvRows");
+  rows->setHorizontalHeaderLabels({Utf8Of("编号"), Utf8Of("金额")});
+  rows->setSelectionBehavior(QAbstractItemView::SelectRows);
+  rows->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  auto* checks = new QTableWidget(3, 1);
+  checks->setObjectName("lvChecks");
+  checks->setHorizontalHeaderLabels({Utf8Of("编号")});
+  for (int row = 0; row < 3; ++row) {
+    QString number = QStringLiteral("EF%1").arg(row + 1);
+    rows->setItem(row, 0, new QTableWidgetItem(number));
+    rows->setItem(row, 1, new QTableWidgetItem(QStringLiteral("%1.00").arg((row + 1) * 100)));
+    auto* check = new QTableWidgetItem(number);
+    check->setFlags(check->flags() | Qt::ItemIsUserCheckable);
+    check->setCheckState(Qt::Unchecked);
+    checks->setItem(row, 0, check);
+  }
+  auto* label = new QLabel(Utf8Of("客户名称"));
+  label->setObjectName("lblName");
+  file_ = new QLabel;
+  file_->setObjectName("lblFile");
+  note_ = new QLabel;
+  note_->setObjectName("lblNote");
+  auto* submit = new QPushButton(Utf8Of("提交(&S)"));
+  submit->setObjectName("btnSubmit");
+  auto* choose = new QPushButton(Utf8Of("导入..."));
+  choose->setObjectName("btnImport");
+  auto* modal = new QPushButton(Utf8Of("备注"));
+  modal->setObjectName("btnNote");
+  auto* disabled = new QPushButton(Utf8Of("打印"));
+  disabled->setObjectName("btnPrint");
+  disabled->setEnabled(false);
+  for (QWidget* widget : std::initializer_list<QWidget*>{label, name_, currency_, flag, first, second, date, rows,
+                                                        checks, file_, note_, submit, choose, modal, disabled}) {
+    layout->addWidget(widget);
+  }
+  connect(submit, &QPushButton::clicked, this, &TTestFormFrm::Submit);
+  connect(choose, &QPushButton::clicked, this, [this]() {
+    file_->setText(QString::fromLocal8Bit(CallCommon(30, "Dir= ;Filter=All (*) ;Title=Import ;").c_str()));
+  });
+  connect(modal, &QPushButton::clicked, this, &TTestFormFrm::OpenModal);
+}
+
+void TTestFormFrm::InitForm() {
+  // Filled only once loaded: a step that ran earlier would find the box empty.
+  currency_->clear();
+  currency_->addItem(Utf8Of("USD-美元"), QByteArray("USD"));
+  currency_->addItem(Utf8Of("EUR-欧元"), QByteArray("EUR"));
+  currency_->setCurrentIndex(-1);
+}
+
+void TTestFormFrm::Submit() {
+  // GBK "submit?" and "submitted".
+  if (CallCommon(16, BoxFields("\xCC\xE1\xBD\xBB?")) != "mrYes") return;
+  std::string values = name_->text().toStdString() + "/" + currency_->currentData().toByteArray().toStdString();
+  CallCommon(11, BoxFields("\xD2\xD1\xCC\xE1\xBD\xBB " + values));
+}
+
+void TTestFormFrm::OpenModal() {
+  TTestModalFrm modal(this);
+  if (modal.exec() == QDialog::Accepted) note_->setText(modal.Note());
+}
+
+TTestModalFrm::TTestModalFrm(QWidget* owner) : QDialog(owner) {
+  setObjectName("TTestModalFrm");
+  setProperty("nvInitialised", false);
+  auto* layout = new QVBoxLayout(this);
+  note_ = new QLineEdit;
+  note_->setObjectName("edNote");
+  note_->setEnabled(false);
+  auto* ok = new QPushButton(Utf8Of("确定(&O)"));
+  ok->setObjectName("btnOk");
+  layout->addWidget(note_);
+  layout->addWidget(ok);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString TTestModalFrm::Note() const { return note_->text(); }
+
+void TTestModalFrm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  QTimer::singleShot(50, this, [this]() {
+    note_->setEnabled(true);
+    setProperty("nvInitialised", true);
+  });
+}
+
+namespace {
 
 void HandOver(QWidget* window) {
   std::memset(g_embed, 0, sizeof g_embed);
@@ -128,6 +300,8 @@ NV_EXPORT int GetConfig(char** buffer) {
     text += "MENU=Business(&B) ;STATUS=ENABLED\r\nMENU=/Queries(&Q) ;STATUS=ENABLED\r\n";
     text += "MENU=//Query window(&A) ;COMMAND=1 ;STATUS=ENABLED\r\n";
     if (operatorRole) text += "MENU=//Apply window(&C) ;COMMAND=2 ;STATUS=ENABLED\r\n";
+    // GBK "form"
+    if (operatorRole) text += "MENU=//\xB1\xED\xB5\xA5(&F) ;COMMAND=3 ;STATUS=ENABLED\r\n";
     if (approverRole) text += "MENU=//Approve window(&D) ;COMMAND=8 ;STATUS=ENABLED\r\n";
     text += "[CUSTOM-CALLFUNC]\r\n";
     if (approverRole) text += "KEY=N33010Auth ;COMMAND=8\r\n";
@@ -148,6 +322,12 @@ NV_EXPORT int CallFunc(const char* command, const char* params, int, int) {
     case 2: className = "TTestApplyFrm"; title = QString::fromUtf8("测试申请"); tagged = true; break;
     case 8: className = "TTestAuthFrm"; title = QString::fromUtf8("测试审批"); break;
     case 24: className = "TTestNoticeFrm"; title = QString::fromUtf8("测试通知"); break;
+    case 3: {
+      auto* form = new TTestFormFrm;
+      Register(form);
+      HandOver(form);
+      return 0;
+    }
     default: return 2;
   }
   HandOver(NewWindow(className, title, tagged, params != nullptr ? params : ""));

@@ -9,12 +9,16 @@
 //   11, 12  information boxes: text, title, data (Base64)           → "mrOk"
 //   16 confirmation: text, title, data (Base64)                     → "mrYes" or "mrNo"
 //   22 certificate password                                          → "mrOk" or "mrCancel"
+//   30 open-file dialog: Title, Filter (Qt syntax), Dir (all GBK)    → the chosen path (GBK), "" if cancelled
+//   31 save-file dialog: Title, Filter, Dir, Name (suggested name)   → the chosen path (GBK), "" if cancelled
 // Any other command fails. Dialogs are Qt dialogs on the calling (user-interface) thread.
 //
-// Test mode (NVCOMMON_TEST_MODE=1 in the environment, or nvcommon_set_test_mode(1)): no dialog
-// is shown; every call is recorded and answered from the scripted queue, or, when the queue is
-// empty, with the default answer (11/12/2 "mrOk", 16 "mrNo", 4 the given date, 22 "mrCancel").
-// Passwords are never recorded.
+// Test mode (NVCOMMON_TEST_MODE=1 in the environment, or nvcommon_set_test_mode(1)), which is
+// also the client's scripted mode: no dialog is shown; every call is recorded and answered from
+// the scripted queues, or, when they are empty, with the default answer (11/12/2 "mrOk", 16
+// "mrNo", 4 the given date, 22 "mrCancel" — "mrOk" once a certificate password is set —, 30/31
+// "" as if cancelled). Questions (16) take the question queue first, then the general one; file
+// dialogs (30, 31) only their own queue. Passwords are never recorded.
 #include "nvplatform/export.h"
 
 NV_EXPORT int InitModule(void* hostContext);
@@ -30,7 +34,15 @@ NV_EXPORT void FreeBuffer(char* buffer);
 NV_EXPORT void nvcommon_set_test_mode(int on);
 // Appends one scripted answer (used in order by the next dialogs).
 NV_EXPORT void nvcommon_push_answer(const char* answer);
-// Clears the journal and the scripted answers.
+// Appends one answer for questions only ("mrYes" or "mrNo").
+NV_EXPORT void nvcommon_push_question_answer(const char* answer);
+// Appends one path (GBK) for the file dialogs (30, 31); "" answers as cancelled.
+NV_EXPORT void nvcommon_push_file_answer(const char* path);
+// The certificate password a scripted run gives command 22 (kept in memory only, until reset).
+NV_EXPORT void nvcommon_set_cert_password(const char* password);
+// Calls `listener` with the index of each journal entry as it is recorded (null to stop).
+NV_EXPORT void nvcommon_set_listener(void (*listener)(void* context, int index), void* context);
+// Clears the journal, the scripted answers and the certificate password.
 NV_EXPORT void nvcommon_reset();
 NV_EXPORT int nvcommon_record_count();
 // One field of journal entry `index`: "command", "text", "title", "data" (decoded GBK), "params"

@@ -1,0 +1,58 @@
+#pragma once
+// The test module's windows for scripted runs. TTemplateFrm stands in for the module
+// framework's class of that name: it runs InitForm() 50 ms after showing and marks nothing, so
+// the client must wait for it by the framework's timing. TTestModalFrm marks its loading with
+// the dynamic property nvInitialised, as a window of a framework that sets it.
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+class TTemplateFrm : public QWidget {
+  Q_OBJECT
+ public:
+  TTemplateFrm();
+
+ protected:
+  virtual void InitForm() = 0;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QTimer initTimer_;
+};
+
+// Command 3: every kind of control a scripted run fills, a question, a file dialog and a modal
+// window.
+class TTestFormFrm : public TTemplateFrm {
+  Q_OBJECT
+ public:
+  TTestFormFrm();
+
+ protected:
+  void InitForm() override;
+
+ private:
+  void Submit();
+  void OpenModal();
+
+  QComboBox* currency_ = nullptr;
+  QLineEdit* name_ = nullptr;
+  QLabel* file_ = nullptr;
+  QLabel* note_ = nullptr;
+};
+
+class TTestModalFrm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TTestModalFrm(QWidget* owner);
+  QString Note() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QLineEdit* note_ = nullptr;
+};
