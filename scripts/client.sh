@@ -39,10 +39,15 @@ echo "No display found: a short guided tour of the Nelvar client, offscreen."
 step "log-in dialog" client-tour-login.png "$@"
 step "main window of '$USER_NAME' with the application menu" client-tour-main.png \
   --user "$USER_NAME" --password "$PASSWORD" --popup-menu 1 "$@"
+# The steps fill the conditions as a user would; a range of 90 days reaches the seed's business.
+SINCE=$(date -d '-90 days' +%F)
 step "buyer-seller associated limit query" client-tour-associated-limits.png \
   --user "$USER_NAME" --password "$PASSWORD" --open 10 --click btnQry "$@"
-step "receivables detail query" client-tour-receivables.png \
-  --user "$USER_NAME" --password "$PASSWORD" --open 15 --click btnQry "$@"
-step "financing information query" client-tour-financing.png \
-  --user "$USER_NAME" --password "$PASSWORD" --open 19 --click btnQry "$@"
+step "receivables detail query since $SINCE" client-tour-receivables.png \
+  --user "$USER_NAME" --password "$PASSWORD" --open 15 --set "dtSTADAT=$SINCE" --click btnQry "$@"
+step "financing information query since $SINCE" client-tour-financing.png \
+  --user "$USER_NAME" --password "$PASSWORD" --open 19 --set "dtSTADAT=$SINCE" --click btnQry "$@"
+echo "  the receivables as the bank answered them (--print-list):"
+"$CLIENT" --user "$USER_NAME" --password "$PASSWORD" --open 15 --set "dtSTADAT=$SINCE" --click btnQry \
+  --print-list lvResult "$@" 2>/dev/null | head -n 6 | sed 's/^/    /' || true
 echo "The pictures are in $(cd "$OUT" && pwd)/"

@@ -1,6 +1,7 @@
 #include "clientoptions.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -75,11 +76,27 @@ bool ReadStep(ScriptStep::Kind kind, const std::string& value, ScriptStep& step,
 
 }  // namespace
 
+bool ReadSecretFile(const std::string& path, std::string& secret, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::getline(file, secret);
+  if (!secret.empty() && secret.back() == '\r') secret.pop_back();
+  if (secret.empty()) {
+    error = path + " holds no password on its first line";
+    return false;
+  }
+  return true;
+}
+
 ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
   ParsedOptions parsed;
   ClientOptions& o = parsed.options;
   std::map<std::string_view, std::string*> valued = {
       {"--user", &o.user},   {"--password", &o.password}, {"--param", &o.param},
+      {"--password-file", &o.passwordFile}, {"--cert-password-file", &o.certPasswordFile},
       {"--screenshot", &o.screenshot}, {"--bank", &o.bank}, {"--module", &o.module}};
   std::map<std::string_view, bool*> flags = {
       {"--print-opened", &o.printOpened}, {"--print-menu", &o.printMenu}, {"--whole-window", &o.wholeWindow},
@@ -126,13 +143,16 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
     return parsed;
   }
   o.param = UnescapeParam(o.param);
-  if (!o.user.empty() && o.password.empty()) parsed.error = "--user needs --password";
+  if (!o.password.empty() && !o.passwordFile.empty()) parsed.error = "--password and --password-file exclude each other";
+  else if (!o.user.empty() && o.password.empty() && o.passwordFile.empty()) parsed.error = "--user needs --password or --password-file";
   return parsed;
 }
 
 std::string ClientUsage() {
   return "usage: nelvar-client [options]\n"
          "  --user NAME --password PW  log in without the dialog\n"
+         "  --password-file FILE       read the password from FILE's first line instead (not shown in ps)\n"
+         "  --cert-password-file FILE  answer the certificate-password prompt of a scripted run from FILE\n"
          "  --open TEXT                call CallFunc with TEXT as the command text\n"
          "  --param TEXT               parameter text for --open (\\r \\n escapes)\n"
          "  --print-opened             print each window handed over and CallFunc's result, then exit\n"

@@ -15,6 +15,8 @@ struct ScriptStep {
 struct ClientOptions {
   std::string user;                  // --user: log in without the dialog (needs --password)
   std::string password;              // --password; never logged or shown
+  std::string passwordFile;          // --password-file FILE: the password from a file, out of `ps`
+  std::string certPasswordFile;      // --cert-password-file FILE: answers Common's certificate prompt
   std::optional<std::string> open;   // --open: command text handed to CallFunc unchanged
   std::string param;                 // --param: parameter text for --open, \r \n \t \\ unescaped
   bool printOpened = false;          // --print-opened
@@ -44,6 +46,10 @@ struct ParsedOptions {
 // Reads the client's options from argv; unknown options that start with a single '-' belong to
 // Qt and are skipped with their value. Needs argv[0].
 ParsedOptions ParseClientOptions(int argc, const char* const* argv);
+
+// Reads a password from the first line of `path` (without its line end) into `secret`; false
+// with `error` when the file cannot be read or the line is empty.
+bool ReadSecretFile(const std::string& path, std::string& secret, std::string& error);
 
 // Turns the escapes \r, \n, \t and \\ into their characters; any other backslash stays.
 std::string UnescapeParam(const std::string& text);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -56,10 +57,15 @@ int main(int argc, char** argv) {
   if (options.Scripted() && !run.Prepare()) return 1;
 
   if (!options.user.empty()) {
-    QString error;
-    if (!client.Login(QString::fromStdString(options.user), QString::fromStdString(options.password), error)) {
-      return Fail(QStringLiteral("log-in refused: ") + error);
+    std::string password = options.password;
+    std::string fileError;
+    if (!options.passwordFile.empty() && !ReadSecretFile(options.passwordFile, password, fileError)) {
+      return Fail(QStringLiteral("--password-file: ") + QString::fromStdString(fileError));
     }
+    QString error;
+    bool loggedIn = client.Login(QString::fromStdString(options.user), QString::fromStdString(password), error);
+    std::fill(password.begin(), password.end(), '\0');
+    if (!loggedIn) return Fail(QStringLiteral("log-in refused: ") + error);
   } else if (options.printMenu || options.open) {
     if (!client.LoginInteractive()) return Fail(QStringLiteral("not logged in"));
   }

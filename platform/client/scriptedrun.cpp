@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <algorithm>
 
 #include "clientapp.h"
 #include "controldriver.h"
@@ -94,6 +95,16 @@ bool ScriptedRun::Prepare() {
   std::vector<std::string> paths;
   for (const std::string& path : options_.answerFiles) paths.push_back(gbk::FromQString(QString::fromLocal8Bit(path.c_str())));
   common_.AnswerFileDialogs(paths);
+  if (!options_.certPasswordFile.empty()) {
+    std::string password;
+    std::string error;
+    if (!ReadSecretFile(options_.certPasswordFile, password, error)) {
+      std::fprintf(stderr, "nelvar-client: --cert-password-file: %s\n", error.c_str());
+      return false;
+    }
+    common_.SetCertPassword(password);
+    std::fill(password.begin(), password.end(), '\0');
+  }
   return true;
 }
 

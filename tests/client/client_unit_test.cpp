@@ -123,7 +123,8 @@ TEST(ClientOptions, RefusesWhatItCannotUse) {
   struct Case { std::vector<const char*> args; const char* error; };
   const Case cases[] = {
       {Args({"--open"}), "missing value after --open"},
-      {Args({"--user", "a"}), "--user needs --password"},
+      {Args({"--user", "a"}), "--user needs --password or --password-file"},
+      {Args({"--user", "a", "--password", "b", "--password-file", "/f"}), "--password and --password-file exclude each other"},
       {Args({"--frobnicate"}), "unknown option --frobnicate"},
       {Args({"--set", "=1"}), "--set needs NAME=VALUE, got =1"},
       {Args({"--set", "edName"}), "--set needs NAME=VALUE, got edName"},

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base64.h"
 #include "nvplatform/hostctx.h"
@@ -54,6 +55,16 @@ void nvcommon_set_test_mode(int on) { Sym<void (*)(int)>(CommonLib(), "nvcommon_
 void nvcommon_reset() { Sym<void (*)()>(CommonLib(), "nvcommon_reset")(); }
 void nvcommon_push_answer(const char* a) { Sym<void (*)(const char*)>(CommonLib(), "nvcommon_push_answer")(a); }
 int nvcommon_record_count() { return Sym<int (*)()>(CommonLib(), "nvcommon_record_count")(); }
+void nvcommon_push_question_answer(const char* a) {
+  Sym<void (*)(const char*)>(CommonLib(), "nvcommon_push_question_answer")(a);
+}
+void nvcommon_push_file_answer(const char* a) { Sym<void (*)(const char*)>(CommonLib(), "nvcommon_push_file_answer")(a); }
+void nvcommon_set_cert_password(const char* p) {
+  Sym<void (*)(const char*)>(CommonLib(), "nvcommon_set_cert_password")(p);
+}
+void nvcommon_set_listener(void (*listener)(void*, int), void* context) {
+  Sym<void (*)(void (*)(void*, int), void*)>(CommonLib(), "nvcommon_set_listener")(listener, context);
+}
 const char* nvcommon_record_field(int i, const char* f) {
   return Sym<const char* (*)(int, const char*)>(CommonLib(), "nvcommon_record_field")(i, f);
 }
@@ -128,6 +139,47 @@ TEST_F(CommonModule, DatePickerBusinessModeAndCertificatePassword) {
   EXPECT_EQ(Call("22", "[data]\r\n"), "mrCancel");
   nvcommon_push_answer("mrOk");
   EXPECT_EQ(Call("22", "[data]\r\n"), "mrOk");
+}
+
+TEST_F(CommonModule, FileDialogsQuestionsAndBoxesEachTakeOnlyTheirOwnAnswers) {
+  TIniPlus open;
+  open.PutProperty("data", NVProperty{{"Title", "\xB5\xBC\xC8\xEB"}, {"Filter", "CSV (*.csv)"}, {"Dir", ""}}, 0);
+  TIniPlus save;
+  save.PutProperty("data", NVProperty{{"Title", "Save"}, {"Filter", "All (*)"}, {"Dir", "/tmp"}, {"Name", "a.csv"}}, 0);
+  std::vector<int> heard;
+  nvcommon_set_listener([](void* context, int index) { static_cast<std::vector<int>*>(context)->push_back(index); },
+                        &heard);
+  nvcommon_push_file_answer("/tmp/\xB7\xA2\xC6\xB1.csv");  // a GBK path
+  nvcommon_push_question_answer("mrYes");
+  EXPECT_EQ(Call("11", BoxParams("NVIF000", "T", "")), "mrOk");
+  EXPECT_EQ(Call("COMMAND=30 ;MODULE_NAME=Common", open.ToStream()), "/tmp/\xB7\xA2\xC6\xB1.csv");
+  EXPECT_EQ(Call("31", save.ToStream()), "");
+  EXPECT_EQ(Call("16", BoxParams("Q", "T", "")), "mrYes");
+  EXPECT_EQ(Call("16", BoxParams("Q", "T", "")), "mrNo");
+  nvcommon_set_listener(nullptr, nullptr);
+  EXPECT_EQ(heard, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(Field(1, "Title"), "\xB5\xBC\xC8\xEB");
+  EXPECT_EQ(Field(1, "Filter"), "CSV (*.csv)");
+  EXPECT_EQ(Field(2, "Name"), "a.csv");
+  EXPECT_EQ(Field(2, "answer"), "");
+
+  // A general answer is not taken by a file dialog; a question takes it when its own queue is empty.
+  nvcommon_push_answer("mrYes");
+  EXPECT_EQ(Call("30", open.ToStream()), "");
+  EXPECT_EQ(Call("16", BoxParams("Q", "T", "")), "mrYes");
+}
+
+TEST_F(CommonModule, CertificatePasswordOfAScriptedRunConfirmsAndIsNeverRecorded) {
+  EXPECT_EQ(Call("22", "[data]\r\n"), "mrCancel");
+  nvcommon_set_cert_password("s3cret");
+  EXPECT_EQ(Call("22", "[data]\r\n"), "mrOk");
+  for (int index = 0; index < nvcommon_record_count(); ++index) {
+    for (const char* field : {"params", "answer", "text", "data"}) {
+      EXPECT_EQ(Field(index, field).find("s3cret"), std::string::npos);
+    }
+  }
+  nvcommon_reset();
+  EXPECT_EQ(Call("22", "[data]\r\n"), "mrCancel");
 }
 
 TEST_F(CommonModule, UnknownCommandsAndMissingDataFail) {
