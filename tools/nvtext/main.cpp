@@ -9,6 +9,7 @@
 
 #include "base64.h"
 #include "nviniplus.h"
+#include "page.h"
 #include "recordsetjson.h"
 #include "tini.h"
 #include "tiniplus.h"
@@ -28,6 +29,10 @@ constexpr const char* kUsage =
     "  b64dec         Base64 decode (exit 1 when the text does not decode)\n"
     "  json           record-set text to JSON (GBK texts become UTF-8)\n"
     "  from-json      JSON back to record-set text (UTF-8 texts become GBK)\n"
+    "  page TEMPLATE [--codepage N]\n"
+    "                 the page the client shows for TEMPLATE (a GBK template file): section RECORD\n"
+    "                 holds the page record, section LINES the lines of its repeated blocks;\n"
+    "                 N is 936 (default), 950 or another code page (the page is then UTF-8)\n"
     "  --help         this text\n";
 
 std::string ReadAll() {
@@ -102,6 +107,23 @@ int FromJson() {
   return Write(set.ToText());
 }
 
+int Page(int argc, char** argv) {
+  if (argc < 3) return Fail("page needs a template file; see nvtext --help");
+  int codePage = 936;
+  if (argc == 5 && std::string_view(argv[3]) == "--codepage") {
+    const std::string_view number = argv[4];
+    if (number.empty() || number.size() > 5 || number.find_first_not_of("0123456789") != std::string_view::npos)
+      return Fail("--codepage takes a number, e.g. 936");
+    codePage = std::stoi(std::string(number));
+  } else if (argc != 3) {
+    return Fail("unexpected argument \"" + std::string(argv[argc - 1]) + "\"; see nvtext --help");
+  }
+  std::string page, warning, error;
+  if (!ComposeTemplatePage(argv[2], codePage, ReadAll(), page, warning, error)) return Fail(error);
+  if (!warning.empty()) std::fprintf(stderr, "nvtext: %s\n", warning.c_str());
+  return Write(page);
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2) {
     std::fputs(kUsage, stderr);
@@ -114,6 +136,7 @@ int Run(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (verb == "page") return Page(argc, argv);
   if (extra) return Fail("unexpected argument \"" + std::string(argv[argc - 1]) + "\"; see nvtext --help");
   if (verb == "canon") return Canon(option == "--host");
   if (verb == "ini-load") return Ini(false);
