@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <vector>
+
 namespace {
 
 constexpr int kErrLen = 256;
@@ -13,7 +15,7 @@ void Resolve(void* lib, F& entry, const char* name) {
 }
 
 void Check(int rc, const char* err) {
-  if (rc != 0) throw TException(err);
+  if (rc < 0) throw TException(err);
 }
 
 }  // namespace
@@ -21,8 +23,14 @@ void Check(int rc, const char* err) {
 TNVPrint::TNVPrint(void* printHandle, void* cryptHandle) {
   Resolve(printHandle, init_, "InitPrint");
   Resolve(printHandle, setConfig_, "SetConfigInfo");
+  Resolve(printHandle, getConfig_, "GetConfigInfo");
+  Resolve(printHandle, resetConfig_, "ResetConfigInfo");
   Resolve(printHandle, setup_, "Setup");
   Resolve(printHandle, preview_, "Preview");
+  Resolve(printHandle, printPage_, "PrintPage");
+  Resolve(printHandle, previewPage_, "PreviewPage");
+  Resolve(printHandle, pageToPdf_, "PrintPageToPdf");
+  Resolve(printHandle, htmlToPdf_, "PrintHtmlToPdf");
   char err[kErrLen] = {};
   Check(init_(cryptHandle, err, kErrLen), err);
 }
@@ -30,6 +38,20 @@ TNVPrint::TNVPrint(void* printHandle, void* cryptHandle) {
 void TNVPrint::SetConfigInfo(const std::string& name, const std::string& value) const {
   char err[kErrLen] = {};
   Check(setConfig_(name.c_str(), value.c_str(), err, kErrLen), err);
+}
+
+std::optional<std::string> TNVPrint::GetConfigInfo(const std::string& name) const {
+  char err[kErrLen] = {};
+  std::vector<char> value(4096);
+  const int rc = getConfig_(name.c_str(), value.data(), static_cast<int>(value.size()), err, kErrLen);
+  Check(rc, err);
+  if (rc == 1) return std::nullopt;
+  return std::string(value.data());
+}
+
+void TNVPrint::ResetConfigInfo(const std::string& name) const {
+  char err[kErrLen] = {};
+  Check(resetConfig_(name.c_str(), err, kErrLen), err);
 }
 
 void TNVPrint::Setup() const {
@@ -40,4 +62,26 @@ void TNVPrint::Setup() const {
 void TNVPrint::Preview(const std::string& title, const std::string& text) const {
   char err[kErrLen] = {};
   Check(preview_(title.c_str(), text.c_str(), err, kErrLen), err);
+}
+
+bool TNVPrint::PrintPage(const std::string& pagePath, bool withDialog) const {
+  char err[kErrLen] = {};
+  const int rc = printPage_(pagePath.c_str(), withDialog ? 1 : 0, err, kErrLen);
+  Check(rc, err);
+  return rc == 0;
+}
+
+void TNVPrint::PreviewPage(const std::string& pagePath) const {
+  char err[kErrLen] = {};
+  Check(previewPage_(pagePath.c_str(), err, kErrLen), err);
+}
+
+void TNVPrint::PrintPageToPdf(const std::string& pagePath, const std::string& pdfPath) const {
+  char err[kErrLen] = {};
+  Check(pageToPdf_(pagePath.c_str(), pdfPath.c_str(), err, kErrLen), err);
+}
+
+void TNVPrint::PrintHtmlToPdf(const std::string& title, const std::string& html, const std::string& pdfPath) const {
+  char err[kErrLen] = {};
+  Check(htmlToPdf_(title.c_str(), html.c_str(), pdfPath.c_str(), err, kErrLen), err);
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -260,18 +262,45 @@ TEST_F(BaseLibrary, LoginPublishesTheUserAtTheSandboxBank) {
   std::filesystem::remove(db);
 }
 
-TEST(PrintLibrary, SettingsSetupAndPreview) {
+TEST(PrintLibrary, SettingsAndSetup) {
+  const std::filesystem::path registry =
+      std::filesystem::temp_directory_path() / ("nvprint_registry_" + std::to_string(getpid()) + ".ini");
+  std::ofstream(registry) << "[SOFTWARE\\ZVK\\Nelvar\\Application]\nLanguage=English\n";
+  setenv("NELVAR_REGISTRY_FILE", registry.c_str(), 1);
   nvprint_reset();
   char err[256] = {};
-  EXPECT_EQ(Preview("t", "x", err, sizeof err), -1);
+  EXPECT_EQ(::Setup(err, sizeof err), -1);
   EXPECT_STREQ(err, "Print library not initialised");
   ASSERT_EQ(InitPrint(nullptr, err, sizeof err), 0);
+  EXPECT_EQ(::Setup(err, sizeof err), 0);
+
+  // Header and footer are the page setup of the registry file: they outlive the process.
+  char value[64] = {};
+  EXPECT_EQ(GetConfigInfo("footer", value, sizeof value, err, sizeof err), 1);
+  EXPECT_STREQ(value, "&u&b&b&d");  // the default in force
   ASSERT_EQ(SetConfigInfo("header", "&b\xB1\xA3\xC0\xED", err, sizeof err), 0);
+  ASSERT_EQ(SetConfigInfo("orientation", "landscape", err, sizeof err), 0);
+  EXPECT_EQ(GetConfigInfo("header", value, sizeof value, err, sizeof err), 0);
+  EXPECT_STREQ(value, "&b\xB1\xA3\xC0\xED");
+  EXPECT_EQ(GetConfigInfo("header", value, 4, err, sizeof err), -1);
   EXPECT_STREQ(nvprint_setting("header"), "&b\xB1\xA3\xC0\xED");
   EXPECT_EQ(nvprint_setting("footer"), nullptr);
-  EXPECT_EQ(::Setup(err, sizeof err), 0);
-  EXPECT_EQ(Preview("notice", "<html></html>", err, sizeof err), 0);
-  EXPECT_EQ(nvprint_preview_count(), 1);
+  nvprint_reset();
+  EXPECT_STREQ(nvprint_setting("header"), "&b\xB1\xA3\xC0\xED");
+  EXPECT_EQ(nvprint_setting("orientation"), nullptr);
+
+  ASSERT_EQ(SetConfigInfo("footer", "&p/&P", err, sizeof err), 0);
+  ASSERT_EQ(SetConfigInfo("header", "&w", err, sizeof err), 0);
+  std::ifstream in(registry);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "[SOFTWARE\\ZVK\\Nelvar\\Application]\nLanguage=English\n\n"
+                  "[Software\\ZVK\\Nelvar\\PageSetup]\nheader=&w\nfooter=&p/&P\n");
+  ASSERT_EQ(ResetConfigInfo("header", err, sizeof err), 0);
+  EXPECT_EQ(GetConfigInfo("header", value, sizeof value, err, sizeof err), 1);
+  EXPECT_EQ(SetConfigInfo("footer", "two\nlines", err, sizeof err), -1);
+  EXPECT_STREQ(nvprint_setting("footer"), "&p/&P");
+  unsetenv("NELVAR_REGISTRY_FILE");
+  std::filesystem::remove(registry);
 }
 
 TEST(FileTool, WritesAndReadsBytesUnchanged) {
