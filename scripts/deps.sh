@@ -11,6 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   opencc libopencc-dev
   fonts-noto-cjk fonts-dejavu-core
+  poppler-utils
 )
 
 missing=()
