@@ -193,7 +193,7 @@ std::string THtmlPageService::MakePageFile(const NVProperty& record, const NVPro
 }
 
 void THtmlPageService::SetPrintPageTexts() {
-  TPrintSettings* settings = context_.printSettings;
+  TPrintSettings* settings = context_.printSettings.get();
   if (settings == nullptr) return;
   if (!keptPrintTexts_) {
     userHeader_ = settings->Get("header");
@@ -212,7 +212,7 @@ void THtmlPageService::Release() {
     std::filesystem::remove(NativePath(path), ignored);
   }
   pages_.clear();
-  TPrintSettings* settings = context_.printSettings;
+  TPrintSettings* settings = context_.printSettings.get();
   if (!keptPrintTexts_ || settings == nullptr) return;
   keptPrintTexts_ = false;
   for (const auto& [name, value] : {std::pair{"header", userHeader_}, std::pair{"footer", userFooter_}}) {

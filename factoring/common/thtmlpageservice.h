@@ -15,6 +15,7 @@
 // Each service keeps the page files it wrote and deletes them when it ends, and gives the print
 // library's header and footer back as it found them.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ struct TPageServiceContext {
   std::function<std::string(const std::string&)> gbToBig5;
   std::function<std::string(const std::string&)> big5ToGb;
   // The print library's page setup; null when the service never prints.
-  TPrintSettings* printSettings = nullptr;
+  std::shared_ptr<TPrintSettings> printSettings;
 };
 
 class THtmlPageService {

@@ -244,10 +244,11 @@ class FakePrintSettings : public TPrintSettings {
 };
 
 TEST_F(PageServiceTest, PrintHeaderAndFooterAreSetAndTheUsersOnesGivenBack) {
-  FakePrintSettings settings;
+  auto shared = std::make_shared<FakePrintSettings>();
+  FakePrintSettings& settings = *shared;
   settings.values["header"] = "&w&bPage &p";
   TPageServiceContext context = Context();
-  context.printSettings = &settings;
+  context.printSettings = shared;
   {
     THtmlPageService service(context);
     service.SetPrintPageTexts();
