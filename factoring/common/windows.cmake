@@ -11,6 +11,8 @@ if(TARGET kx_framework)
     tbasequeryfrm.h
     tbaseequeryfrm.h
     tbaseiqueryfrm.h
+    pageview.cpp
+    pageview.h
   )
   set_target_properties(kx_factoring_common PROPERTIES AUTOMOC ON)
   target_link_libraries(kx_factoring_common PUBLIC kx_fservices kx_framework)

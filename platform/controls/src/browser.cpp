@@ -1,4 +1,6 @@
 #include <QFile>
+#include <cctype>
+#include <string>
 #include <QFileInfo>
 #include <QPainter>
 #include <QTextDocument>
@@ -13,6 +15,25 @@
 #include <QPrinter>
 #endif
 
+namespace {
+
+// The text of a page in the character set its declaration names; a page without one is in the
+// current character set.
+QString PageText(std::string_view bytes) {
+  std::string head(bytes.substr(0, 4096));
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::size_t at = head.find("charset=");
+  if (at == std::string::npos) return NVText::ToQt(bytes);
+  const std::string name = head.substr(at + 8, 8);
+  if (name.rfind("utf-8", 0) == 0 || name.rfind("utf8", 0) == 0)
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  if (name.rfind("big5", 0) == 0) return NVText::ToQt(bytes, NVText::kBig5);
+  if (name.rfind("gb", 0) == 0) return NVText::ToQt(bytes, NVText::kGbk);
+  return NVText::ToQt(bytes);
+}
+
+}  // namespace
+
 TNVBrowser::TNVBrowser(QWidget* parent) : QTextBrowser(parent) { setOpenLinks(false); }
 
 bool TNVBrowser::LoadFile(const NVString& path) {
@@ -21,10 +42,16 @@ bool TNVBrowser::LoadFile(const NVString& path) {
   if (!file.open(QIODevice::ReadOnly)) return false;
   QByteArray bytes = file.readAll();
   path_ = path;
-  // Pages are written in the client's character set; relative images resolve beside the file.
+  // Relative images resolve beside the file.
   document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(qpath).absoluteFilePath()));
-  setHtml(NVText::ToQt(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+  setHtml(PageText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
   return true;
+}
+
+void TNVBrowser::ClearPage() {
+  setSource(QUrl("about:blank"));
+  clear();
+  path_.clear();
 }
 
 void TNVBrowser::SetPageTexts(const QString& header, const QString& footer) {

@@ -14,8 +14,11 @@ class NVCOMPONENTS_EXPORT TNVBrowser : public QTextBrowser {
   explicit TNVBrowser(QWidget* parent = nullptr);
 
   // Loads the page at `path` (a local file path in the current character set); false when the
-  // file cannot be read.
+  // file cannot be read. The page is read in the character set its declaration names (gb2312 or
+  // gbk, big5, UTF-8), else in the current one.
   bool LoadFile(const NVString& path);
+  // Shows the blank page ("about:blank") and forgets the file.
+  void ClearPage();
   const NVString& FileName() const { return path_; }
   // Header and footer texts printed on every page.
   void SetPageTexts(const QString& header, const QString& footer);

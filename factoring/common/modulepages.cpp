@@ -1,0 +1,51 @@
+#include "modulepages.h"
+
+#include <filesystem>
+
+#include "shell/moduleservices.h"
+#include "shell/nvprintlib.h"
+#include "shell/resourcecatalogue.h"
+#include "shell/textcatalogue.h"
+
+namespace {
+
+// The print library's page setup, reached through the module's print service of the moment.
+class TModulePrintSettings : public TPrintSettings {
+ public:
+  std::optional<std::string> Get(const std::string& name) override {
+    TNVPrint* print = ModulePrint();
+    return print == nullptr ? std::nullopt : print->GetConfigInfo(name);
+  }
+  void Set(const std::string& name, const std::string& value) override {
+    if (TNVPrint* print = ModulePrint()) print->SetConfigInfo(name, value);
+  }
+  void Reset(const std::string& name) override {
+    if (TNVPrint* print = ModulePrint()) print->ResetConfigInfo(name);
+  }
+};
+
+std::string CatalogueConvert(const std::string& text, bool toBig5) {
+  try {
+    TResourceCatalogue& catalogue = TResourceCatalogue::Instance();
+    return toBig5 ? catalogue.GbToBig5(text) : catalogue.Big5ToGb(text);
+  } catch (const std::exception&) {
+    return text;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<THtmlPageService> MakeModulePageService() {
+  TPageServiceContext context;
+  TSysInfo* info = ModuleSysInfo();
+  const std::string root = info == nullptr ? std::string() : info->LocalFile.RootDir();
+  const std::string data = info == nullptr ? std::string() : info->LocalFile.DataDir();
+  context.templateDir = root + "Template/";
+  context.pageDir = data.empty() ? (std::filesystem::temp_directory_path() / "nelvar-pages").string() : data + "Pages/";
+  context.codePage = CatalogueCharset();
+  context.message = [](const std::string& code) { return CatalogueMessage(code, false); };
+  context.gbToBig5 = [](const std::string& text) { return CatalogueConvert(text, true); };
+  context.big5ToGb = [](const std::string& text) { return CatalogueConvert(text, false); };
+  context.printSettings = std::make_shared<TModulePrintSettings>();
+  return std::make_unique<THtmlPageService>(std::move(context));
+}
