@@ -140,7 +140,8 @@ TEST_F(PageServiceTest, TemplateAndStyleFilesComeFromTheTemplateFolder) {
             "<html><head><title>t</title><style type=\"text/css\">\nb{}\n</style></head><body>a</body></html>");
   // A file that cannot be read, or that lies outside the folder, is an empty template.
   std::ofstream(root_ / "outside.html") << "<html><head></head>secret</html>";
-  for (const char* name : {"missing.html", "../outside.html", (root_ / "outside.html").c_str()})
+  const std::string absolute = (root_ / "outside.html").string();
+  for (const std::string& name : {std::string("missing.html"), std::string("../outside.html"), absolute})
     EXPECT_EQ(Compose({{"_formatfile", name}, {"_format", "<p>$A$</p>"}, {"A", "a"}}), "") << name;
   EXPECT_EQ(Compose({{"_formatfile", "missing.html"}, {"_css", "b{}"}}),
             "<style type=\"text/css\">\nb{}\n</style>");
