@@ -7,4 +7,4 @@ target_include_directories(kx_comm PUBLIC
   ${CMAKE_CURRENT_LIST_DIR}
   ${PROJECT_SOURCE_DIR}/formats
   ${PROJECT_SOURCE_DIR}/platform/com/include)
-target_link_libraries(kx_comm PUBLIC nvplatform_headers $<TARGET_NAME_IF_EXISTS:kx_formats> PRIVATE ${CMAKE_DL_LIBS})
+target_link_libraries(kx_comm PUBLIC nvplatform_headers kx_formats PRIVATE ${CMAKE_DL_LIBS})

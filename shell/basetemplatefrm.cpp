@@ -17,6 +17,7 @@
 #include "nvplatform/hostmsg.h"
 #include "shell/formrecord.h"
 #include "shell/formtranslator.h"
+#include "shell/hostservices.h"
 
 namespace {
 
@@ -231,6 +232,13 @@ void TBaseTemplateFrm::ShowMsgAt(QWidget* control, const NVString& request) {
 }
 
 void TBaseTemplateFrm::ReportCheckFailure(QWidget* control, const NVString& request) { ShowMsgAt(control, request); }
+
+bool TBaseTemplateFrm::CheckDates(const NVString& beginDate, const NVString& endDate, int maxDays) {
+  NVString problem = DateRangeProblem(beginDate, endDate, maxDays);
+  if (problem.empty()) return true;
+  services_->ShowMsg(problem);
+  return false;
+}
 
 void TBaseTemplateFrm::SetExitButton(QAbstractButton* button) {
   connect(button, &QAbstractButton::clicked, this, [this] { CloseWindow(0); });

@@ -72,6 +72,9 @@ class TBaseTemplateFrm : public QWidget, public TNVCheckReporter {
   void ShowMsg(const NVString& request) { services_->ShowMsg(request); }
   // Puts a text in the host's status line.
   void ShowMainStatus(const NVString& text) { services_->ShowMainStatus(text); }
+  // The date-range check of the host services (DateRangeProblem); its refusal is shown through
+  // the window's services.
+  bool CheckDates(const NVString& beginDate, const NVString& endDate, int maxDays);
 
   // Runs FormCreate once (it runs by itself on first polish or show).
   void EnsureCreated();

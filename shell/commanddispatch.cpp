@@ -15,6 +15,10 @@ constexpr int kFirstCommand = 1;
 constexpr int kLastCommand = 24;
 constexpr int kExportAuth = 8;
 constexpr int kImportAuth = 13;
+// The catalogue's "this function is not available yet".
+constexpr const char* kNotAvailable = "NVFR041";
+// The catalogue's "you hold no right for this function".
+constexpr const char* kNoRight = "NVFR042";
 
 int Redirect(int command, TIniPlus& params) {
   if (command != kExportAuth) return command;
@@ -35,8 +39,9 @@ int Open(const std::string& commandText, const std::string& paramText) {
   if (entry == nullptr) return kCallFuncUnknown;
   if (!CommandPermitted(BuildUserMenu(), command)) {
     ShellLogError("CallFunc: the user holds no right for command " + std::to_string(command));
-    return kCallFuncHandled;
+    throw TException(kNoRight);
   }
+  if (!entry->factory) throw TException(kNotAvailable);
   std::unique_ptr<QWidget> window(entry->factory(TCommandArgs{params}));
   if (!window) return kCallFuncHandled;
   if (entry->tag != 0) SetWindowTag(window.get(), entry->tag);
@@ -55,7 +60,7 @@ int DispatchCommand(const std::string& command, const std::string& params) {
   } catch (const std::exception& e) {
     ShowMsg(e.what(), std::string(), true);
   } catch (...) {
-    ShowMsg("Unknown error", std::string(), true);
+    ShowMsg("NVFR043", std::string(), true);
   }
   return kCallFuncHandled;
 }

@@ -2,7 +2,8 @@
 // The body of CallFunc: parse the parameter text, read the command number, redirect command 8 to
 // 13 for import business (section `data`, RSV30Z beginning with 'I'), check the user's right for
 // the command's menu line, build the window through the command table and hand it to the host.
-// Errors are shown through ShowMsg and swallowed.
+// A command whose window is not available shows "NVFR041". Errors are shown through ShowMsg and
+// swallowed.
 #include <string>
 
 constexpr int kCallFuncHandled = 0;

@@ -6,13 +6,13 @@ bool TCommandArgs::FirstDataRecord(NVProperty& record) const {
   return true;
 }
 
-void TCommandTable::Add(int command, std::string className, TWindowFactory factory, int tag) {
-  entries_[command] = Entry{std::move(className), std::move(factory), tag};
+void TCommandTable::Fill(std::span<const TCommandDef> commands) {
+  entries_.clear();
+  for (const TCommandDef& def : commands) Add(def.command, def.make != nullptr ? TWindowFactory(def.make) : nullptr, def.tag);
 }
 
-void TCommandTable::SetTag(int command, int tag) {
-  auto it = entries_.find(command);
-  if (it != entries_.end()) it->second.tag = tag;
+void TCommandTable::Add(int command, TWindowFactory factory, int tag) {
+  entries_[command] = Entry{std::move(factory), tag};
 }
 
 const TCommandTable::Entry* TCommandTable::Find(int command) const {

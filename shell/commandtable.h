@@ -1,12 +1,13 @@
 #pragma once
-// TCommandTable: command number → the factory of its window, one line per window. The module
-// fills it once (commandtable.cpp); tests register their own windows.
+// TCommandTable: command number -> the factory of its window and the window's tag. The module
+// fills it at start-up from one list, one line per command (factoring/modulecommands.cpp); a
+// command whose line has no factory answers with the catalogue's "not available" message.
 //
-//   table.Add(7, "TExportQueryFrm", [](const TCommandArgs&) { return new TExportQueryFrm(nullptr); });
+//   { 7, Make<TExportQueryFrm>, 0 }
 #include <QWidget>
 #include <functional>
 #include <map>
-#include <string>
+#include <span>
 
 #include "formats/tiniplus.h"
 
@@ -21,17 +22,24 @@ struct TCommandArgs {
 // null to open nothing.
 using TWindowFactory = std::function<QWidget*(const TCommandArgs&)>;
 
+// One line of the module's command list (constant data, so the list needs no start-up code).
+using TWindowMaker = QWidget* (*)(const TCommandArgs&);
+struct TCommandDef {
+  int command;
+  TWindowMaker make;  // null: the command's window is not available
+  int tag = 0;        // the window's tag (1 on the application windows, see the embed record)
+};
+
 class TCommandTable {
  public:
   struct Entry {
-    std::string className;
     TWindowFactory factory;
-    int tag = 0;  // the window's tag (1 on the application windows, see the embed record)
+    int tag = 0;
   };
 
-  void Add(int command, std::string className, TWindowFactory factory, int tag = 0);
-  // Sets the tag of a registered command (nothing when the command has no window yet).
-  void SetTag(int command, int tag);
+  // Replaces the table by `commands`.
+  void Fill(std::span<const TCommandDef> commands);
+  void Add(int command, TWindowFactory factory, int tag = 0);
   const Entry* Find(int command) const;
   void Clear() { entries_.clear(); }
 
@@ -39,5 +47,5 @@ class TCommandTable {
   std::map<int, Entry> entries_;
 };
 
-// The module's command table.
+// The module's command table (empty until start-up fills it).
 TCommandTable& ModuleCommandTable();

@@ -1,7 +1,8 @@
 #pragma once
 // TFormServices: what the window framework needs from its surroundings — the host main window
 // and host values, the current character set and the window's control texts, the host's
-// message box and status line, and the window-geometry store.
+// message box, question, date picker, business-mode description and status line, and the
+// window-geometry store.
 //
 // Windows use the module's services (Module(), over the host context, the resource catalogue
 // and the host services); a test hands its own to the window's constructor.
@@ -26,8 +27,17 @@ class TFormServices {
   virtual int Charset() = 0;
   // The control texts of window `formId` in `charset`; false when they cannot be read.
   virtual bool FormTexts(const NVString& formId, int charset, TFormTexts& texts) = 0;
-  // Shows a message box for a message request or plain text (host services, Part of the shell).
+  // Shows a message box for a message request or plain text (the shell's host services).
   virtual void ShowMsg(const NVString& text) = 0;
+  // The display text of a message request without its code, or of interface text (labels,
+  // list entries such as "BCL0004").
+  virtual NVString ComposeText(const NVString& request) = 0;
+  // Asks a yes/no question (message request or plain text); true for yes.
+  virtual bool AskYesNo(const NVString& text) = 0;
+  // The host's date picker opened on `date` (YYYYMMDD); the chosen date, empty when cancelled.
+  virtual NVString PickDate(const NVString& date) = 0;
+  // The host's description of business mode `busMod` of business code `busCod`.
+  virtual void ShowBusinessMode(const NVString& busCod, const NVString& busMod) = 0;
   // Puts a text (message request or interface text) in the host's status line.
   virtual void ShowMainStatus(const NVString& text) = 0;
   // Records the window geometry (WIDTH, HEIGHT, LEFT, TOP as decimal texts) under `key`.

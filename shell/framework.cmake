@@ -1,6 +1,6 @@
 # The window framework on Qt: TBaseTemplateFrm, TTemplateFrm, the control-table layout, the
 # control-text translator, collect-and-check, and the module's form services.
-if(NOT KX_GUI OR NOT TARGET nvcomponents)
+if(NOT KX_GUI)
   return()
 endif()
 add_library(kx_framework STATIC

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "formats/base64.h"
+#include "formats/nvdate.h"
 #include "formats/tiniplus.h"
 #include "nvplatform/hostmsg.h"
 #include "shell/hostcontext.h"
@@ -66,16 +67,6 @@ bool BoxComposes(const std::string& text) {
   return prefix == "NV" || prefix == "FS" || prefix == "BA" || prefix == "NC";
 }
 
-std::chrono::sys_days ParseDate(const std::string& text) {
-  using namespace std::chrono;
-  bool digits = text.size() == 8 && text.find_first_not_of("0123456789") == std::string::npos;
-  year_month_day date{year(digits ? std::stoi(text.substr(0, 4)) : 0),
-                      month(digits ? std::stoi(text.substr(4, 2)) : 0),
-                      day(digits ? std::stoi(text.substr(6, 2)) : 0)};
-  if (!date.ok()) throw TException("Invalid date: " + text);
-  return sys_days(date);
-}
-
 template <typename Match>
 std::string FirstPermissionField(Match match, const char* field) {
   for (const auto& record : THostContext::Instance().GetRecords("SYS:USER:VPAUTY")) {
@@ -126,18 +117,21 @@ void ShowMainStatus(const std::string& text) {
   }
 }
 
+std::string DateRangeProblem(const std::string& beginDate, const std::string& endDate, int maxDays) {
+  auto begin = nvdate::Parse(beginDate);
+  auto end = nvdate::Parse(endDate);
+  if (!begin || !end) return "NVAC026";
+  if (*begin > *end) return "NVAC022";
+  if (maxDays > 0 && *begin + std::chrono::days(maxDays) <= *end) return "NVAC025  ;" + std::to_string(maxDays);
+  return std::string();
+}
+
 bool CheckDates(const std::string& beginDate, const std::string& endDate, int maxDays, const std::string& data) {
-  if (beginDate > endDate) {
-    ShowMsg("NVAC022", data);
-    ShellLogError("Common::CheckDates dtBegin=" + beginDate + ",dtEnd=" + endDate);
-    return false;
-  }
-  if (maxDays <= 0) return true;
-  if (ParseDate(beginDate) + std::chrono::days(maxDays) <= ParseDate(endDate)) {
-    ShowMsg("NVAC025  ;" + std::to_string(maxDays), data);
-    return false;
-  }
-  return true;
+  std::string problem = DateRangeProblem(beginDate, endDate, maxDays);
+  if (problem.empty()) return true;
+  ShowMsg(problem, data);
+  if (problem.rfind("NVAC025", 0) != 0) ShellLogError("Common::CheckDates dtBegin=" + beginDate + ",dtEnd=" + endDate);
+  return false;
 }
 
 std::string GetModals(const std::string& busCod, const std::string& busMod) {

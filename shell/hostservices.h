@@ -28,8 +28,13 @@ bool AskYesNo(const std::string& text, const std::string& data = std::string(), 
 // Puts a text (message request rule) in the host's status line (message 1234). Never raises.
 void ShowMainStatus(const std::string& text);
 
+// The message request that refuses a date range, or "" when the range passes: "NVAC026" when
+// either text is not a date, "NVAC022" when begin is after end, "NVAC025  ;maxDays" when
+// maxDays > 0 and end lies maxDays days or more after begin.
+std::string DateRangeProblem(const std::string& beginDate, const std::string& endDate, int maxDays);
 // Date-range check of a window's begin and end dates (YYYYMMDD): false, after showing "NVAC022"
-// (begin after end) or "NVAC025" with `maxDays` (range of maxDays days or more, when maxDays > 0).
+// (begin after end) or "NVAC025" with `maxDays` (range of maxDays days or more, when maxDays > 0),
+// or "NVAC026" when either text is not a date. Never raises.
 bool CheckDates(const std::string& beginDate, const std::string& endDate, int maxDays,
                 const std::string& data = std::string());
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "factoring/modulecommands.h"
 #include "formats/texception.h"
 #include "shell/commanddispatch.h"
 #include "shell/hostservices.h"
@@ -55,7 +56,7 @@ bool AskClose(QWidget* window) {
 
 std::int32_t InitModule(void* hostLib) {
   try {
-    int result = Startup(hostLib);
+    int result = Startup(hostLib, ModuleCommands());
     ReleaseAtDetach();
     ShellLogInfo("Kestrine.InitModule Done");
     return result;
@@ -64,7 +65,7 @@ std::int32_t InitModule(void* hostLib) {
   } catch (const std::exception& e) {
     ReportStartupFailure(e.what());
   } catch (...) {
-    ReportStartupFailure("Unknown error");
+    ReportStartupFailure("NVFR043");
   }
   ReleaseAtDetach();
   return -1;
@@ -77,6 +78,8 @@ void GetConfig(char** buffer) {
     menu = BuildUserMenu();
   } catch (const std::exception& e) {
     ShellLogError(std::string("Kestrine.GetConfig ") + e.what());
+  } catch (...) {
+    ShellLogError("Kestrine.GetConfig failed");
   }
   if (*buffer == nullptr) *buffer = new (std::nothrow) char[menu.size() + 1];
   if (*buffer == nullptr) return;

@@ -1,17 +1,12 @@
 #include "shell/modulecomhost.h"
 
-#if defined(KX_HAVE_COMM) && __has_include("comm/tnvcomhost.h")
 #include "formats/tiniplus.h"
 #include "shell/hostcontext.h"
 #include "shell/hostservices.h"
 #include "shell/moduleservices.h"
 #include "shell/shelllog.h"
-#if defined(KX_HAVE_CRYPT)
 #include "comm/tnvcrypt.h"
-#endif
-#if defined(KX_HAVE_PARAMS)
 #include "params/tsysproperty.h"
-#endif
 
 namespace {
 
@@ -40,16 +35,12 @@ bool TModuleComHost::CertificateInUse() {
 }
 
 NVString TModuleComHost::KeyNo() {
-#if defined(KX_HAVE_CRYPT)
   if (ModuleCrypt() != nullptr) return ModuleCrypt()->GetKeyNo();
-#endif
   return NVString();
 }
 
 NVProperty TModuleComHost::SysParam(std::string_view section) {
-#if defined(KX_HAVE_PARAMS)
   if (ModuleSysProperty() != nullptr) return ModuleSysProperty()->GetSysParam(NVString(section));
-#endif
   return NVProperty();
 }
 
@@ -66,4 +57,3 @@ std::intptr_t TModuleComHost::MainForm() {
 void TModuleComHost::LogInfo(std::string_view text) { ShellLogInfo(text); }
 
 void TModuleComHost::LogError(std::string_view text) { ShellLogError(text); }
-#endif

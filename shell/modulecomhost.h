@@ -3,7 +3,6 @@
 // the crypto services, the system property store, the shared module "Common" and the log.
 // "SessionOutOfTime" is an integer host value (non-zero: set; the base library clears it at
 // log-in); a certificate is in use when SYS:USER:CERTLOGIN is 1.
-#if defined(KX_HAVE_COMM) && __has_include("comm/tnvcomhost.h")
 #include "comm/tnvcomhost.h"
 
 class TModuleComHost : public TNVComHost {
@@ -20,4 +19,3 @@ class TModuleComHost : public TNVComHost {
   void LogInfo(std::string_view text) override;
   void LogError(std::string_view text) override;
 };
-#endif

@@ -61,6 +61,27 @@ class TModuleFormServices : public TFormServices {
 
   void ShowMsg(const NVString& text) override { ::ShowMsg(text); }
 
+  NVString ComposeText(const NVString& request) override { return ComposeMessage(request, true); }
+
+  bool AskYesNo(const NVString& text) override { return ::AskYesNo(text); }
+
+  NVString PickDate(const NVString& date) override {
+    try {
+      return CallCommonDate(date, true);
+    } catch (const TException& e) {
+      ::ShowMsg(e.Message(), std::string(), true);
+      return NVString();
+    }
+  }
+
+  void ShowBusinessMode(const NVString& busCod, const NVString& busMod) override {
+    try {
+      CallCommonBusMode(busCod, busMod);
+    } catch (const TException& e) {
+      ::ShowMsg(e.Message(), std::string(), true);
+    }
+  }
+
   void ShowMainStatus(const NVString& text) override { ::ShowMainStatus(text); }
 
   // Window geometry lives beside the registry file, one section per window class.

@@ -47,7 +47,7 @@ bool LoginWindowPresent() {
 
 std::intptr_t AttachedHostApplication() { return HostApplication(); }
 
-int Startup(void* hostLib) {
+int Startup(void* hostLib, std::span<const TCommandDef> commands) {
   Shutdown();
   const THostContext& ctx = THostContext::Bind(hostLib);
   CatalogueUseHost();
@@ -60,11 +60,13 @@ int Startup(void* hostLib) {
   if (!LoginWindowPresent()) HostApplication() = handles.mainApp;
   SetQuestionFallback(PlatformQuestion);
   CreatePrint(handles);
+  ModuleCommandTable().Fill(commands);
   return 0;
 }
 
 void Shutdown() {
   ShutdownForDetach();
+  ModuleCommandTable().Clear();
   CatalogueRelease();
 }
 

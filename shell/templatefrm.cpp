@@ -13,5 +13,6 @@ void TTemplateFrm::FormShow() {
 void TTemplateFrm::InitTimerTick() {
   initTimer_.stop();
   InitForm();
+  setProperty(kInitCountProperty, property(kInitCountProperty).toInt() + 1);
   if (initEvent_) initEvent_(this);
 }

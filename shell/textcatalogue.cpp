@@ -4,7 +4,6 @@
 
 #include "shell/shelllog.h"
 
-#if defined(KX_HAVE_CATALOGUE)
 #include "shell/cataloguecontext.h"
 #include "shell/hostcontext.h"
 #include "shell/resourcecatalogue.h"
@@ -71,13 +70,3 @@ int CatalogueCharset() {
 
 void CatalogueRelease() { TResourceCatalogue::Instance().Release(); }
 
-#else
-
-std::string CatalogueMessage(const std::string& request, bool) { return request; }
-std::string CatalogueTranslate(const std::string& text) { return text; }
-std::string CatalogueForCharset(const std::string& text) { return text; }
-int CatalogueCharset() { return 936; }
-void CatalogueUseHost() {}
-void CatalogueRelease() {}
-
-#endif

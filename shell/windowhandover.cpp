@@ -1,17 +1,13 @@
 #include "shell/windowhandover.h"
 
 #include "nvplatform/hostmsg.h"
+#include "shell/basetemplatefrm.h"
 #include "shell/hostcontext.h"
 #include "shell/openwindows.h"
 
 namespace {
 
 constexpr int kEmbeddedBorderStyle = 6;
-
-std::function<void(QWidget*)>& Marker() {
-  static std::function<void(QWidget*)> marker;
-  return marker;
-}
 
 TEmbedRecord& Record() {
   static TEmbedRecord record{};
@@ -39,8 +35,6 @@ void SetEmbeddedBorder(QWidget* window) {
 
 }  // namespace
 
-void SetEmbeddedMarker(std::function<void(QWidget*)> marker) { Marker() = std::move(marker); }
-
 int WindowTag(const QWidget* window) {
   QVariant tag = window->property("nvTag");
   return tag.isValid() ? tag.toInt() : 0;
@@ -49,7 +43,7 @@ int WindowTag(const QWidget* window) {
 void SetWindowTag(QWidget* window, int tag) { window->setProperty("nvTag", tag); }
 
 void HandOverWindow(QWidget* window) {
-  if (Marker()) Marker()(window);
+  if (auto* form = qobject_cast<TBaseTemplateFrm*>(window)) form->SetShownStandalone(false);
   window->setProperty("nvShownStandalone", false);
   if (ModuleOpenWindows() != nullptr) ModuleOpenWindows()->Insert(window);
   std::intptr_t mainForm = THostContext::Instance().GetHandle("SYS:BASEDLL:MAINFORM");

@@ -3,7 +3,6 @@
 // the host main window (SYS:BASEDLL:MAINFORM) receives message 1230 with the embed record.
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 
 // The 20-byte embed record, little-endian as the host reads it.
 #pragma pack(push, 1)
@@ -18,10 +17,6 @@ struct TEmbedRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(TEmbedRecord) == 20, "the host reads a 20-byte record");
-
-// Marks a window as embedded (its shown-standalone flag becomes false). The window framework
-// installs the marker for its windows; plain widgets need none.
-void SetEmbeddedMarker(std::function<void(QWidget*)> marker);
 
 // The window's tag, as the property "nvTag" (0 when unset).
 int WindowTag(const QWidget* window);

@@ -1,15 +1,20 @@
 #include "factoraccounts.h"
 
-#include "factoringservices.h"
 #include "nvcomponents/tnvcomboboxex.h"
 
 namespace factoring {
 
-void LoadFactorAccounts(TNVComboBoxEx* box, NVPropertyVector& accounts) {
-  NVProperty input{{"BUSCOD", kBusinessCode}, {"BUSMOD", "******"}};
-  QueryBusinessControl(input, accounts);
+void LoadFactorAccounts(TFactoringServices& services, TNVComboBoxEx* box, NVPropertyVector& accounts,
+                        const NVString& fctTag) {
+  services.QueryFactorAccounts("******", accounts);
   box->InitEx(accounts, "FCTVAL", "FCTVAL");
   box->IndexFirst();
+  if (fctTag.empty()) return;
+  for (const auto& account : accounts) {
+    if (FieldOf(account, "FCTTAG") != fctTag) continue;
+    box->IndexStr(FieldOf(account, "FCTVAL"), false);
+    return;
+  }
 }
 
 NVString FactorName(const NVPropertyVector& accounts, const NVString& fctval) {

@@ -5,12 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "comm/sdkcall.h"
 #include "displayformat.h"
 #include "formats/texception.h"
 #include "params/tsysproperty.h"
-#include "shell/hostservices.h"
-#include "shell/moduleservices.h"
+#include "servertime.h"
 #include "tamount.h"
 
 namespace factoring {
@@ -26,18 +24,24 @@ struct ServiceDef {
   OnFailure failure;
 };
 
-// Runs one service; handled failures are shown and answered false with `rows` empty.
-bool Run(const ServiceDef& def, const NVProperty& input, NVPropertyVector& rows) {
+// Sends `input` as the only record of the service's input section and copies its answer
+// section; handled failures are shown and answered false with `rows` empty.
+bool Run(TFactoringHost& host, const ServiceDef& def, const NVProperty& input, NVPropertyVector& rows) {
   rows.clear();
   try {
-    SdkCallRecords(def.code, def.inSection, def.outSection, input, rows);
+    NVIniPlus request;
+    request[def.inSection].push_back(input);
+    NVIniPlus answer;
+    host.Exchange(def.code, request, answer);
+    auto it = answer.find(def.outSection);
+    if (it != answer.end()) rows = std::move(it->second);
   } catch (const TException& e) {
     rows.clear();
     if (def.failure == OnFailure::Raise) throw;
-    ShowMsg(e.Message(), std::string(), true);
+    host.ShowError(e.Message());
     return false;
   }
-  if (def.standard) PostProcess(rows, Props());
+  if (def.standard) PostProcess(rows, host.Props());
   return true;
 }
 
@@ -120,9 +124,11 @@ void AddDisplayFields(NVProperty& record, CodeTables& tables) {
   for (auto& [name, text] : displays) record.insert_or_assign(std::move(name), std::move(text));
 }
 
-void CombineRequestStatus(NVProperty& record) {
-  NVString status = FieldOf(record, "C_REQSTA");
-  NVString returnFlag = FieldOf(record, "C_RTNFLG");
+// C_RTNFLG becomes the request status text, followed by the return flag's text in brackets
+// when there is one. Both come from the codes, so a record processed twice reads the same.
+void CombineRequestStatus(NVProperty& record, CodeTables& tables) {
+  NVString status = tables.Text("NCREQSTA", FieldOf(record, "REQSTA"));
+  NVString returnFlag = tables.Text("NCRTNFLG", FieldOf(record, "RTNFLG"));
   record["C_RTNFLG"] = returnFlag.empty() ? status : status + "(" + returnFlag + ")";
 }
 
@@ -155,107 +161,160 @@ NVString AccountText(const NVProperty& account, TSysProperty& props, CodeTables&
 
 }  // namespace
 
-TSysProperty& Props() {
-  TSysProperty* props = ModuleSysProperty();
-  if (props == nullptr) throw TException("NVFR040");
-  return *props;
-}
-
-bool QueryFactoringList(const NVProperty& input, NVPropertyVector& rows) {
-  if (!Run({"NTQRYFCT", "NTQRYFCTX", "NTQRYFCTZ", true, OnFailure::Show}, input, rows)) return false;
+bool TFactoringServices::QueryFactoringList(const NVProperty& input, NVPropertyVector& rows) {
+  if (!Run(host_, {"NTQRYFCT", "NTQRYFCTX", "NTQRYFCTZ", true, OnFailure::Show}, input, rows)) return false;
   BlankUnsetLimits(rows);
   return true;
 }
 
-bool QueryLimitList1(const NVProperty& input, NVPropertyVector& rows) {
-  if (!Run({"NTCONLT1", "NTCONLSTX", "NTCONLT1Z", true, OnFailure::Show}, input, rows)) return false;
+bool TFactoringServices::QueryLimitList1(const NVProperty& input, NVPropertyVector& rows) {
+  if (!Run(host_, {"NTCONLT1", "NTCONLSTX", "NTCONLT1Z", true, OnFailure::Show}, input, rows)) return false;
   CodeTables tables(Props());
   for (auto& record : rows)
     if (record.contains("PFDFLG")) record["C_PFDFLG"] = tables.Text("NCPDFFLG", record["PFDFLG"]);
   return true;
 }
 
-bool QueryLimitList2(const NVProperty& input, NVPropertyVector& rows) {
-  return Run({"NTCONLT2", "NTCONLSTX", "NTCONLT2Z", false, OnFailure::Show}, input, rows);
+bool TFactoringServices::QueryLimitList2(const NVProperty& input, NVPropertyVector& rows) {
+  return Run(host_, {"NTCONLT2", "NTCONLSTX", "NTCONLT2Z", false, OnFailure::Show}, input, rows);
 }
 
-bool QueryInvoiceList(const NVProperty& input, NVPropertyVector& rows) {
-  return Run({"NTIVCLST", "NTIVCLSTX", "NTIVCLSTZ", false, OnFailure::Show}, input, rows);
+bool TFactoringServices::QueryInvoiceList(const NVProperty& input, NVPropertyVector& rows) {
+  return Run(host_, {"NTIVCLST", "NTIVCLSTX", "NTIVCLSTZ", false, OnFailure::Show}, input, rows);
 }
 
-bool QueryBusinessControl(const NVProperty& input, NVPropertyVector& rows) {
-  return Run({"NTFCTCTL", "NTBUSMODY", "NTOPRFCTZ", false, OnFailure::Show}, input, rows);
+bool TFactoringServices::QueryBusinessControl(const NVProperty& input, NVPropertyVector& rows) {
+  return Run(host_, {"NTFCTCTL", "NTBUSMODY", "NTOPRFCTZ", false, OnFailure::Show}, input, rows);
 }
 
-bool QueryCustomerAccounts(const NVProperty& input, NVPropertyVector& rows) {
-  if (!Run({"NTCUSACC", "NTCUSACCX1", "NTCUSACCZ1", false, OnFailure::Show}, input, rows)) return false;
+bool TFactoringServices::QueryFactorAccounts(const NVString& busMod, NVPropertyVector& rows) {
+  return QueryBusinessControl({{"BUSCOD", kBusinessCode}, {"BUSMOD", busMod}}, rows);
+}
+
+bool TFactoringServices::QueryCustomerAccounts(const NVProperty& input, NVPropertyVector& rows) {
+  if (!Run(host_, {"NTCUSACC", "NTCUSACCX1", "NTCUSACCZ1", false, OnFailure::Show}, input, rows)) return false;
   TSysProperty& props = Props();
   CodeTables tables(props);
   for (auto& record : rows) record["ACCOUNT"] = AccountText(record, props, tables);
   return true;
 }
 
-bool QueryPendingBusiness(const std::string& code, const NVProperty& input, NVPropertyVector& rows) {
-  if (!Run({code.c_str(), "NTFCTQRYY", "NTFCTQRYZ", false, OnFailure::Show}, input, rows)) return false;
+bool TFactoringServices::QueryPendingBusiness(const std::string& code, const NVProperty& input,
+                                              NVPropertyVector& rows) {
+  if (!Run(host_, {code.c_str(), "NTFCTQRYY", "NTFCTQRYZ", false, OnFailure::Show}, input, rows)) return false;
+  NVPropertyVector permissions = host_.Permissions();
   for (auto& record : rows) {
-    NVString modals = GetModals(FieldOf(record, "BUSCOD"), FieldOf(record, "BUSMOD"));
-    if (!modals.empty()) record["C_BUSMOD"] = modals;
+    NVString busCod = FieldOf(record, "BUSCOD");
+    NVString busMod = FieldOf(record, "BUSMOD");
+    for (const auto& permission : permissions) {
+      if (FieldOf(permission, "BUSCOD") != busCod || FieldOf(permission, "BUSMOD") != busMod) continue;
+      NVString modals = FieldOf(permission, "MODALS");
+      if (!modals.empty()) record["C_BUSMOD"] = modals;
+      break;
+    }
   }
   return true;
 }
 
-bool QueryExportInvoices(const NVProperty& input, NVPropertyVector& rows) {
-  return Run({"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", true, OnFailure::Raise}, input, rows);
+bool TFactoringServices::QueryExportInvoices(const NVProperty& input, NVPropertyVector& rows) {
+  return Run(host_, {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", true, OnFailure::Raise}, input, rows);
 }
-bool QueryExportReceipts(const NVProperty& input, NVPropertyVector& rows) {
-  return Run({"NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", true, OnFailure::Raise}, input, rows);
+bool TFactoringServices::QueryExportReceipts(const NVProperty& input, NVPropertyVector& rows) {
+  return Run(host_, {"NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", true, OnFailure::Raise}, input, rows);
 }
-bool QueryExportDiscounts(const NVProperty& input, NVPropertyVector& rows) {
-  return Run({"NTOUPDST", "NTFTSQRYX", "NTOUPDSTZ", true, OnFailure::Raise}, input, rows);
+bool TFactoringServices::QueryExportDiscounts(const NVProperty& input, NVPropertyVector& rows) {
+  return Run(host_, {"NTOUPDST", "NTFTSQRYX", "NTOUPDSTZ", true, OnFailure::Raise}, input, rows);
 }
-bool QueryExportDisputes(const NVProperty& input, NVPropertyVector& rows) {
-  return Run({"NTOUPAGU", "NTFTSQRYX", "NTOUPAGUZ", true, OnFailure::Raise}, input, rows);
+bool TFactoringServices::QueryExportDisputes(const NVProperty& input, NVPropertyVector& rows) {
+  return Run(host_, {"NTOUPAGU", "NTFTSQRYX", "NTOUPAGUZ", true, OnFailure::Raise}, input, rows);
 }
-bool QueryFinancing(const NVProperty& input, NVPropertyVector& rows) {
-  return Run({"NTFNCINF", "NTFTSQRYX", "NTFNCINFZ", true, OnFailure::Raise}, input, rows);
+bool TFactoringServices::QueryFinancing(const NVProperty& input, NVPropertyVector& rows) {
+  return Run(host_, {"NTFNCINF", "NTFTSQRYX", "NTFNCINFZ", true, OnFailure::Raise}, input, rows);
 }
-bool QueryImportInvoices(const NVProperty& input, NVPropertyVector& rows) {
-  return Run({"NTIVCIFB", "NTFTBQRYX", "NTIVCIFBZ", true, OnFailure::Raise}, input, rows);
+bool TFactoringServices::QueryImportInvoices(const NVProperty& input, NVPropertyVector& rows) {
+  return Run(host_, {"NTIVCIFB", "NTFTBQRYX", "NTIVCIFBZ", true, OnFailure::Raise}, input, rows);
 }
-bool QueryImportPayments(const NVProperty& input, NVPropertyVector& rows) {
-  return Run({"NTPAYINF", "NTFTBQRYX", "NTPAYINFZ", true, OnFailure::Raise}, input, rows);
+bool TFactoringServices::QueryImportPayments(const NVProperty& input, NVPropertyVector& rows) {
+  return Run(host_, {"NTPAYINF", "NTFTBQRYX", "NTPAYINFZ", true, OnFailure::Raise}, input, rows);
 }
-bool QueryImportDiscounts(const NVProperty& input, NVPropertyVector& rows) {
-  return Run({"NTIMPDST", "NTFTBQRYX", "NTIMPDSTZ", true, OnFailure::Raise}, input, rows);
+bool TFactoringServices::QueryImportDiscounts(const NVProperty& input, NVPropertyVector& rows) {
+  return Run(host_, {"NTIMPDST", "NTFTBQRYX", "NTIMPDSTZ", true, OnFailure::Raise}, input, rows);
 }
-bool QueryImportDisputes(const NVProperty& input, NVPropertyVector& rows) {
-  return Run({"NTIMPAGU", "NTFTBQRYX", "NTIMPAGUZ", true, OnFailure::Raise}, input, rows);
+bool TFactoringServices::QueryImportDisputes(const NVProperty& input, NVPropertyVector& rows) {
+  return Run(host_, {"NTIMPAGU", "NTFTBQRYX", "NTIMPAGUZ", true, OnFailure::Raise}, input, rows);
 }
 
-bool Submit(const std::string& code, const std::string& headerSection, const NVProperty& header,
-            const std::string& rowSection, const NVPropertyVector& rowList, NVPropertyVector& result) {
+bool TFactoringServices::Submit(const std::string& code, const std::string& headerSection, const NVProperty& header,
+                                const std::string& rowSection, const NVPropertyVector& rowList,
+                                NVPropertyVector& result) {
   result.clear();
   NVIniPlus request;
   request[headerSection].push_back(header);
   if (!rowSection.empty()) request[rowSection] = rowList;
   NVIniPlus answer;
-  SdkCallSet(code, request, answer);
+  host_.Exchange(code, request, answer);
   auto it = answer.find("NTRTNFCTZ");
   if (it != answer.end()) result = it->second;
   return true;
 }
 
+NVPropertyVector TFactoringServices::BusinessModes() {
+  NVPropertyVector modes;
+  for (const auto& permission : host_.Permissions()) {
+    if (FieldOf(permission, "BUSCOD") != kBusinessCode) continue;
+    NVString step = FieldOf(permission, "OPRSTP");
+    if (step != "BUSAUT" && step != "BUSOPR") continue;
+    NVString modals = FieldOf(permission, "MODALS");
+    bool known = false;
+    for (const auto& mode : modes) known = known || FieldOf(mode, "MODALS") == modals;
+    if (!known) modes.push_back(permission);
+  }
+  return modes;
+}
+
+NVString TFactoringServices::ModeText(const NVString& busMod) {
+  for (const auto& permission : host_.Permissions())
+    if (FieldOf(permission, "BUSCOD") == kBusinessCode && FieldOf(permission, "BUSMOD") == busMod)
+      return FieldOf(permission, "MODALS");
+  return NVString();
+}
+
+NVString TFactoringServices::ModeCode(const NVString& modals) {
+  for (const auto& permission : host_.Permissions())
+    if (FieldOf(permission, "BUSCOD") == kBusinessCode && FieldOf(permission, "MODALS") == modals)
+      return FieldOf(permission, "BUSMOD");
+  return NVString();
+}
+
+std::string TFactoringServices::ServerTimeStamp() {
+  return factoring::ServerTimeStamp(std::time(nullptr), host_.ServerTimeDifference());
+}
+
+std::string TFactoringServices::ServerDate() { return ServerTimeStamp().substr(0, 8); }
+
+NVProperty TFactoringServices::CodeTable(const NVString& name) {
+  NVProperty table;
+  try {
+    Props().GetNewHostParam(name, table);
+  } catch (const TException&) {
+    table.clear();
+  }
+  return table;
+}
+
+void TFactoringServices::CurrencyList(NVProperty& table) { factoring::CurrencyList(table, Props()); }
+
 void PostProcessRecord(NVProperty& record, TSysProperty& props) {
   CodeTables tables(props);
   AddDisplayFields(record, tables);
-  CombineRequestStatus(record);
+  CombineRequestStatus(record, tables);
 }
 
 void PostProcess(NVPropertyVector& rows, TSysProperty& props) {
   CodeTables tables(props);
   for (auto& record : rows) {
     AddDisplayFields(record, tables);
-    CombineRequestStatus(record);
+    CombineRequestStatus(record, tables);
   }
 }
 

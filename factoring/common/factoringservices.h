@@ -1,14 +1,18 @@
 #pragma once
-// The shared factoring query services. Each is bound to one transaction code: it empties
-// `rows`, sends `input` as the single record of its input section through the module's
-// channel, copies the records of its answer section into `rows`, adds the display fields and
-// returns true.
+// TFactoringServices: the shared factoring services. Each query is bound to one transaction
+// code: it empties `rows`, sends `input` as the single record of its input section through the
+// host (TFactoringHost: the module's channel, or a test's double), copies the records of its
+// answer section into `rows`, adds the display fields and returns true.
 //
 // On a failed transaction the list, limit, customer and pending-business services show the
-// host's text through the host services and return false with `rows` empty; the others let
-// the TException reach the window, whose default handling shows the same text.
+// bank's text through the host and return false with `rows` empty; the others let the
+// TException reach the window, whose default handling shows the same text.
+//
+// Below the class: the display post-processing and normalisation, which need only the
+// parameter store.
 #include <string>
 
+#include "factoringhost.h"
 #include "formats/nvproperty.h"
 
 class TSysProperty;
@@ -17,33 +21,64 @@ namespace factoring {
 
 inline constexpr const char* kBusinessCode = "N33010";
 
-// Business list, limit lists, invoice list, business control (handled failures).
-bool QueryFactoringList(const NVProperty& input, NVPropertyVector& rows);   // NTQRYFCT
-bool QueryLimitList1(const NVProperty& input, NVPropertyVector& rows);      // NTCONLT1
-bool QueryLimitList2(const NVProperty& input, NVPropertyVector& rows);      // NTCONLT2
-bool QueryInvoiceList(const NVProperty& input, NVPropertyVector& rows);     // NTIVCLST
-bool QueryBusinessControl(const NVProperty& input, NVPropertyVector& rows);  // NTFCTCTL
-bool QueryCustomerAccounts(const NVProperty& input, NVPropertyVector& rows);  // NTCUSACC
+class TFactoringServices {
+ public:
+  explicit TFactoringServices(TFactoringHost& host) : host_(host) {}
 
-// Pending business of the user's modes: `code` is NTWAUFQY (awaiting approval), NTWCLFQY (may
-// be cancelled) or NTFCTQRY (all); C_BUSMOD comes from the user's permission records.
-bool QueryPendingBusiness(const std::string& code, const NVProperty& input, NVPropertyVector& rows);
+  TFactoringHost& Host() const { return host_; }
+  TSysProperty& Props() const { return host_.Props(); }
 
-// Detail services (failures reach the window).
-bool QueryExportInvoices(const NVProperty& input, NVPropertyVector& rows);   // NTIVCINF
-bool QueryExportReceipts(const NVProperty& input, NVPropertyVector& rows);   // NTRCVINF
-bool QueryExportDiscounts(const NVProperty& input, NVPropertyVector& rows);  // NTOUPDST
-bool QueryExportDisputes(const NVProperty& input, NVPropertyVector& rows);   // NTOUPAGU
-bool QueryFinancing(const NVProperty& input, NVPropertyVector& rows);        // NTFNCINF
-bool QueryImportInvoices(const NVProperty& input, NVPropertyVector& rows);   // NTIVCIFB
-bool QueryImportPayments(const NVProperty& input, NVPropertyVector& rows);   // NTPAYINF
-bool QueryImportDiscounts(const NVProperty& input, NVPropertyVector& rows);  // NTIMPDST
-bool QueryImportDisputes(const NVProperty& input, NVPropertyVector& rows);   // NTIMPAGU
+  // Business list, limit lists, invoice list, business control, accounts (handled failures).
+  bool QueryFactoringList(const NVProperty& input, NVPropertyVector& rows);    // NTQRYFCT
+  bool QueryLimitList1(const NVProperty& input, NVPropertyVector& rows);       // NTCONLT1
+  bool QueryLimitList2(const NVProperty& input, NVPropertyVector& rows);       // NTCONLT2
+  bool QueryInvoiceList(const NVProperty& input, NVPropertyVector& rows);      // NTIVCLST
+  bool QueryBusinessControl(const NVProperty& input, NVPropertyVector& rows);  // NTFCTCTL
+  bool QueryCustomerAccounts(const NVProperty& input, NVPropertyVector& rows);  // NTCUSACC
+  // The factoring accounts the user may work on: NTFCTCTL with BUSCOD N33010 and `busMod`
+  // ("******" for every mode).
+  bool QueryFactorAccounts(const NVString& busMod, NVPropertyVector& rows);
 
-// Sends a header record in `headerSection` and, when `rowSection` is not empty, the rows in a
-// second section under `code`; `result` receives the NTRTNFCTZ records. Failures reach the caller.
-bool Submit(const std::string& code, const std::string& headerSection, const NVProperty& header,
-            const std::string& rowSection, const NVPropertyVector& rowList, NVPropertyVector& result);
+  // Pending business of the user's modes: `code` is NTWAUFQY (awaiting approval), NTWCLFQY (may
+  // be cancelled) or NTFCTQRY (all); C_BUSMOD comes from the user's permission records.
+  bool QueryPendingBusiness(const std::string& code, const NVProperty& input, NVPropertyVector& rows);
+
+  // Detail services (failures reach the window).
+  bool QueryExportInvoices(const NVProperty& input, NVPropertyVector& rows);   // NTIVCINF
+  bool QueryExportReceipts(const NVProperty& input, NVPropertyVector& rows);   // NTRCVINF
+  bool QueryExportDiscounts(const NVProperty& input, NVPropertyVector& rows);  // NTOUPDST
+  bool QueryExportDisputes(const NVProperty& input, NVPropertyVector& rows);   // NTOUPAGU
+  bool QueryFinancing(const NVProperty& input, NVPropertyVector& rows);        // NTFNCINF
+  bool QueryImportInvoices(const NVProperty& input, NVPropertyVector& rows);   // NTIVCIFB
+  bool QueryImportPayments(const NVProperty& input, NVPropertyVector& rows);   // NTPAYINF
+  bool QueryImportDiscounts(const NVProperty& input, NVPropertyVector& rows);  // NTIMPDST
+  bool QueryImportDisputes(const NVProperty& input, NVPropertyVector& rows);   // NTIMPAGU
+
+  // Sends a header record in `headerSection` and, when `rowSection` is not empty, the rows in a
+  // second section under `code`; `result` receives the NTRTNFCTZ records. Failures reach the
+  // caller.
+  bool Submit(const std::string& code, const std::string& headerSection, const NVProperty& header,
+              const std::string& rowSection, const NVPropertyVector& rowList, NVPropertyVector& result);
+
+  // The user's business modes of N33010, one record per MODALS in permission order (records
+  // whose OPRSTP is BUSAUT or BUSOPR), with BUSCOD, BUSMOD, MODALS, OPRSTP.
+  NVPropertyVector BusinessModes();
+  // MODALS of the user's mode `busMod` of N33010, and the reverse; empty when none matches.
+  NVString ModeText(const NVString& busMod);
+  NVString ModeCode(const NVString& modals);
+
+  // The bank's clock: fourteen digits YYYYMMDDhhmmss in local calendar time, and its date.
+  std::string ServerTimeStamp();
+  std::string ServerDate();
+
+  // A code table of SYS:PROP:NEWHOSTPARAM (code -> text); empty when the store has none.
+  NVProperty CodeTable(const NVString& name);
+  // Three-letter code -> the bank's currency number, for the currencies the windows offer.
+  void CurrencyList(NVProperty& table);
+
+ private:
+  TFactoringHost& host_;
+};
 
 // ---- display post-processing and normalisation ----
 
@@ -66,8 +101,5 @@ bool CheckYenAmount(const std::string& currency, const std::string& amount);
 
 // Three-letter code -> the bank's currency number, for the currencies the windows offer.
 void CurrencyList(NVProperty& table, TSysProperty& props);
-
-// The module's property store (the process-wide reference set at start-up).
-TSysProperty& Props();
 
 }  // namespace factoring

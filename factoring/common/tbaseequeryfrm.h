@@ -5,6 +5,6 @@
 class TBaseEQueryFrm : public TBaseQueryFrm {
   Q_OBJECT
  protected:
-  TBaseEQueryFrm(std::string transactionCode, QWidget* owner)
-      : TBaseQueryFrm(Side::Export, std::move(transactionCode), owner) {}
+  TBaseEQueryFrm(const TBusinessListDef& def, QWidget* owner, TFactoringFormServices* services)
+      : TBaseQueryFrm(Side::Export, def, owner, services) {}
 };

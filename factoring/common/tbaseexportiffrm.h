@@ -5,7 +5,6 @@
 class TBaseExportIFFrm : public TBaseIFFrm {
   Q_OBJECT
  protected:
-  TBaseExportIFFrm(const char* caption, const char* heading, const QStringList& columns, NVString fields,
-                   QWidget* owner)
-      : TBaseIFFrm(Side::Export, caption, heading, columns, std::move(fields), owner) {}
+  TBaseExportIFFrm(const TDetailQueryDef& def, QWidget* owner, TFactoringFormServices* services)
+      : TBaseIFFrm(Side::Export, def, owner, services) {}
 };

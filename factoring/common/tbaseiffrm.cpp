@@ -2,17 +2,15 @@
 
 #include "factoraccounts.h"
 #include "factoringservices.h"
-#include "resultlist.h"
-#include "servertime.h"
+#include "formats/nvdate.h"
 #include "shell/formlayout.h"
 #include "shell/hostservices.h"
 #include "windowguard.h"
 
-TBaseIFFrm::TBaseIFFrm(Side side, const char* caption, const char* heading, const QStringList& columns,
-                       NVString fields, QWidget* owner)
-    : TTemplateFrm(owner), side_(side), fields_(std::move(fields)) {
+TBaseIFFrm::TBaseIFFrm(Side side, const TDetailQueryDef& def, QWidget* owner, TFactoringFormServices* services)
+    : TFactoringFrm(owner, services), side_(side), def_(def), fields_(factoring::FieldList(def.columns)) {
   const bool exportSide = side_ == Side::Export;
-  setWindowTitle(QString::fromUtf8(caption));
+  setWindowTitle(QString::fromUtf8(def.caption));
   TFormLayout f(this);
   f.BeginGroup("gbCondition", "请输入查询条件");
   cbxFCTVAL = f.Add<TNVComboBoxEx>({.name = "cbxFCTVAL",
@@ -32,7 +30,7 @@ TBaseIFFrm::TBaseIFFrm(Side side, const char* caption, const char* heading, cons
   cbxIVCCCY = f.Add<TNVComboBoxEx>({.name = "cbxIVCCCY", .caption = "币种:", .field = "IVCCCY",
                                     .yieldKey = true});
   f.End();
-  gbResult = f.BeginGroup("gbResult", heading);
+  gbResult = f.BeginGroup("gbResult", def.heading);
   lvResult = f.Add<TNVListView>({.name = "lvResult"});
   f.End();
   f.BeginButtons();
@@ -40,7 +38,7 @@ TBaseIFFrm::TBaseIFFrm(Side side, const char* caption, const char* heading, cons
   btnExit = f.Add<TNVButton>({.name = "btnExit", .caption = "退出(&X)"});
   f.End();
 
-  factoring::SetUpResultList(lvResult, fields_, columns);
+  factoring::SetUpResultList(lvResult, def.columns);
 
   connect(btnQry, &QPushButton::clicked, this, &TBaseIFFrm::btnQryClick);
   connect(cbxFCTVAL, &QComboBox::currentIndexChanged, this, &TBaseIFFrm::cbxFCTVALChange);
@@ -49,26 +47,30 @@ TBaseIFFrm::TBaseIFFrm(Side side, const char* caption, const char* heading, cons
 
 QWidget* TBaseIFFrm::ResultArea() const { return gbResult; }
 
+bool TBaseIFFrm::Query(const NVProperty& conditions, NVPropertyVector& rows) {
+  return (Factoring().*def_.query)(conditions, rows);
+}
+
 void TBaseIFFrm::InitForm() {
   Guarded(this, [this] {
     LoadAccounts();
     LoadCurrencies();
-    NVString today = factoring::ServerDate();
+    NVString today = Factoring().ServerDate();
     dtENDDAT->Set(today);
-    dtSTADAT->Set(factoring::AddDays(today, -kDefaultRangeDays));
+    dtSTADAT->Set(nvdate::AddDays(today, -kDefaultRangeDays));
   });
 }
 
 void TBaseIFFrm::LoadAccounts() {
-  factoring::LoadFactorAccounts(cbxFCTVAL, accounts_);
+  factoring::LoadFactorAccounts(Factoring(), cbxFCTVAL, accounts_, side_ == Side::Export ? "E" : "I");
   cbxFCTVALChange();
 }
 
 void TBaseIFFrm::LoadCurrencies() {
   NVProperty currencies;
-  factoring::CurrencyList(currencies, factoring::Props());
+  Factoring().CurrencyList(currencies);
   NVPropertyVector items;
-  items.push_back({{"KEY", ""}, {"TEXT", ComposeMessage("BCL0004", true)}});
+  items.push_back({{"KEY", ""}, {"TEXT", Services().ComposeText("BCL0004")}});
   for (const auto& [code, number] : currencies) items.push_back({{"KEY", number}, {"TEXT", code}});
   cbxIVCCCY->InitEx(items, "KEY", "TEXT");
   cbxIVCCCY->IndexFirst();

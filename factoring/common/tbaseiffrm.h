@@ -1,9 +1,13 @@
 #pragma once
 // TBaseIFFrm: the detail-query window of one side (export or import): a factoring account box
 // with its name, a counterparty name, a date range and a currency as conditions, and a result
-// list whose columns and query each concrete window supplies.
+// list. A concrete window is its description (TDetailQueryDef): caption, list heading, columns
+// and the detail service its query runs.
+#include <vector>
+
 #include "formats/nvproperty.h"
-#include "shell/templatefrm.h"
+#include "resultlist.h"
+#include "tfactoringfrm.h"
 
 class TNVButton;
 class TNVComboBoxEx;
@@ -12,7 +16,16 @@ class TNVEdit;
 class TNVGroupBox;
 class TNVListView;
 
-class TBaseIFFrm : public TTemplateFrm {
+// What a detail-query window is: the rows of its description.
+struct TDetailQueryDef {
+  const char* caption;   // window title (UTF-8 design text)
+  const char* heading;   // the result list's heading
+  std::vector<factoring::TColumn> columns;
+  // The detail service of the window's query.
+  bool (factoring::TFactoringServices::*query)(const NVProperty& conditions, NVPropertyVector& rows);
+};
+
+class TBaseIFFrm : public TFactoringFrm {
   Q_OBJECT
  public:
   enum class Side { Export, Import };
@@ -37,19 +50,18 @@ class TBaseIFFrm : public TTemplateFrm {
   void btnQryClick();
   void cbxFCTVALChange();
 
- protected:
-  // `caption` and `heading` are the window's title and list heading (UTF-8 design texts);
-  // `columns` the captions of the result list in order and `fields` its column field list.
-  TBaseIFFrm(Side side, const char* caption, const char* heading, const QStringList& columns,
-             NVString fields, QWidget* owner);
+  // The column field list of the result list.
+  const NVString& Fields() const { return fields_; }
 
-  // The window's query: one detail service with the condition record.
-  virtual bool Query(const NVProperty& conditions, NVPropertyVector& rows) = 0;
+ protected:
+  TBaseIFFrm(Side side, const TDetailQueryDef& def, QWidget* owner, TFactoringFormServices* services);
+
+  // The window's query: its detail service with the condition record.
+  virtual bool Query(const NVProperty& conditions, NVPropertyVector& rows);
   // Runs after every query, whether it succeeded or not.
   virtual void AfterQuery() {}
 
   void InitForm() override;
-  const NVString& Fields() const { return fields_; }
   // The layout's last container, for windows that add rows under the list.
   QWidget* ResultArea() const;
 
@@ -59,6 +71,7 @@ class TBaseIFFrm : public TTemplateFrm {
   void RunQuery();
 
   Side side_;
+  const TDetailQueryDef& def_;
   NVString fields_;
   NVPropertyVector accounts_;
 };

@@ -5,7 +5,6 @@
 class TBaseImportIFFrm : public TBaseIFFrm {
   Q_OBJECT
  protected:
-  TBaseImportIFFrm(const char* caption, const char* heading, const QStringList& columns, NVString fields,
-                   QWidget* owner)
-      : TBaseIFFrm(Side::Import, caption, heading, columns, std::move(fields), owner) {}
+  TBaseImportIFFrm(const TDetailQueryDef& def, QWidget* owner, TFactoringFormServices* services)
+      : TBaseIFFrm(Side::Import, def, owner, services) {}
 };

@@ -5,6 +5,6 @@
 class TBaseIQueryFrm : public TBaseQueryFrm {
   Q_OBJECT
  protected:
-  TBaseIQueryFrm(std::string transactionCode, QWidget* owner)
-      : TBaseQueryFrm(Side::Import, std::move(transactionCode), owner) {}
+  TBaseIQueryFrm(const TBusinessListDef& def, QWidget* owner, TFactoringFormServices* services)
+      : TBaseQueryFrm(Side::Import, def, owner, services) {}
 };

@@ -4,16 +4,41 @@
 #include <QUrl>
 
 #include "factoringservices.h"
-#include "resultlist.h"
-#include "servertime.h"
-#include "shell/formlayout.h"
-#include "shell/hostservices.h"
+#include "formats/nvdate.h"
 #include "nvcomponents/tnvbrowser.h"
-#include "params/tsysproperty.h"
+#include "resultlist.h"
+#include "shell/formlayout.h"
 #include "windowguard.h"
 
-TBaseQueryFrm::TBaseQueryFrm(Side side, std::string transactionCode, QWidget* owner)
-    : TTemplateFrm(owner), side_(side), code_(std::move(transactionCode)) {
+namespace {
+
+using factoring::TColumn;
+
+constexpr Qt::Alignment kCentred = Qt::AlignCenter;
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+
+const TColumn kExportColumns[] = {
+    {"业务模式", "C_BUSMOD", 100},  {"业务参考号", "YURREF", 120},     {"保理业务编号", "CONNUM", 150},
+    {"交易对手名称", "OPPNAM", 200}, {"保理商名称", "IMPNAM", 200},    {"业务类别", "BUSDSC", 120},
+    {"交易类型", "C_ENTTYP", 100},   {"卖方客户号", "SELNBR", 80},     {"币种", "CCYNBR", 70, kCentred},
+    {"请求日期", "TRSDAT", 85, kCentred}, {"请求状态/结果", "C_RTNFLG", 100, kRight}, {"流程实例号", "REQNBR", 100},
+};
+const TColumn kImportColumns[] = {
+    {"业务模式", "C_BUSMOD", 100},  {"业务参考号", "YURREF", 120},     {"保理业务编号", "CONNUM", 150},
+    {"交易对手名称", "OPPNAM", 200}, {"保理商名称", "IMPNAM", 200},    {"业务类别", "BUSDSC", 120},
+    {"交易类型", "C_ENTTYP", 100},   {"买方客户号", "SELNBR", 80},     {"币种", "CCYNBR", 70, kCentred},
+    {"请求日期", "TRSDAT", 85, kCentred}, {"请求状态/结果", "C_RTNFLG", 100, kRight}, {"流程实例号", "REQNBR", 100},
+};
+
+}  // namespace
+
+factoring::TColumns TBaseQueryFrm::Columns(Side side) {
+  return side == Side::Export ? factoring::TColumns(kExportColumns) : factoring::TColumns(kImportColumns);
+}
+
+TBaseQueryFrm::TBaseQueryFrm(Side side, const TBusinessListDef& def, QWidget* owner, TFactoringFormServices* services)
+    : TFactoringFrm(owner, services), side_(side), code_(def.code) {
+  setWindowTitle(QString::fromUtf8(def.caption));
   TFormLayout f(this);
   f.BeginGroup("gbCondition", "请输入查询条件");
   cbxENTTYP = f.Add<TNVComboBoxEx>({.name = "cbxENTTYP", .caption = "交易类型:", .field = "C_ENTTYP"});
@@ -54,15 +79,7 @@ TBaseQueryFrm::TBaseQueryFrm(Side side, std::string transactionCode, QWidget* ow
   }
   if (auto* column = qobject_cast<QBoxLayout*>(layout())) column->insertWidget(1, splitter, 1);
 
-  const bool exportSide = side_ == Side::Export;
-  factoring::SetUpResultList(lvLimit, kFields, {"业务模式", "业务参考号", "保理业务编号", "交易对手名称", "保理商名称", "业务类别",
-                              "交易类型", exportSide ? "卖方客户号" : "买方客户号", "币种", "请求日期",
-                              "请求状态/结果", "流程实例号"});
-  const int widths[] = {100, 120, 150, 200, 200, 120, 100, 80, 70, 85, 100, 100};
-  for (int column = 0; column < 12; ++column) lvLimit->setColumnWidth(column, widths[column]);
-  lvLimit->SetColumnAlignment(8, Qt::AlignCenter);
-  lvLimit->SetColumnAlignment(9, Qt::AlignCenter);
-  lvLimit->SetColumnAlignment(10, Qt::AlignRight | Qt::AlignVCenter);
+  factoring::SetUpResultList(lvLimit, Columns(side_));
   lvLimit->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lvLimit->setShowGrid(true);
 
@@ -74,16 +91,15 @@ TBaseQueryFrm::TBaseQueryFrm(Side side, std::string transactionCode, QWidget* ow
 
 void TBaseQueryFrm::InitForm() {
   Guarded(this, [this] {
-    NVProperty types;
-    factoring::Props().GetNewHostParam(side_ == Side::Export ? "NCENTTP1" : "NCENTTP2", types);
+    NVProperty types = Factoring().CodeTable(side_ == Side::Export ? "NCENTTP1" : "NCENTTP2");
     NVPropertyVector items;
-    items.push_back({{"KEY", ""}, {"TEXT", ComposeMessage("BCL0004", true)}});
+    items.push_back({{"KEY", ""}, {"TEXT", Services().ComposeText("BCL0004")}});
     for (const auto& [code, text] : types) items.push_back({{"KEY", code}, {"TEXT", code + "-" + text}});
     cbxENTTYP->InitEx(items, "KEY", "TEXT");
     cbxENTTYP->IndexFirst();
-    NVString today = factoring::ServerDate();
+    NVString today = Factoring().ServerDate();
     dtEndDate->Set(today);
-    dtBegDate->Set(factoring::AddDays(today, -kDefaultRangeDays));
+    dtBegDate->Set(nvdate::AddDays(today, -kDefaultRangeDays));
   });
 }
 
@@ -104,8 +120,8 @@ void TBaseQueryFrm::RunQuery() {
   lvLimit->Clear();
   BlankPages();
   rows_.clear();
-  if (!factoring::QueryPendingBusiness(code_, conditions, rows_)) return;
-  factoring::PostProcess(rows_, factoring::Props());
+  if (!Factoring().QueryPendingBusiness(code_, conditions, rows_)) return;
+  factoring::PostProcess(rows_, Factoring().Props());
   lvLimit->Add(rows_, kFields);
 }
 

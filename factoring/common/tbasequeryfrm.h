@@ -1,12 +1,14 @@
 #pragma once
 // TBaseQueryFrm: the business list of one side (export or import): conditions, the list of
 // business found by the pending-business service, and below a splitter the two detail pages
-// "交易明细" and "业务流程". The concrete window sets the transaction code: NTWAUFQY
-// (approval), NTWCLFQY (cancellation) or NTFCTQRY (comprehensive query).
+// "交易明细" and "业务流程". A concrete window is its description (TBusinessListDef): its
+// caption and the list's transaction code, NTWAUFQY (approval), NTWCLFQY (cancellation) or
+// NTFCTQRY (comprehensive query).
 #include <string>
 
 #include "formats/nvproperty.h"
-#include "shell/templatefrm.h"
+#include "resultlist.h"
+#include "tfactoringfrm.h"
 
 class TNVBrowser;
 class TNVButton;
@@ -16,7 +18,13 @@ class TNVEdit;
 class TNVListView;
 class TNVPageControl;
 
-class TBaseQueryFrm : public TTemplateFrm {
+// What a business list window is.
+struct TBusinessListDef {
+  const char* caption;  // window title (UTF-8 design text)
+  const char* code;     // the pending-business transaction code of its list
+};
+
+class TBaseQueryFrm : public TFactoringFrm {
   Q_OBJECT
  public:
   enum class Side { Export, Import };
@@ -25,6 +33,8 @@ class TBaseQueryFrm : public TTemplateFrm {
   static constexpr int kMaxRangeDays = 100;
   static constexpr const char* kFields =
       "C_BUSMOD; YURREF; CONNUM; OPPNAM; IMPNAM; BUSDSC; C_ENTTYP; SELNBR; CCYNBR; TRSDAT; C_RTNFLG; REQNBR";
+  // The list's columns; the eighth is captioned by the side ("卖方客户号" / "买方客户号").
+  static factoring::TColumns Columns(Side side);
 
   TNVComboBoxEx* cbxENTTYP = nullptr;
   TNVEdit* edYURREF = nullptr;
@@ -47,7 +57,7 @@ class TBaseQueryFrm : public TTemplateFrm {
   Side WindowSide() const { return side_; }
 
  protected:
-  TBaseQueryFrm(Side side, std::string transactionCode, QWidget* owner);
+  TBaseQueryFrm(Side side, const TBusinessListDef& def, QWidget* owner, TFactoringFormServices* services);
 
   void InitForm() override;
   // Fills the two pages for `record` (the pages are blank when this is called).

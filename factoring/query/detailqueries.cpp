@@ -1,78 +1,80 @@
 #include "detailqueries.h"
 
-#include "factoringservices.h"
+namespace {
 
-TReceiveDetailQueryFrm::TReceiveDetailQueryFrm(QWidget* owner)
-    : TBaseExportIFFrm("收汇明细查询", "收汇明细信息",
-                       {"保理业务编号", "保理业务批次号", "买方名称", "发票号码", "发票币种", "收汇金额",
-                        "发票日期", "收汇日", "发票到期日", "发票余额", "备注"},
-                       "CONNUM; TRXNBR; BUYNAM; IVCNBR; IVCCCY; C_PAYAMT; IVCDAT; RCVDAT; DUEDAT; C_LEDAMT; EXTCOL",
-                       owner) {}
-bool TReceiveDetailQueryFrm::Query(const NVProperty& conditions, NVPropertyVector& rows) {
-  return factoring::QueryExportReceipts(conditions, rows);
-}
+using S = factoring::TFactoringServices;
 
-TDiscountQueryFrm::TDiscountQueryFrm(QWidget* owner)
-    : TBaseExportIFFrm("折让情况查询", "折让情况信息",
-                       {"保理业务编号", "保理业务批次号", "买方名称", "发票号码", "发票币种", "折让金额",
-                        "发票日期", "折让日期", "发票到期日", "发票余额"},
-                       "CONNUM; TRXNBR; BUYNAM; IVCNBR; IVCCCY; C_OUPAMT; IVCDAT; OUPDAT; DUEDAT; C_LEDAMT", owner) {}
-bool TDiscountQueryFrm::Query(const NVProperty& conditions, NVPropertyVector& rows) {
-  return factoring::QueryExportDiscounts(conditions, rows);
-}
+const TDetailQueryDef kReceiveDetail{
+    "收汇明细查询", "收汇明细信息",
+    {{"保理业务编号", "CONNUM"}, {"保理业务批次号", "TRXNBR"}, {"买方名称", "BUYNAM"}, {"发票号码", "IVCNBR"},
+     {"发票币种", "IVCCCY"}, {"收汇金额", "C_PAYAMT"}, {"发票日期", "IVCDAT"}, {"收汇日", "RCVDAT"},
+     {"发票到期日", "DUEDAT"}, {"发票余额", "C_LEDAMT"}, {"备注", "EXTCOL"}},
+    &S::QueryExportReceipts};
 
-TDisputeQueryFrm::TDisputeQueryFrm(QWidget* owner)
-    : TBaseExportIFFrm("争议情况查询", "争议情况信息",
-                       {"保理业务编号", "保理业务批次号", "买方名称", "发票号码", "发票币种", "争议原因",
-                        "发票日期", "争议日期", "发票到期日", "发票余额"},
-                       "CONNUM; TRXNBR; BUYNAM; IVCNBR; IVCCCY; C_REASON; IVCDAT; AGUDAT; DUEDAT; C_LEDAMT", owner) {}
-bool TDisputeQueryFrm::Query(const NVProperty& conditions, NVPropertyVector& rows) {
-  return factoring::QueryExportDisputes(conditions, rows);
-}
+const TDetailQueryDef kDiscount{
+    "折让情况查询", "折让情况信息",
+    {{"保理业务编号", "CONNUM"}, {"保理业务批次号", "TRXNBR"}, {"买方名称", "BUYNAM"}, {"发票号码", "IVCNBR"},
+     {"发票币种", "IVCCCY"}, {"折让金额", "C_OUPAMT"}, {"发票日期", "IVCDAT"}, {"折让日期", "OUPDAT"},
+     {"发票到期日", "DUEDAT"}, {"发票余额", "C_LEDAMT"}},
+    &S::QueryExportDiscounts};
 
-TFinancingInfoQueryFrm::TFinancingInfoQueryFrm(QWidget* owner)
-    : TBaseExportIFFrm("融资信息查询", "融资信息",
-                       {"保理业务编号", "保理业务批次号", "买方名称", "融资批次号", "融资日期", "融资金额",
-                        "融资到期日", "融资币别", "融资余额", "未付利息", "已付利息"},
-                       "CONNUM; TRXNBR; BUYNAM; LOATXF; LOADAT; C_LOAAMT; DUEDAT; IVCCCY; C_LOLAMT; C_WFLAMT; C_YFLAMT",
-                       owner) {}
-bool TFinancingInfoQueryFrm::Query(const NVProperty& conditions, NVPropertyVector& rows) {
-  return factoring::QueryFinancing(conditions, rows);
-}
+const TDetailQueryDef kDispute{
+    "争议情况查询", "争议情况信息",
+    {{"保理业务编号", "CONNUM"}, {"保理业务批次号", "TRXNBR"}, {"买方名称", "BUYNAM"}, {"发票号码", "IVCNBR"},
+     {"发票币种", "IVCCCY"}, {"争议原因", "C_REASON"}, {"发票日期", "IVCDAT"}, {"争议日期", "AGUDAT"},
+     {"发票到期日", "DUEDAT"}, {"发票余额", "C_LEDAMT"}},
+    &S::QueryExportDisputes};
 
-TQryReceivableDetailFrm::TQryReceivableDetailFrm(QWidget* owner)
-    : TBaseImportIFFrm("应付账款明细查询", "查询结果",
-                       {"保理业务编号", "保理业务批次号", " 卖方名称", "发票号码", "发票币种", "发票金额",
-                        "发票余额", "发票日期", "发票转让日", "发票到期日"},
-                       "CONNUM; TRXNBR; SELNAM; IVCNBR; IVCCCY; C_IVCAMT; C_LEDAMT; IVCDAT; TRADAT; DUEDAT", owner) {}
-bool TQryReceivableDetailFrm::Query(const NVProperty& conditions, NVPropertyVector& rows) {
-  return factoring::QueryImportInvoices(conditions, rows);
-}
+const TDetailQueryDef kFinancingInfo{
+    "融资信息查询", "融资信息",
+    {{"保理业务编号", "CONNUM"}, {"保理业务批次号", "TRXNBR"}, {"买方名称", "BUYNAM"}, {"融资批次号", "LOATXF"},
+     {"融资日期", "LOADAT"}, {"融资金额", "C_LOAAMT"}, {"融资到期日", "DUEDAT"}, {"融资币别", "IVCCCY"},
+     {"融资余额", "C_LOLAMT"}, {"未付利息", "C_WFLAMT"}, {"已付利息", "C_YFLAMT"}},
+    &S::QueryFinancing};
 
-TQryPaidUpDetailFrm::TQryPaidUpDetailFrm(QWidget* owner)
-    : TBaseImportIFFrm("已付账款明细查询", "查询结果",
-                       {"保理业务编号", "保理业务批次号", "卖方名称", "发票号码", "发票币种", "发票日期",
-                        "发票到期日", "付汇日期", "付汇金额", "发票余额", "备注"},
-                       "CONNUM; TRXNBR; SELNAM; IVCNBR; IVCCCY; IVCDAT; DUEDAT; TRADAT; C_PAYAMT; C_LEDAMT; EXTCOL",
-                       owner) {}
-bool TQryPaidUpDetailFrm::Query(const NVProperty& conditions, NVPropertyVector& rows) {
-  return factoring::QueryImportPayments(conditions, rows);
-}
+const TDetailQueryDef kReceivableDetail{
+    "应付账款明细查询", "查询结果",
+    {{"保理业务编号", "CONNUM"}, {"保理业务批次号", "TRXNBR"}, {" 卖方名称", "SELNAM"}, {"发票号码", "IVCNBR"},
+     {"发票币种", "IVCCCY"}, {"发票金额", "C_IVCAMT"}, {"发票余额", "C_LEDAMT"}, {"发票日期", "IVCDAT"},
+     {"发票转让日", "TRADAT"}, {"发票到期日", "DUEDAT"}},
+    &S::QueryImportInvoices};
 
-TQryImportDiscountFrm::TQryImportDiscountFrm(QWidget* owner)
-    : TBaseImportIFFrm("进口折让查询", "查询结果",
-                       {"保理业务编号", "保理业务批次号", "卖方名称", "发票号码", "发票币种", "发票余额",
-                        "发票日期", "发票到期日", "折让金额", "折让日期"},
-                       "CONNUM; TRXNBR; SELNAM; IVCNBR; IVCCCY; C_LEDAMT; IVCDAT; DUEDAT; C_OUPAMT; OUPDAT", owner) {}
-bool TQryImportDiscountFrm::Query(const NVProperty& conditions, NVPropertyVector& rows) {
-  return factoring::QueryImportDiscounts(conditions, rows);
-}
+const TDetailQueryDef kPaidUpDetail{
+    "已付账款明细查询", "查询结果",
+    {{"保理业务编号", "CONNUM"}, {"保理业务批次号", "TRXNBR"}, {"卖方名称", "SELNAM"}, {"发票号码", "IVCNBR"},
+     {"发票币种", "IVCCCY"}, {"发票日期", "IVCDAT"}, {"发票到期日", "DUEDAT"}, {"付汇日期", "TRADAT"},
+     {"付汇金额", "C_PAYAMT"}, {"发票余额", "C_LEDAMT"}, {"备注", "EXTCOL"}},
+    &S::QueryImportPayments};
 
-TQryImportDisputeFrm::TQryImportDisputeFrm(QWidget* owner)
-    : TBaseImportIFFrm("进口争议查询", "查询结果",
-                       {"保理业务编号", "保理业务批次号", "卖方名称", "发票号码", "发票币种", "发票余额",
-                        "发票日期", "发票到期日", "争议原因", "争议日期"},
-                       "CONNUM; TRXNBR; SELNAM; IVCNBR; IVCCCY; C_LEDAMT; IVCDAT; DUEDAT; C_REASON; AGUDAT", owner) {}
-bool TQryImportDisputeFrm::Query(const NVProperty& conditions, NVPropertyVector& rows) {
-  return factoring::QueryImportDisputes(conditions, rows);
-}
+const TDetailQueryDef kImportDiscount{
+    "进口折让查询", "查询结果",
+    {{"保理业务编号", "CONNUM"}, {"保理业务批次号", "TRXNBR"}, {"卖方名称", "SELNAM"}, {"发票号码", "IVCNBR"},
+     {"发票币种", "IVCCCY"}, {"发票余额", "C_LEDAMT"}, {"发票日期", "IVCDAT"}, {"发票到期日", "DUEDAT"},
+     {"折让金额", "C_OUPAMT"}, {"折让日期", "OUPDAT"}},
+    &S::QueryImportDiscounts};
+
+const TDetailQueryDef kImportDispute{
+    "进口争议查询", "查询结果",
+    {{"保理业务编号", "CONNUM"}, {"保理业务批次号", "TRXNBR"}, {"卖方名称", "SELNAM"}, {"发票号码", "IVCNBR"},
+     {"发票币种", "IVCCCY"}, {"发票余额", "C_LEDAMT"}, {"发票日期", "IVCDAT"}, {"发票到期日", "DUEDAT"},
+     {"争议原因", "C_REASON"}, {"争议日期", "AGUDAT"}},
+    &S::QueryImportDisputes};
+
+}  // namespace
+
+TReceiveDetailQueryFrm::TReceiveDetailQueryFrm(QWidget* owner, TFactoringFormServices* services)
+    : TBaseExportIFFrm(kReceiveDetail, owner, services) {}
+TDiscountQueryFrm::TDiscountQueryFrm(QWidget* owner, TFactoringFormServices* services)
+    : TBaseExportIFFrm(kDiscount, owner, services) {}
+TDisputeQueryFrm::TDisputeQueryFrm(QWidget* owner, TFactoringFormServices* services)
+    : TBaseExportIFFrm(kDispute, owner, services) {}
+TFinancingInfoQueryFrm::TFinancingInfoQueryFrm(QWidget* owner, TFactoringFormServices* services)
+    : TBaseExportIFFrm(kFinancingInfo, owner, services) {}
+TQryReceivableDetailFrm::TQryReceivableDetailFrm(QWidget* owner, TFactoringFormServices* services)
+    : TBaseImportIFFrm(kReceivableDetail, owner, services) {}
+TQryPaidUpDetailFrm::TQryPaidUpDetailFrm(QWidget* owner, TFactoringFormServices* services)
+    : TBaseImportIFFrm(kPaidUpDetail, owner, services) {}
+TQryImportDiscountFrm::TQryImportDiscountFrm(QWidget* owner, TFactoringFormServices* services)
+    : TBaseImportIFFrm(kImportDiscount, owner, services) {}
+TQryImportDisputeFrm::TQryImportDisputeFrm(QWidget* owner, TFactoringFormServices* services)
+    : TBaseImportIFFrm(kImportDispute, owner, services) {}

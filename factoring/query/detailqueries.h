@@ -1,69 +1,53 @@
 #pragma once
-// The detail queries that differ from their base only in caption, list heading, columns and
-// the service they run (receivables and associated limits have their own headers).
+// The detail queries that are their description alone: caption, list heading, columns and the
+// detail service they run (receivables and associated limits have their own headers).
 #include "tbaseexportiffrm.h"
 #include "tbaseimportiffrm.h"
 
 class TReceiveDetailQueryFrm : public TBaseExportIFFrm {
   Q_OBJECT
  public:
-  explicit TReceiveDetailQueryFrm(QWidget* owner = nullptr);
- protected:
-  bool Query(const NVProperty& conditions, NVPropertyVector& rows) override;
+  explicit TReceiveDetailQueryFrm(QWidget* owner = nullptr, TFactoringFormServices* services = nullptr);
 };
 
 class TDiscountQueryFrm : public TBaseExportIFFrm {
   Q_OBJECT
  public:
-  explicit TDiscountQueryFrm(QWidget* owner = nullptr);
- protected:
-  bool Query(const NVProperty& conditions, NVPropertyVector& rows) override;
+  explicit TDiscountQueryFrm(QWidget* owner = nullptr, TFactoringFormServices* services = nullptr);
 };
 
 class TDisputeQueryFrm : public TBaseExportIFFrm {
   Q_OBJECT
  public:
-  explicit TDisputeQueryFrm(QWidget* owner = nullptr);
- protected:
-  bool Query(const NVProperty& conditions, NVPropertyVector& rows) override;
+  explicit TDisputeQueryFrm(QWidget* owner = nullptr, TFactoringFormServices* services = nullptr);
 };
 
 class TFinancingInfoQueryFrm : public TBaseExportIFFrm {
   Q_OBJECT
  public:
-  explicit TFinancingInfoQueryFrm(QWidget* owner = nullptr);
- protected:
-  bool Query(const NVProperty& conditions, NVPropertyVector& rows) override;
+  explicit TFinancingInfoQueryFrm(QWidget* owner = nullptr, TFactoringFormServices* services = nullptr);
 };
 
 class TQryReceivableDetailFrm : public TBaseImportIFFrm {
   Q_OBJECT
  public:
-  explicit TQryReceivableDetailFrm(QWidget* owner = nullptr);
- protected:
-  bool Query(const NVProperty& conditions, NVPropertyVector& rows) override;
+  explicit TQryReceivableDetailFrm(QWidget* owner = nullptr, TFactoringFormServices* services = nullptr);
 };
 
 class TQryPaidUpDetailFrm : public TBaseImportIFFrm {
   Q_OBJECT
  public:
-  explicit TQryPaidUpDetailFrm(QWidget* owner = nullptr);
- protected:
-  bool Query(const NVProperty& conditions, NVPropertyVector& rows) override;
+  explicit TQryPaidUpDetailFrm(QWidget* owner = nullptr, TFactoringFormServices* services = nullptr);
 };
 
 class TQryImportDiscountFrm : public TBaseImportIFFrm {
   Q_OBJECT
  public:
-  explicit TQryImportDiscountFrm(QWidget* owner = nullptr);
- protected:
-  bool Query(const NVProperty& conditions, NVPropertyVector& rows) override;
+  explicit TQryImportDiscountFrm(QWidget* owner = nullptr, TFactoringFormServices* services = nullptr);
 };
 
 class TQryImportDisputeFrm : public TBaseImportIFFrm {
   Q_OBJECT
  public:
-  explicit TQryImportDisputeFrm(QWidget* owner = nullptr);
- protected:
-  bool Query(const NVProperty& conditions, NVPropertyVector& rows) override;
+  explicit TQryImportDisputeFrm(QWidget* owner = nullptr, TFactoringFormServices* services = nullptr);
 };

@@ -2,11 +2,23 @@
 
 #include "factoraccounts.h"
 #include "factoringservices.h"
-#include "resultlist.h"
 #include "shell/formlayout.h"
 #include "windowguard.h"
 
-TQueryAssociatedLimitFrm::TQueryAssociatedLimitFrm(QWidget* owner) : TTemplateFrm(owner) {
+namespace {
+
+const factoring::TColumn kColumns[] = {
+    {"保理业务编号", "CONNUM"}, {"业务类别", "BUSDSC"},   {"卖方名称", "SELNAM"},   {"买方名称", "BUYNAM"},
+    {"保理商名称", "IMPNAM"},   {"额度币种", "CLBCCY"},   {"额度生效日", "STADAT"}, {"额度到期日", "ENDDAT"},
+    {"核准额度", "C_CLBAMT"},   {"可用额度", "C_OTCAMT"}, {"额度状态", "C_EXTCOL"},
+};
+
+}  // namespace
+
+factoring::TColumns TQueryAssociatedLimitFrm::Columns() { return kColumns; }
+
+TQueryAssociatedLimitFrm::TQueryAssociatedLimitFrm(QWidget* owner, TFactoringFormServices* services)
+    : TFactoringFrm(owner, services), fields_(factoring::FieldList(kColumns)) {
   setWindowTitle(QString::fromUtf8("买卖方关联额度查询"));
   TFormLayout f(this);
   f.BeginGroup("gbCondition", "查询条件");
@@ -23,8 +35,7 @@ TQueryAssociatedLimitFrm::TQueryAssociatedLimitFrm(QWidget* owner) : TTemplateFr
   btnExit = f.Add<TNVButton>({.name = "btnExit", .caption = "退出(&X)"});
   f.End();
 
-  factoring::SetUpResultList(lvLimit, kFields, {"保理业务编号", "业务类别", "卖方名称", "买方名称", "保理商名称", "额度币种",
-                              "额度生效日", "额度到期日", "核准额度", "可用额度", "额度状态"});
+  factoring::SetUpResultList(lvLimit, kColumns);
 
   connect(btnQry, &QPushButton::clicked, this, &TQueryAssociatedLimitFrm::btnQryClick);
   connect(cbxFCTVAL, &QComboBox::currentIndexChanged, this, &TQueryAssociatedLimitFrm::cbxFCTVALChange);
@@ -33,7 +44,7 @@ TQueryAssociatedLimitFrm::TQueryAssociatedLimitFrm(QWidget* owner) : TTemplateFr
 
 void TQueryAssociatedLimitFrm::InitForm() {
   Guarded(this, [this] {
-    factoring::LoadFactorAccounts(cbxFCTVAL, accounts_);
+    factoring::LoadFactorAccounts(Factoring(), cbxFCTVAL, accounts_, "E");
     cbxFCTVALChange();
   });
 }
@@ -48,9 +59,9 @@ void TQueryAssociatedLimitFrm::btnQryClick() {
     NVProperty conditions;
     if (!CollectAndCheck(conditions)) return;
     NVPropertyVector rows;
-    if (!factoring::QueryFactoringList(conditions, rows)) return;
+    if (!Factoring().QueryFactoringList(conditions, rows)) return;
     lvLimit->Clear();
-    lvLimit->Add(rows, kFields);
+    lvLimit->Add(std::move(rows), fields_);
     factoring::FitColumns(lvLimit);
   });
 }

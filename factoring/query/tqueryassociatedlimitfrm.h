@@ -2,17 +2,18 @@
 // TQueryAssociatedLimitFrm: the limits associated between the customer as seller and his
 // buyers, for one factoring account and an optional buyer name.
 #include "formats/nvproperty.h"
-#include "shell/templatefrm.h"
+#include "resultlist.h"
+#include "tfactoringfrm.h"
 
 class TNVButton;
 class TNVComboBoxEx;
 class TNVEdit;
 class TNVListView;
 
-class TQueryAssociatedLimitFrm : public TTemplateFrm {
+class TQueryAssociatedLimitFrm : public TFactoringFrm {
   Q_OBJECT
  public:
-  explicit TQueryAssociatedLimitFrm(QWidget* owner = nullptr);
+  explicit TQueryAssociatedLimitFrm(QWidget* owner = nullptr, TFactoringFormServices* services = nullptr);
 
   TNVComboBoxEx* cbxFCTVAL = nullptr;
   TNVEdit* edFCTNAM = nullptr;
@@ -24,12 +25,12 @@ class TQueryAssociatedLimitFrm : public TTemplateFrm {
   void btnQryClick();
   void cbxFCTVALChange();
 
-  static constexpr const char* kFields =
-      "CONNUM; BUSDSC; SELNAM; BUYNAM; IMPNAM; CLBCCY; STADAT; ENDDAT; C_CLBAMT; C_OTCAMT; C_EXTCOL";
+  static factoring::TColumns Columns();
 
  protected:
   void InitForm() override;
 
  private:
+  NVString fields_;
   NVPropertyVector accounts_;
 };

@@ -1,7 +1,7 @@
 #include "treceivableaccountqueryfrm.h"
 
 #include <QHBoxLayout>
-#include <QLayout>
+#include <map>
 #include <string>
 
 #include "displayformat.h"
@@ -11,15 +11,31 @@
 #include "nvcomponents/tnvlabel.h"
 #include "nvcomponents/tnvlistview.h"
 #include "nvcomponents/tnvrecordmodel.h"
-#include "shell/hostservices.h"
 #include "tamount.h"
 #include "windowguard.h"
 
-TReceivableAccountQueryFrm::TReceivableAccountQueryFrm(QWidget* owner)
-    : TBaseExportIFFrm("应收账款明细查询", "应收账款明细信息",
-                       {"保理业务编号", "保理业务批次号", "买方名称", "发票号码", "发票币种", "发票金额",
-                        "发票日期", "发票转让日", "发票到期日", "发票余额"},
-                       "CONNUM; TRXNBR; BUYNAM; IVCNBR; IVCCCY; C_IVCAMT; IVCDAT; TRADAT; DUEDAT; C_LEDAMT", owner) {
+namespace {
+
+const TDetailQueryDef kReceivables{
+    "应收账款明细查询", "应收账款明细信息",
+    {{"保理业务编号", "CONNUM"}, {"保理业务批次号", "TRXNBR"}, {"买方名称", "BUYNAM"}, {"发票号码", "IVCNBR"},
+     {"发票币种", "IVCCCY"}, {"发票金额", "C_IVCAMT"}, {"发票日期", "IVCDAT"}, {"发票转让日", "TRADAT"},
+     {"发票到期日", "DUEDAT"}, {"发票余额", "C_LEDAMT"}},
+    &factoring::TFactoringServices::QueryExportInvoices};
+
+// Adds `text` (a display amount) to `total`; raises "NVIF050" naming the text when it is not an
+// amount or the sum leaves the range.
+void Add(TAmount& total, const NVString& text) {
+  auto amount = TAmount::Parse(displayformat::PlainAmount(text));
+  auto sum = amount ? total.Plus(*amount) : std::nullopt;
+  if (!sum) throw TException("NVIF050  ;" + text);
+  total = *sum;
+}
+
+}  // namespace
+
+TReceivableAccountQueryFrm::TReceivableAccountQueryFrm(QWidget* owner, TFactoringFormServices* services)
+    : TBaseExportIFFrm(kReceivables, owner, services) {
   auto* totals = new QHBoxLayout;
   Num = new TNVLabel(ResultArea());
   Num->setObjectName("Num");
@@ -31,28 +47,30 @@ TReceivableAccountQueryFrm::TReceivableAccountQueryFrm(QWidget* owner)
   if (auto* box = qobject_cast<QBoxLayout*>(ResultArea()->layout())) box->addLayout(totals);
 }
 
-bool TReceivableAccountQueryFrm::Query(const NVProperty& conditions, NVPropertyVector& rows) {
-  return factoring::QueryExportInvoices(conditions, rows);
-}
-
 void TReceivableAccountQueryFrm::AfterQuery() {
   const TNVRecordModel& lines = *lvResult->Model();
   const int count = lines.Count();
-  Num->Set(ComposeMessage("NVIF003  ;" + std::to_string(count), true));
+  Num->Set(Services().ComposeText("NVIF003  ;" + std::to_string(count)));
   Sum->Set(NVString());
   Guarded(this, [&] {
-    TAmount total;
+    // Per currency: the chosen one, or each currency of the list in the order first listed.
+    std::vector<NVString> order;
+    std::map<NVString, TAmount> totals;
+    const NVString chosen = cbxIVCCCY->GetKey();
     for (int row = 0; row < count; ++row) {
       const NVProperty& line = lines.Record(row);
-      auto it = line.find("C_IVCAMT");
-      NVString text = it == line.end() ? NVString() : it->second;
-      auto amount = TAmount::Parse(displayformat::PlainAmount(text));
-      if (!amount) throw TException("NVIF010 " + text);
-      auto sum = total.Plus(*amount);
-      if (!sum) throw TException("NVIF010 " + text);
-      total = *sum;
+      NVString currency = chosen.empty() ? FieldOf(line, "IVCCCY") : chosen;
+      if (!totals.contains(currency)) order.push_back(currency);
+      Add(totals[currency], FieldOf(line, "C_IVCAMT"));
     }
-    int decimals = displayformat::CurrencyDecimals(cbxIVCCCY->GetKey());
-    Sum->Set(ComposeMessage("NVIF010", true) + cbxIVCCCY->GetAnsiString() + " " + total.Text(decimals, true));
+    if (order.empty()) order.push_back(chosen);
+    NVString text = Services().ComposeText("NVIF010");
+    for (size_t i = 0; i < order.size(); ++i) {
+      const NVString& currency = order[i];
+      NVString shown = chosen.empty() && count > 0 ? currency : cbxIVCCCY->GetAnsiString();
+      if (i > 0) text += "; ";
+      text += shown + " " + totals[currency].Text(displayformat::CurrencyDecimals(currency), true);
+    }
+    Sum->Set(text);
   });
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 
 #include "bankhost/engine.h"
@@ -74,7 +75,9 @@ class QueryWindows : public ::testing::Test {
     QWidget* window = nullptr;
     for (QWidget* w : QApplication::allWidgets())
       if (w->objectName() == className) window = w;
-    if (window != nullptr) QTest::qWait(250);
+    if (window != nullptr) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("nvInitCount").toInt() > 0; }, 10000));
+    }
     return window;
   }
 
@@ -214,19 +217,22 @@ TEST_F(QueryWindows, ReceivablesCountAndTotal) {
   EXPECT_TRUE(num->text().contains(QString::number(list->Count()))) << num->text().toStdString();
   EXPECT_TRUE(list->model()->index(0, 5).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight)
       << "amounts are right-aligned";
-  // The total of the listed invoice amounts, added as cents.
-  long long cents = 0;
+  // One total per currency of the list ("all" currencies chosen), each added as cents.
+  std::map<std::string, long long> cents;
   NVPropertyVector rows;
-  list->Get(rows, "C_IVCAMT", false);
+  list->Get(rows, "IVCCCY; C_IVCAMT", false);
   for (const auto& row : rows) {
     QString amount = QString::fromLatin1(FieldOf(row, "C_IVCAMT").c_str()).remove(',');
     if (!amount.contains('.')) amount += ".00";  // yen amounts show no decimals
     ASSERT_EQ(amount.indexOf('.'), amount.size() - 3) << amount.toStdString();
-    cents += amount.remove('.').toLongLong();
+    cents[FieldOf(row, "IVCCCY")] += amount.remove('.').toLongLong();
   }
-  QString expected = QLocale(QLocale::English).toString(cents / 100) + "." +
-                     QString::number(cents % 100).rightJustified(2, '0');
-  EXPECT_TRUE(sum->text().endsWith(expected)) << sum->text().toStdString() << " vs " << expected.toStdString();
+  ASSERT_GT(cents.size(), 1u) << "the seed lists receivables in several currencies";
+  for (const auto& [currency, total] : cents) {
+    QString expected = QString::fromStdString(currency) + " " + QLocale(QLocale::English).toString(total / 100);
+    if (currency != "JPY") expected += "." + QString::number(total % 100).rightJustified(2, '0');
+    EXPECT_TRUE(sum->text().contains(expected)) << sum->text().toStdString() << " lacks " << expected.toStdString();
+  }
 
   // A query that finds nothing shows a count and a total of 0.
   auto* begin = window->findChild<TNVDateTimePicker*>("dtSTADAT");

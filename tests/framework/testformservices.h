@@ -1,9 +1,15 @@
 #pragma once
 // The test's host for windows: an NVHostWindow that records every message a window sends, the
-// message boxes it shows, the geometry it saves, and host values the test sets. Control texts
-// come from a real resource catalogue over a test data directory when one is given.
+// message boxes, questions and status texts it shows, the geometry it saves, and host values the
+// test sets. Questions and date pickers are answered from queues the test fills (a question
+// without a queued answer is answered "no", a date picker without one is cancelled). Control
+// texts come from a real resource catalogue over a test data directory when one is given.
+//
+// TTestFormServicesOf<Base> records the same for an interface derived from TFormServices (the
+// factoring windows' services); TTestFormServices is the plain one.
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -16,9 +22,10 @@ struct HostMessage {
   std::intptr_t second;
 };
 
-class TTestFormServices : public TFormServices {
+template <class Base>
+class TTestFormServicesOf : public Base {
  public:
-  TTestFormServices() : host_{&TTestFormServices::Receive, this} {}
+  TTestFormServicesOf() : host_{&TTestFormServicesOf::Receive, this} {}
 
   std::intptr_t MainForm() override { return reinterpret_cast<std::intptr_t>(&host_); }
   bool SimulateTab() override { return simulateTab; }
@@ -29,6 +36,27 @@ class TTestFormServices : public TFormServices {
     return catalogue->TranslateForm(formId, "Kestrine", cs, texts);
   }
   void ShowMsg(const NVString& text) override { shown.push_back(text); }
+  NVString ComposeText(const NVString& request) override {
+    if (catalogue == nullptr) return request;
+    return catalogue->GetMessage(request, charset, false);
+  }
+  bool AskYesNo(const NVString& text) override {
+    questions.push_back(text);
+    if (answers.empty()) return false;
+    bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+  }
+  NVString PickDate(const NVString& date) override {
+    pickedFrom.push_back(date);
+    if (dates.empty()) return NVString();
+    NVString picked = dates.front();
+    dates.pop_front();
+    return picked;
+  }
+  void ShowBusinessMode(const NVString& busCod, const NVString& busMod) override {
+    modesShown.push_back(busCod + "/" + busMod);
+  }
   void ShowMainStatus(const NVString& text) override { status.push_back(text); }
   void SaveGeometry(const NVString& key, const NVProperty& geometry) override { geometries[key] = geometry; }
 
@@ -45,13 +73,20 @@ class TTestFormServices : public TFormServices {
   std::vector<HostMessage> messages;
   std::vector<NVString> shown;
   std::vector<NVString> status;
+  std::vector<NVString> questions;
+  std::deque<bool> answers;
+  std::vector<NVString> pickedFrom;
+  std::deque<NVString> dates;
+  std::vector<NVString> modesShown;
   std::map<NVString, NVProperty> geometries;
 
  private:
   static std::intptr_t Receive(void* self, std::uint32_t number, std::intptr_t first, std::intptr_t second) {
-    static_cast<TTestFormServices*>(self)->messages.push_back({number, first, second});
+    static_cast<TTestFormServicesOf*>(self)->messages.push_back({number, first, second});
     return 0;
   }
 
   NVHostWindow host_;
 };
+
+using TTestFormServices = TTestFormServicesOf<TFormServices>;

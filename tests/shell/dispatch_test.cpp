@@ -48,16 +48,16 @@ class Dispatch : public ::testing::Test {
     auto& table = ModuleCommandTable();
     table.Clear();
     for (int command : {1, 8, 13}) {
-      table.Add(command, "TestWindow", [command](const TCommandArgs&) { return new TestWindow(command); },
+      table.Add(command, [command](const TCommandArgs&) { return new TestWindow(command); },
                 command == 1 ? 1 : 0);
     }
-    table.Add(24, "TViewNoticeFrm", [](const TCommandArgs& args) -> QWidget* {
+    table.Add(24, [](const TCommandArgs& args) -> QWidget* {
       NVProperty record;
       if (!args.FirstDataRecord(record)) return nullptr;
       return new TestWindow(24, record["TRXNBR"], record["INTTY1"]);
     });
-    table.Add(2, "Throwing", [](const TCommandArgs&) -> QWidget* { throw TException("NVAC022"); });
-    table.Add(3, "Failing", [](const TCommandArgs&) -> QWidget* { throw std::runtime_error("boom"); });
+    table.Add(2, [](const TCommandArgs&) -> QWidget* { throw TException("NVAC022"); });
+    table.Add(3, [](const TCommandArgs&) -> QWidget* { throw std::runtime_error("boom"); });
   }
   void SetUp() override {
     Host().Reset();
@@ -155,7 +155,10 @@ TEST_F(Dispatch, AUserWithoutTheMenuRightOpensNothing) {
   EXPECT_EQ(DispatchCommand("1", ""), kCallFuncHandled);
   EXPECT_TRUE(Host().Messages(NVMSG_NEW_WINDOW).empty());
   EXPECT_EQ(ModuleOpenWindows()->Size(), 0u);
-  EXPECT_EQ(Host().DialogCount(), 0);
+  // Both refusals say why; the unknown key says nothing.
+  ASSERT_EQ(Host().DialogCount(), 2);
+  const char* noRight = "\xC4\xFA\xC3\xBB\xD3\xD0\xCA\xB9\xD3\xC3\xB4\xCB\xB9\xA6\xC4\xDC\xB5\xC4\xC8\xA8\xCF\xDE\xA1\xA3";
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(Host().Dialog(i, "text"), noRight);  // NVFR042, in GBK
 }
 
 TEST_F(Dispatch, ErrorsAreShownThroughCommonAndSwallowed) {
@@ -193,27 +196,25 @@ class Startup_ : public Dispatch {
   void TearDown() override { Shutdown(); }
 };
 
+// The list start-up fills the command table from: one window that is there, one that is not.
+QWidget* MakeTestWindow(const TCommandArgs&) { return new TestWindow(1); }
+const TCommandDef kStartupCommands[] = {{1, MakeTestWindow, 1}, {2, nullptr, 0}};
+
 TEST_F(Startup_, SecondStartDestroysTheWindowsAndRenewsTheServices) {
-  ASSERT_EQ(Startup(Host().ctxLib), 0);
+  ASSERT_EQ(Startup(Host().ctxLib, kStartupCommands), 0);
   ASSERT_NE(ModuleOpenWindows(), nullptr);
   EXPECT_NE(ModuleSysInfo(), nullptr);
   EXPECT_NE(ModuleSpreadsheet(), nullptr);
   EXPECT_NE(ModulePrint(), nullptr);
   EXPECT_EQ(AttachedHostApplication(), 0x5150);
-#if defined(KX_HAVE_CRYPT)
   EXPECT_NE(ModuleCrypt(), nullptr);
-#endif
-#if defined(KX_HAVE_COMM)
   EXPECT_NE(ModuleCom(), nullptr);
-#endif
-#if defined(KX_HAVE_PARAMS)
   EXPECT_NE(ModuleSysProperty(), nullptr);
-#endif
   ASSERT_EQ(DispatchCommand("1", ""), kCallFuncHandled);
   QPointer<QWidget> first = ModuleOpenWindows()->Find(LastEmbedRecord().window);
   ASSERT_TRUE(first);
 
-  ASSERT_EQ(Startup(Host().ctxLib), 0);
+  ASSERT_EQ(Startup(Host().ctxLib, kStartupCommands), 0);
   EXPECT_FALSE(first);
   EXPECT_EQ(ModuleOpenWindows()->Size(), 0u);
   EXPECT_NE(ModuleSysInfo(), nullptr);
@@ -227,7 +228,7 @@ TEST_F(Startup_, TheMarkedLoginWindowKeepsTheModuleDetached) {
   QWidget login;
   login.setProperty("NelvarLoginForm", 77778888);
   THostContext::Instance().SetObject("SYS:BASEDLL:MAINAPP", reinterpret_cast<void*>(0x7777));
-  ASSERT_EQ(Startup(Host().ctxLib), 0);
+  ASSERT_EQ(Startup(Host().ctxLib, kStartupCommands), 0);
   EXPECT_TRUE(LoginWindowPresent());
   EXPECT_NE(AttachedHostApplication(), 0x7777);
 }
@@ -235,7 +236,7 @@ TEST_F(Startup_, TheMarkedLoginWindowKeepsTheModuleDetached) {
 TEST_F(Startup_, AMissingSiblingHandleFailsStartupWithTheHostText) {
   THostContext::Instance().RemoveObject("SYS:BASEDLL:PRINT");
   try {
-    Startup(Host().ctxLib);
+    Startup(Host().ctxLib, kStartupCommands);
     FAIL();
   } catch (const TException& e) {
     EXPECT_EQ(e.Message(), "Key SYS:BASEDLL:PRINT not found");

@@ -95,6 +95,8 @@ TEST_F(HostServices, CheckDatesTable) {
       {"20240101", "20240410", 100, false, "NVAC025"},  // 100 days
       {"20240102", "20240101", 0, false, "NVAC022"},
       {"20231231", "20240101", 1, false, "NVAC025"},
+      {"20240230", "20240301", 100, false, "NVAC026"},  // not a date: refused, never raised
+      {"", "20240301", 0, false, "NVAC026"},
   };
   for (const auto& c : cases) {
     Host().Reset();

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <cstring>
 
+#include <iconv.h>
+
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -29,6 +31,52 @@ std::string Golden(const char* name) {
   text << in.rdbuf();
   return text.str();
 }
+
+std::string Gbk(const std::string& utf8) {
+  iconv_t cd = iconv_open("GBK", "UTF-8");
+  std::string out(utf8.size() * 2, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* o = out.data();
+  size_t outLeft = out.size();
+  iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// The embed record as the host reads it.
+#pragma pack(push, 1)
+struct TEmbedRecordView {
+  std::uint32_t window;
+  std::uint32_t nativeHandle;
+  std::uint8_t reserved;
+  std::uint8_t tagged;
+  std::uint8_t padding[2];
+  std::int32_t width;
+  std::int32_t height;
+};
+#pragma pack(pop)
+
+// The menu's commands: the window each opens and the tag the host reads from the embed record.
+struct CommandLine {
+  int command;
+  const char* window;
+  int tag;
+};
+const CommandLine kCommandTable[] = {
+    {1, "TLimitApplyFrm", 1},        {2, "TLimitChangeFrm", 1},           {3, "TInvoiceTransferFrm", 1},
+    {4, "TFactFinancingFrm", 1},     {5, "TCreditNoteApplyFrm", 1},       {6, "TIndirectPayFrm", 1},
+    {7, "TExportQueryFrm", 0},       {8, "TExportAuthFrm", 0},            {9, "TExportCancelFrm", 1},
+    {10, "TQueryAssociatedLimitFrm", 0}, {11, "TPaymentConfirmFrm", 1},   {12, "TImportQueryFrm", 1},
+    {13, "TImportAuthFrm", 1},       {14, "TImportCancelFrm", 1},         {15, "TReceivableAccountQueryFrm", 0},
+    {16, "TReceiveDetailQueryFrm", 0}, {17, "TDiscountQueryFrm", 0},      {18, "TDisputeQueryFrm", 0},
+    {19, "TFinancingInfoQueryFrm", 0}, {20, "TQryReceivableDetailFrm", 0}, {21, "TQryPaidUpDetailFrm", 0},
+    {22, "TQryImportDiscountFrm", 0}, {23, "TQryImportDisputeFrm", 0},    {24, "TViewNoticeFrm", 0},
+};
+// The commands whose windows have not landed yet: they answer "this function is not available
+// yet". This set only shrinks; at the end it is empty.
+const std::set<int> kNotAvailableYet = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 24};
 
 class Module : public ::testing::Test {
  protected:
@@ -81,12 +129,22 @@ class Module : public ::testing::Test {
     return text;
   }
 
+  // The window the last message 1230 handed over, and its embed record.
+  static QWidget* HandedOver(TEmbedRecordView& record) {
+    auto sent = Host().Messages(NVMSG_NEW_WINDOW);
+    if (sent.empty()) return nullptr;
+    std::memcpy(&record, reinterpret_cast<const void*>(sent.back().second), sizeof record);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->property("nvWindowId").toUInt() == record.window) return w;
+    return nullptr;
+  }
+
   static void* module_;
 };
 void* Module::module_ = nullptr;
 
 TEST_F(Module, ExportsExactlyTheSixEntryPointsAndTheFacade) {
-  std::string command = "nm -D --defined-only " + KxLibDir() + "/libkestrine.so";
+  std::string command = "nm -D --defined-only --extern-only " + KxLibDir() + "/libkestrine.so";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::set<std::string> names;
@@ -153,9 +211,41 @@ TEST_F(Module, CallFuncRejectsUnknownCommandsAndToleratesNulls) {
   EXPECT_TRUE(Host().Messages(NVMSG_NEW_WINDOW).empty());
 }
 
+TEST_F(Module, EveryMenuCommandOpensItsWindowOrSaysItIsNotAvailable) {
+  auto callFunc = Fn<CallFuncFn>("CallFunc");
+  // A notice call carries its notice; command 8 opens import approval for import business.
+  const char* notice = "[data]\r\nINTTY1=E01 ;TRXNBR=NT0001 ;\r\n";
+  for (const CommandLine& line : kCommandTable) {
+    Host().messages.clear();
+    int dialogs = Host().DialogCount();
+    std::string command = std::to_string(line.command);
+    ASSERT_EQ(callFunc(command.c_str(), line.command == 24 ? notice : "", 0, 0), 0) << line.window;
+    TEmbedRecordView record{};
+    QWidget* window = HandedOver(record);
+    if (kNotAvailableYet.contains(line.command)) {
+      EXPECT_EQ(window, nullptr) << line.window;
+      ASSERT_EQ(Host().DialogCount(), dialogs + 1) << line.window;
+      EXPECT_EQ(Host().Dialog(dialogs, "text"), Gbk("此功能尚未提供。")) << line.window;
+      continue;
+    }
+    ASSERT_NE(window, nullptr) << line.window;
+    EXPECT_STREQ(window->metaObject()->className(), line.window);
+    EXPECT_EQ(record.tagged, line.tag) << line.window;
+    delete window;
+  }
+  Host().messages.clear();
+  if (kNotAvailableYet.contains(13)) return;
+  ASSERT_EQ(callFunc("8", "[data]\r\nREQNBR=R1 ;RSV30Z=IMP ;\r\n", 0, 0), 0);
+  TEmbedRecordView record{};
+  QWidget* window = HandedOver(record);
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(window->metaObject()->className(), "TImportAuthFrm");
+  delete window;
+}
+
 TEST_F(Module, AModuleWindowIsHandedOverShownAndAskedToClose) {
   Host().SetRights({{"N33010", "BUSOPR"}});
-  if (Fn<CallFuncFn>("CallFunc")("15", "", 0, 0) == 2) GTEST_SKIP() << "no window for command 15 in this build";
+  ASSERT_EQ(Fn<CallFuncFn>("CallFunc")("15", "", 0, 0), 0);
   auto sent = Host().Messages(NVMSG_NEW_WINDOW);
   ASSERT_EQ(sent.size(), 1u);
   std::uint32_t id = 0;

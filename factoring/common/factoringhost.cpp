@@ -1,0 +1,59 @@
+#include "factoringhost.h"
+
+#include "comm/sdkcall.h"
+#include "formats/texception.h"
+#include "shell/hostcontext.h"
+#include "shell/hostservices.h"
+#include "shell/moduleservices.h"
+#include "shell/textcatalogue.h"
+
+namespace {
+
+// Host values the module may lack (tests, a host without a key) fall back to "none".
+class TModuleFactoringHost : public TFactoringHost {
+ public:
+  void Exchange(const std::string& code, const NVIniPlus& request, NVIniPlus& answer) override {
+    SdkCallSet(code, request, answer);
+  }
+
+  TSysProperty& Props() override {
+    TSysProperty* props = ModuleSysProperty();
+    if (props == nullptr) throw TException("NVFR040");
+    return *props;
+  }
+
+  NVPropertyVector Permissions() override {
+    if (!HasHostKey("SYS:USER:VPAUTY")) return {};
+    return THostContext::Instance().GetRecords("SYS:USER:VPAUTY");
+  }
+
+  long ServerTimeDifference() override {
+    try {
+      if (!HasHostKey("SYS:BASE:SERVERTIMEDIFFERENT")) return 0;
+      return THostContext::Instance().GetInt("SYS:BASE:SERVERTIMEDIFFERENT");
+    } catch (const TException&) {
+      return 0;  // without the host's value the local clock is the best guess
+    }
+  }
+
+  void ShowError(const NVString& text) override { ::ShowMsg(text, std::string(), true); }
+
+  int Charset() override { return CatalogueCharset(); }
+
+  NVProperty CorpRecord() override {
+    if (!HasHostKey("SYS:CORP:PROPCORPS")) return {};
+    return THostContext::Instance().GetRecord("SYS:CORP:PROPCORPS");
+  }
+
+ private:
+  static bool HasHostKey(const char* key) {
+    return THostContext::IsBound() && THostContext::Instance().HasKey(key);
+  }
+};
+
+}  // namespace
+
+TFactoringHost& TFactoringHost::Module() {
+  static TModuleFactoringHost host;
+  return host;
+}

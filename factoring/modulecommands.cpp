@@ -1,0 +1,46 @@
+#include "modulecommands.h"
+
+#include "detailqueries.h"
+#include "tqueryassociatedlimitfrm.h"
+#include "treceivableaccountqueryfrm.h"
+
+namespace {
+
+// A window opened from the menu: no parent, empty record and list where it takes them.
+template <class Window>
+QWidget* Make(const TCommandArgs&) {
+  return new Window(nullptr);
+}
+
+// Tag 1: the application windows and the import query, approval and cancellation windows.
+// A line without a window answers "NVFR041" (not available yet).
+constexpr TCommandDef kCommands[] = {
+    {1, nullptr, 1},   // TLimitApplyFrm
+    {2, nullptr, 1},   // TLimitChangeFrm
+    {3, nullptr, 1},   // TInvoiceTransferFrm
+    {4, nullptr, 1},   // TFactFinancingFrm
+    {5, nullptr, 1},   // TCreditNoteApplyFrm
+    {6, nullptr, 1},   // TIndirectPayFrm
+    {7, nullptr, 0},   // TExportQueryFrm
+    {8, nullptr, 0},   // TExportAuthFrm
+    {9, nullptr, 1},   // TExportCancelFrm
+    {10, Make<TQueryAssociatedLimitFrm>, 0},
+    {11, nullptr, 1},  // TPaymentConfirmFrm
+    {12, nullptr, 1},  // TImportQueryFrm
+    {13, nullptr, 1},  // TImportAuthFrm
+    {14, nullptr, 1},  // TImportCancelFrm
+    {15, Make<TReceivableAccountQueryFrm>, 0},
+    {16, Make<TReceiveDetailQueryFrm>, 0},
+    {17, Make<TDiscountQueryFrm>, 0},
+    {18, Make<TDisputeQueryFrm>, 0},
+    {19, Make<TFinancingInfoQueryFrm>, 0},
+    {20, Make<TQryReceivableDetailFrm>, 0},
+    {21, Make<TQryPaidUpDetailFrm>, 0},
+    {22, Make<TQryImportDiscountFrm>, 0},
+    {23, Make<TQryImportDisputeFrm>, 0},
+    {24, nullptr, 0},  // TViewNoticeFrm (TRXNBR and INTTY1 of the first record of section data)
+};
+
+}  // namespace
+
+std::span<const TCommandDef> ModuleCommands() { return kCommands; }

@@ -1,0 +1,93 @@
+#include "fakebank.h"
+
+#include <iconv.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "formats/texception.h"
+#include "formats/tini.h"
+#include "formats/tiniplus.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The demo operator's permissions: three modes, each as operator.
+NVPropertyVector OperatorPermissions() {
+  NVPropertyVector records;
+  const char* modes[][2] = {{"EXP01", "出口双保理模式"}, {"EXP02", "出口单保理模式"}, {"IMP01", "进口保理模式"}};
+  for (const auto& mode : modes)
+    records.push_back({{"BUSCOD", "N33010"}, {"BUSMOD", mode[0]}, {"MODALS", TFakeBank::Gbk(mode[1])},
+                       {"OPRSTP", "BUSOPR"}, {"BUSOPR", "Y"}, {"BUSAUT", "N"}});
+  return records;
+}
+
+}  // namespace
+
+TFakeBank::TFakeBank() : permissions(OperatorPermissions()) {
+  TIni host;
+  host.LoadFromStream(ReadGolden("newhostparam.ini"));
+  props_.SetNewHostParam(host);
+  TIni sys;
+  sys.LoadFromStream(ReadFile(std::string(KX_RESOURCE_DIR) + "/params/sysparam.ini"));
+  props_.SetSysParam(sys);
+  TIniPlus lc;
+  lc.LoadStream(ReadFile(std::string(KX_RESOURCE_DIR) + "/params/international.ini"));
+  props_.SetLC(lc);
+}
+
+std::string TFakeBank::ReadGolden(const std::string& file) { return ReadFile(std::string(KX_GOLDEN_DIR) + "/" + file); }
+
+std::string TFakeBank::Gbk(const std::string& utf8) {
+  iconv_t cd = iconv_open("GBK", "UTF-8");
+  std::string out(utf8.size() * 2 + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* o = out.data();
+  size_t outLeft = out.size();
+  size_t done = iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1)) throw std::runtime_error("not convertible to GBK: " + utf8);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+void TFakeBank::Answer(const std::string& code, const std::string& file) { AnswerText(code, ReadGolden(file)); }
+
+void TFakeBank::AnswerText(const std::string& code, const std::string& text) { replies_[code] = Reply{true, text}; }
+
+void TFakeBank::Fail(const std::string& code, const std::string& text) { replies_[code] = Reply{false, text}; }
+
+void TFakeBank::Exchange(const std::string& code, const NVIniPlus& request, NVIniPlus& answer) {
+  exchanged.push_back({code, request});
+  auto it = replies_.find(code);
+  if (it == replies_.end()) throw TException("TFakeBank: no answer for " + code);
+  if (!it->second.ok) throw TException(it->second.text);
+  answer.clear();
+  answer.FromText(it->second.text);
+}
+
+std::vector<NVIniPlus> TFakeBank::Requests(const std::string& code) const {
+  std::vector<NVIniPlus> found;
+  for (const auto& entry : exchanged)
+    if (entry.code == code) found.push_back(entry.request);
+  return found;
+}
+
+NVProperty TFakeBank::RequestRecord(const std::string& code, const std::string& section, size_t index) const {
+  for (auto it = exchanged.rbegin(); it != exchanged.rend(); ++it) {
+    if (it->code != code) continue;
+    auto sectionIt = it->request.find(section);
+    if (sectionIt == it->request.end() || sectionIt->second.size() <= index) return {};
+    return sectionIt->second[index];
+  }
+  return {};
+}

@@ -1,0 +1,73 @@
+#pragma once
+// TFakeBank: the test double of a factoring window's surroundings. It is the window's form
+// services (host messages, message boxes, questions and date pickers recorded and answered as
+// TTestFormServices does) and its factoring host: transactions are answered from record-set
+// files of tests/factoring/golden/ (or texts, or refusals) that the test names per transaction
+// code, every request is kept, and the parameter store holds the client's real tables.
+//
+//   TFakeBank bank;
+//   bank.Answer("NTFCTCTL", "ntfctctl.txt");
+//   TReceiveDetailQueryFrm window(nullptr, &bank);
+//   ... press btnQry ...
+//   EXPECT_EQ(bank.RequestRecord("NTRCVINF", "NTFTSQRYX").at("SELNBR"), "E0755001");
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/nviniplus.h"
+#include "params/tsysproperty.h"
+#include "tests/framework/testformservices.h"
+#include "tests/params/memoryparamstore.h"
+#include "tfactoringfrm.h"
+
+class TFakeBank : public TTestFormServicesOf<TFactoringFormServices> {
+ public:
+  struct Exchanged {
+    std::string code;
+    NVIniPlus request;
+  };
+
+  TFakeBank();
+
+  // Answers every request of `code` with the record-set text of golden/<file> (GBK).
+  void Answer(const std::string& code, const std::string& file);
+  // Answers every request of `code` with `text` (record-set text, GBK).
+  void AnswerText(const std::string& code, const std::string& text);
+  // Refuses every request of `code` with the bank's error `text`.
+  void Fail(const std::string& code, const std::string& text);
+
+  // The requests of `code`, in order sent.
+  std::vector<NVIniPlus> Requests(const std::string& code) const;
+  // Record `index` of `section` of the last request of `code`; empty when there is none.
+  NVProperty RequestRecord(const std::string& code, const std::string& section, size_t index = 0) const;
+
+  // The user's permission records (SYS:USER:VPAUTY); the demo operator's by default.
+  NVPropertyVector permissions;
+  long serverTimeDifference = 0;
+  NVProperty corp;
+  // Every exchange, in order; and every text shown through ShowError.
+  std::vector<Exchanged> exchanged;
+  std::vector<NVString> errors;
+
+  // TFactoringHost
+  void Exchange(const std::string& code, const NVIniPlus& request, NVIniPlus& answer) override;
+  TSysProperty& Props() override { return props_; }
+  NVPropertyVector Permissions() override { return permissions; }
+  long ServerTimeDifference() override { return serverTimeDifference; }
+  void ShowError(const NVString& text) override { errors.push_back(text); }
+  NVProperty CorpRecord() override { return corp; }
+
+  // A GBK text of the golden folder.
+  static std::string ReadGolden(const std::string& file);
+  // UTF-8 to GBK, for readable test sources.
+  static std::string Gbk(const std::string& utf8);
+
+ private:
+  struct Reply {
+    bool ok = true;
+    std::string text;
+  };
+  std::map<std::string, Reply> replies_;
+  MemoryParamStore store_;
+  TSysProperty props_{store_, nullptr, "."};
+};

@@ -1,0 +1,219 @@
+// The query windows over the services' test double: each opens, loads its conditions, sends the
+// conditions a user set and shows the bank's records in the right columns. No client, no bank.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+#include "detailqueries.h"
+#include "fakebank.h"
+#include "nvcomponents/nvtext.h"
+#include "nvcomponents/tnvbuttons.h"
+#include "nvcomponents/tnvcomboboxex.h"
+#include "nvcomponents/tnvdatetimepicker.h"
+#include "nvcomponents/tnvedit.h"
+#include "nvcomponents/tnvlabel.h"
+#include "nvcomponents/tnvlistview.h"
+#include "qtenv.h"
+#include "tbaseequeryfrm.h"
+#include "tqueryassociatedlimitfrm.h"
+#include "treceivableaccountqueryfrm.h"
+
+namespace {
+
+NVString Gbk(const char* utf8) { return TFakeBank::Gbk(utf8); }
+
+// What the list shows in line `row`, cell by cell, as the user reads it.
+std::vector<std::string> Line(TNVListView* list, int row) {
+  std::vector<std::string> cells;
+  for (int column = 0; column < list->model()->columnCount(); ++column)
+    cells.push_back(list->model()->index(row, column).data().toString().toStdString());
+  return cells;
+}
+
+std::vector<std::string> Captions(TNVListView* list) {
+  std::vector<std::string> captions;
+  for (int column = 0; column < list->model()->columnCount(); ++column)
+    captions.push_back(list->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+  return captions;
+}
+
+// Shows the window and waits until its deferred initialisation has run.
+template <class Window>
+std::unique_ptr<Window> Open(TFakeBank& bank) {
+  auto window = std::make_unique<Window>(nullptr, &bank);
+  bool initialised = false;
+  window->SetInitEvent([&](TTemplateFrm*) { initialised = true; });
+  window->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return initialised; }, 5000));
+  return window;
+}
+
+void Press(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+class DetailQueries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bank.Answer("NTFCTCTL", "ntfctctl.txt");
+    bank.serverTimeDifference = 0;
+  }
+  TFakeBank bank;
+};
+
+TEST_F(DetailQueries, ExportWindowSendsItsConditionsAndShowsEveryColumn) {
+  bank.Answer("NTRCVINF", "ntrcvinf.txt");
+  auto w = Open<TReceiveDetailQueryFrm>(bank);
+  EXPECT_EQ(w->cbxFCTVAL->GetKey(), "E0755001");
+  EXPECT_EQ(w->edFCTNAM->Value(), Gbk("深圳华南进出口有限公司"));
+  ASSERT_TRUE(w->cbxIVCCCY->IndexStr("32"));
+  w->NVEdit1->SetValue("ACME");
+  w->dtSTADAT->Set(NVString("20251201"));
+  w->dtENDDAT->Set(NVString("20260110"));
+  Press(w->btnQry);
+
+  NVProperty sent = bank.RequestRecord("NTRCVINF", "NTFTSQRYX");
+  const std::pair<const char*, const char*> expected[] = {
+      {"SELNBR", "E0755001"}, {"BUYNAM", "ACME"}, {"IVCCCY", "32"}, {"STADAT", "20251201"}, {"ENDDAT", "20260110"}};
+  for (const auto& [field, value] : expected) EXPECT_EQ(FieldOf(sent, field), value) << field;
+  EXPECT_EQ(FieldOf(sent, "FCTNAM"), Gbk("深圳华南进出口有限公司"));
+
+  EXPECT_EQ(Captions(w->lvResult),
+            (std::vector<std::string>{"保理业务编号", "保理业务批次号", "买方名称", "发票号码", "发票币种", "收汇金额",
+                                      "发票日期", "收汇日", "发票到期日", "发票余额", "备注"}));
+  ASSERT_EQ(w->lvResult->Count(), 2);
+  EXPECT_EQ(Line(w->lvResult, 0),
+            (std::vector<std::string>{"EF2026000001", "TB000101", "ACME TRADING INC.", "INV-0001-001", "USD",
+                                      "2,500.50", "20251215", "20251230", "20260315", "10,000.00", "部分收汇"}));
+  EXPECT_EQ(Line(w->lvResult, 1)[5], "7,499.50");
+  EXPECT_EQ(Line(w->lvResult, 1)[9], "0.00");
+}
+
+TEST_F(DetailQueries, ImportWindowTakesTheBuyersAccountAndSendsAllCurrenciesEmpty) {
+  bank.Answer("NTIVCIFB", "ntivcifb.txt");
+  auto w = Open<TQryReceivableDetailFrm>(bank);
+  EXPECT_EQ(w->cbxFCTVAL->GetKey(), "I0755001");
+  w->NVEdit1->SetValue("SAKURA");
+  Press(w->btnQry);
+  NVProperty sent = bank.RequestRecord("NTIVCIFB", "NTFTBQRYX");
+  EXPECT_EQ(FieldOf(sent, "BUYNBR"), "I0755001");
+  EXPECT_EQ(FieldOf(sent, "SELNAM"), "SAKURA");
+  EXPECT_FALSE(sent.contains("SELNBR"));
+  ASSERT_TRUE(sent.contains("IVCCCY"));
+  EXPECT_EQ(FieldOf(sent, "IVCCCY"), "");
+  ASSERT_EQ(w->lvResult->Count(), 1);
+  EXPECT_EQ(Line(w->lvResult, 0),
+            (std::vector<std::string>{"IF2026000001", "TI000201", "SAKURA SHOJI K.K.", "JP-7001", "JPY", "800,000",
+                                      "650,000", "20251201", "20251203", "20260301"}));
+}
+
+TEST_F(DetailQueries, ChangingTheAccountChangesTheNameShownAndSent) {
+  bank.Answer("NTRCVINF", "ntrcvinf.txt");
+  auto w = Open<TReceiveDetailQueryFrm>(bank);
+  ASSERT_TRUE(w->cbxFCTVAL->IndexStr("E0755002"));
+  EXPECT_EQ(w->edFCTNAM->Value(), Gbk("华南贸易(香港)有限公司 HUANAN TRADING HK"));
+  Press(w->btnQry);
+  NVProperty sent = bank.RequestRecord("NTRCVINF", "NTFTSQRYX");
+  EXPECT_EQ(FieldOf(sent, "SELNBR"), "E0755002");
+  EXPECT_EQ(FieldOf(sent, "FCTNAM"), Gbk("华南贸易(香港)有限公司 HUANAN TRADING HK"));
+}
+
+TEST_F(DetailQueries, RefusedRangesAndFailedQueriesLeaveTheListEmpty) {
+  bank.Answer("NTRCVINF", "ntrcvinf.txt");
+  auto w = Open<TReceiveDetailQueryFrm>(bank);
+  // The default range is the last 30 days up to the bank's date.
+  EXPECT_EQ(w->dtENDDAT->Value(), w->Factoring().ServerDate());
+  struct Case {
+    const char* begin;
+    const char* end;
+    const char* message;  // empty: sent
+  } cases[] = {{"20260101", "20260411", "NVAC025  ;100"},
+               {"20260101", "20260410", ""},
+               {"20260102", "20260101", "NVAC022"},
+               {"20260101", "20260101", ""}};
+  for (const Case& c : cases) {
+    size_t sentBefore = bank.Requests("NTRCVINF").size();
+    bank.shown.clear();
+    w->dtSTADAT->Set(NVString(c.begin));
+    w->dtENDDAT->Set(NVString(c.end));
+    Press(w->btnQry);
+    bool sent = bank.Requests("NTRCVINF").size() > sentBefore;
+    EXPECT_EQ(sent, *c.message == '\0') << c.begin << "-" << c.end;
+    if (*c.message != '\0') {
+      EXPECT_EQ(bank.shown, std::vector<NVString>{c.message});
+    }
+    EXPECT_EQ(w->lvResult->Count(), sent ? 2 : 0);
+  }
+  bank.Fail("NTRCVINF", "FSFD001 The bank is closed");
+  bank.shown.clear();
+  Press(w->btnQry);
+  EXPECT_EQ(w->lvResult->Count(), 0);
+  EXPECT_EQ(bank.shown, std::vector<NVString>{"FSFD001 The bank is closed"});
+}
+
+TEST_F(DetailQueries, ReceivablesAreTotalledPerCurrency) {
+  bank.Answer("NTIVCINF", "ntivcinf.txt");
+  auto w = Open<TReceivableAccountQueryFrm>(bank);
+  Press(w->btnQry);
+  ASSERT_EQ(w->lvResult->Count(), 3);
+  EXPECT_EQ(w->Num->text().toStdString(), "NVIF003  ;3");
+  EXPECT_EQ(w->Sum->text().toStdString(), "NVIF010USD 20,000.00; EUR 30,000.00");
+  bank.AnswerText("NTIVCINF", "[NTIVCIFSZ]\r\n");
+  ASSERT_TRUE(w->cbxIVCCCY->IndexStr("32"));
+  Press(w->btnQry);
+  EXPECT_EQ(w->Num->text().toStdString(), "NVIF003  ;0");
+  EXPECT_EQ(w->Sum->text().toStdString(), "NVIF010USD 0.00");
+}
+
+TEST_F(DetailQueries, AssociatedLimitsWithoutAnApprovedAmountShowBlankAmounts) {
+  bank.Answer("NTQRYFCT", "ntqryfct.txt");
+  auto w = Open<TQueryAssociatedLimitFrm>(bank);
+  EXPECT_EQ(w->cbxFCTVAL->GetKey(), "E0755001");
+  Press(w->btnQry);
+  NVProperty sent = bank.RequestRecord("NTQRYFCT", "NTQRYFCTX");
+  EXPECT_EQ(FieldOf(sent, "SELNBR"), "E0755001");
+  ASSERT_EQ(w->lvLimit->Count(), 2);
+  EXPECT_EQ(Line(w->lvLimit, 0),
+            (std::vector<std::string>{"EF2026000001", "双保理", "深圳华南进出口有限公司", "ACME TRADING INC.",
+                                      "FIRST FACTORS LLC", "USD", "20260101", "20261231", "500,000.00", "320,000.00",
+                                      "有效"}));
+  EXPECT_EQ(Line(w->lvLimit, 1)[8], "");
+  EXPECT_EQ(Line(w->lvLimit, 1)[9], "");
+  EXPECT_EQ(Line(w->lvLimit, 1)[10], "冻结");
+}
+
+// A business list of the export side in query mode.
+class TTestBusinessListFrm : public TBaseEQueryFrm {
+ public:
+  TTestBusinessListFrm(QWidget* owner, TFactoringFormServices* services)
+      : TBaseEQueryFrm(kDef, owner, services) {}
+  static constexpr TBusinessListDef kDef{"出口保理综合查询", "NTFCTQRY"};
+};
+
+TEST(BusinessList, SendsTheConditionsAndShowsTheCombinedStatus) {
+  TFakeBank bank;
+  bank.Answer("NTFCTQRY", "ntfctqry.txt");
+  auto w = Open<TTestBusinessListFrm>(bank);
+  ASSERT_EQ(w->cbxENTTYP->count(), 7);
+  EXPECT_EQ(w->cbxENTTYP->GetKey(), "");
+  w->edYURREF->SetValue("2026");
+  Press(w->btnQry);
+  NVProperty sent = bank.RequestRecord("NTFCTQRY", "NTFCTQRYY");
+  const std::pair<const char*, const char*> expected[] = {{"ENTTYP", ""},          {"YURREF", "2026"},
+                                                          {"AUTSTR", "AUTBNKNTEFIN"}, {"RTNSTR", "SRFDCQ"},
+                                                          {"FCTTAG", "E"},         {"BUSCOD", "N33010"}};
+  for (const auto& [field, value] : expected) EXPECT_EQ(FieldOf(sent, field), value) << field;
+  EXPECT_EQ(FieldOf(sent, "ENDDAT"), w->Factoring().ServerDate());
+  ASSERT_EQ(w->lvLimit->Count(), 2);
+  EXPECT_EQ(Line(w->lvLimit, 0),
+            (std::vector<std::string>{"出口双保理模式", "20261201093000", "EF2026000001", "ACME TRADING INC.",
+                                      "FIRST FACTORS LLC", "双保理", "发票转让", "E0755001", "USD", "20261201",
+                                      "等待审批", "R000000101"}));
+  EXPECT_EQ(Line(w->lvLimit, 1)[10], "完成(执行失败)");
+
+  ASSERT_TRUE(w->cbxENTTYP->IndexStr("313"));
+  Press(w->btnQry);
+  EXPECT_EQ(FieldOf(bank.RequestRecord("NTFCTQRY", "NTFCTQRYY"), "ENTTYP"), "313");
+}
+
+}  // namespace
