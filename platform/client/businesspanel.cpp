@@ -6,8 +6,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "gbk.h"
 #include "recordset.h"
+
+namespace {
+constexpr int kNarrowestColumn = 72;
+}
 
 BusinessPanel::BusinessPanel(const QString& objectName, const QString& title,
                              std::vector<Column> columns, QWidget* parent)
@@ -35,6 +41,7 @@ BusinessPanel::BusinessPanel(const QString& objectName, const QString& title,
   list_->setRootIsDecorated(false);
   list_->setAlternatingRowColors(true);
   list_->setUniformRowHeights(true);
+  list_->setTextElideMode(Qt::ElideRight);
   QStringList captions;
   for (const Column& column : columns_) captions << column.caption;
   list_->setHeaderLabels(captions);
@@ -73,8 +80,15 @@ void BusinessPanel::Refresh() {
     }
     auto* item = new QTreeWidgetItem(list_, cells);
     item->setData(0, Qt::UserRole, static_cast<int>(row));
+    for (int column = 0; column < cells.size(); ++column) item->setToolTip(column, cells[column]);
   }
-  for (int column = 0; column + 1 < list_->columnCount(); ++column) list_->resizeColumnToContents(column);
+  // Columns fit their texts up to a share of the panel; longer texts end in "…" (whole in the
+  // tool tip) rather than pushing the last columns out of sight.
+  int widest = std::max(kNarrowestColumn, list_->viewport()->width() / std::max(1, list_->columnCount()));
+  for (int column = 0; column + 1 < list_->columnCount(); ++column) {
+    list_->resizeColumnToContents(column);
+    list_->setColumnWidth(column, std::min(list_->columnWidth(column), widest));
+  }
   footer_->setText(rows_.empty() ? QStringLiteral("暂无记录") : QStringLiteral("共 %1 笔").arg(rows_.size()));
   emit countChanged(static_cast<int>(rows_.size()));
 }

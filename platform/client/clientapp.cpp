@@ -245,7 +245,8 @@ const ModuleLibrary* ClientApp::FirstModule() const {
 }
 
 bool ClientApp::LoginInteractive() {
-  if (loggedIn_ && !Logout()) return true;
+  // Switching user keeps the session and its windows until the new log-in is tried: a
+  // cancelled dialog changes nothing.
   LoginDialog dialog(bankDescription_, [this](const QString& user, const QString& password, QString& error) {
     return Login(user, password, error);
   }, window_.get());

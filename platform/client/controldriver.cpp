@@ -195,6 +195,8 @@ bool SetList(QAbstractItemView* view, const QString& value, QString& reason) {
 }
 
 QString LabelText(const QLabel* label) {
+  // A label that shortens its text for its width still holds the whole of it.
+  if (QVariant full = label->property("fullText"); full.isValid()) return full.toString();
   if (label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text())) return label->text();
   QTextDocument document;
   document.setHtml(label->text());

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -13,8 +15,20 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "elidedlabel.h"
 #include "gbk.h"
 #include "workarea.h"
+
+namespace {
+
+// The widest the user and bank texts of the status bar grow before they shorten with "…".
+constexpr int kStatusFactWidth = 240;
+
+bool IsWindowSwitchKey(const QKeyEvent* key) {
+  return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier);
+}
+
+}  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), router_(*this) {
   setObjectName("NelvarMainWindow");
@@ -24,9 +38,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), router_(*this) {
   BuildCentralArea();
   BuildStatusBar();
   ClearSession();
+  RebuildWindowMenu();
+  qApp->installEventFilter(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
 void MainWindow::BuildSystemMenu() {
   QMenu* system = menuBar()->addMenu(QStringLiteral("系统(&S)"));
@@ -39,9 +55,7 @@ void MainWindow::BuildSystemMenu() {
 
   windowMenu_ = menuBar()->addMenu(QStringLiteral("窗口(&W)"));
   windowMenu_->setObjectName("menuWindow");
-  windowMenu_->addAction(QStringLiteral("关闭当前窗口(&C)"), QKeySequence(Qt::CTRL | Qt::Key_W), this,
-                         [this]() { work_->RequestClose(work_->currentIndex()); });
-  windowMenu_->addAction(QStringLiteral("关闭全部窗口(&A)"), this, [this]() { work_->RequestCloseAll(); });
+  connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::RebuildWindowMenu);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
   help->setObjectName("menuHelp");
@@ -113,12 +127,16 @@ void MainWindow::BuildCentralArea() {
 }
 
 void MainWindow::BuildStatusBar() {
-  statusText_ = new QLabel;
+  statusText_ = new ElidedLabel;
   statusText_->setObjectName("statusText");
-  userLabel_ = new QLabel;
+  userLabel_ = new ElidedLabel;
   userLabel_->setObjectName("userLabel");
-  bankLabel_ = new QLabel;
+  bankLabel_ = new ElidedLabel;
   bankLabel_->setObjectName("bankLabel");
+  for (ElidedLabel* fact : {userLabel_, bankLabel_}) {
+    fact->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    fact->setMaximumWidth(kStatusFactWidth);
+  }
   connection_ = new QLabel;
   connection_->setObjectName("connectionIndicator");
   statusBar()->addWidget(statusText_, 1);
@@ -127,7 +145,83 @@ void MainWindow::BuildStatusBar() {
   statusBar()->addPermanentWidget(connection_);
 }
 
-void MainWindow::UpdateCentralPage() { pages_->setCurrentIndex(work_->count() > 0 ? 1 : 0); }
+void MainWindow::UpdateCentralPage() {
+  pages_->setCurrentIndex(work_->count() > 0 ? 1 : 0);
+  RebuildWindowMenu();
+}
+
+void MainWindow::RebuildWindowMenu() {
+  windowMenu_->clear();
+  bool any = work_->count() > 0;
+  QAction* close = windowMenu_->addAction(QStringLiteral("关闭当前窗口(&C)"), this,
+                                          [this]() { work_->RequestClose(work_->currentIndex()); });
+  close->setObjectName("actCloseWindow");
+  close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
+  QAction* closeAll = windowMenu_->addAction(QStringLiteral("关闭全部窗口(&A)"), this, [this]() { work_->RequestCloseAll(); });
+  closeAll->setObjectName("actCloseAllWindows");
+  windowMenu_->addSeparator();
+  QAction* next = windowMenu_->addAction(QStringLiteral("下一个窗口(&N)"), this, [this]() { StepWindow(1); });
+  next->setObjectName("actNextWindow");
+  next->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+  QAction* previous = windowMenu_->addAction(QStringLiteral("上一个窗口(&P)"), this, [this]() { StepWindow(-1); });
+  previous->setObjectName("actPreviousWindow");
+  previous->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab));
+  for (QAction* action : {close, closeAll, next, previous}) action->setEnabled(any);
+  if (!any) return;
+  windowMenu_->addSeparator();
+  for (int index = 0; index < work_->count(); ++index) {
+    QString title = work_->tabText(index);
+    QString caption = index < 9 ? QStringLiteral("&%1 %2").arg(index + 1).arg(title) : title;
+    QAction* item = windowMenu_->addAction(caption, this, [this, index]() { work_->setCurrentIndex(index); });
+    item->setCheckable(true);
+    item->setChecked(index == work_->currentIndex());
+  }
+}
+
+void MainWindow::StepWindow(int delta) {
+  int count = work_->count();
+  if (count == 0) return;
+  work_->setCurrentIndex((work_->currentIndex() + delta + count) % count);
+}
+
+bool MainWindow::OwnsFocus(const QObject* target) const {
+  if (target == nullptr || !target->isWidgetType()) return false;
+  const auto* widget = static_cast<const QWidget*>(target);
+  return widget->window() == this;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && OwnsFocus(watched)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Ctrl+Tab switches work windows even where a control (the side panel's tabs) wants it.
+    if (IsWindowSwitchKey(key)) return true;
+    // Esc belongs to the window that has the focus: outside the current work window it
+    // reaches only the focused control, never the work window's exit.
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+      // The event climbs from the focused control to its ancestors: judge by the focus itself.
+      QWidget* page = work_->currentWidget();
+      QWidget* focus = QApplication::focusWidget();
+      bool inWork = page != nullptr && focus != nullptr && pages_->currentWidget() == work_ && page->isAncestorOf(focus);
+      if (!inWork) {
+        key->accept();
+        return true;
+      }
+    }
+  }
+  if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget != this && widget->isWindow() && widget->isModal()) {
+      QTimer::singleShot(0, this, &MainWindow::ReactivateAfterModal);
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::ReactivateAfterModal() {
+  if (!isVisible() || QApplication::activeModalWidget() != nullptr) return;
+  activateWindow();
+  raise();
+}
 
 void MainWindow::SetModuleMenus(const std::vector<ModuleMenu>& menus) {
   for (QMenu* menu : moduleMenus_) {
@@ -165,7 +259,7 @@ void MainWindow::AddMenuNodes(QMenu* menu, const ModuleLibrary* module, const st
 
 void MainWindow::SetSession(const QString& user, const QString& corporation) {
   setWindowTitle(QStringLiteral("Nelvar 企业网上银行 — %1").arg(corporation));
-  userLabel_->setText(QStringLiteral("%1 · %2").arg(user, corporation));
+  userLabel_->SetFullText(QStringLiteral("%1 · %2").arg(user, corporation));
   homeUser_->setText(QStringLiteral("%1，您好 —— %2").arg(user, corporation));
   loginAction_->setEnabled(false);
   switchAction_->setEnabled(true);
@@ -177,7 +271,7 @@ void MainWindow::SetSession(const QString& user, const QString& corporation) {
 
 void MainWindow::ClearSession() {
   setWindowTitle(QStringLiteral("Nelvar 企业网上银行"));
-  userLabel_->setText(QStringLiteral("未登录"));
+  userLabel_->SetFullText(QStringLiteral("未登录"));
   homeUser_->setText(QStringLiteral("请先登录（系统 → 登录）。"));
   loginAction_->setEnabled(true);
   switchAction_->setEnabled(false);
@@ -190,14 +284,14 @@ void MainWindow::ClearSession() {
   connection_->style()->polish(connection_);
 }
 
-void MainWindow::SetBankDescription(const QString& text) { bankLabel_->setText(text); }
+void MainWindow::SetBankDescription(const QString& text) { bankLabel_->SetFullText(text); }
 
-QString MainWindow::StatusLineText() const { return statusText_->text(); }
+QString MainWindow::StatusLineText() const { return statusText_->FullText(); }
 
 void MainWindow::WindowOpened(const EmbedRecord& record) {
   QWidget* window = work_->Embed(record, callingModule_);
   if (window == nullptr) {
-    statusText_->setText(QStringLiteral("模块交来的窗口 %1 不存在").arg(record.window));
+    statusText_->SetFullText(QStringLiteral("模块交来的窗口 %1 不存在").arg(record.window));
     return;
   }
   emit windowOpened(window, record);
@@ -227,7 +321,7 @@ void MainWindow::WindowResized(int width, int height) { lastSize_ = QSize(width,
 
 void MainWindow::StatusText(const std::string& gbkText) {
   QString text = gbk::ToQString(gbkText);
-  statusText_->setText(text);
+  statusText_->SetFullText(text);
   emit statusShown(text);
 }
 

@@ -12,6 +12,7 @@
 #include "hostmessagerouter.h"
 #include "menutext.h"
 
+class ElidedLabel;
 class ModuleLibrary;
 class QLabel;
 class QStackedWidget;
@@ -63,6 +64,9 @@ class MainWindow : public QMainWindow, public HostMessageSink {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Keys that belong to the main window wherever the focus is (Ctrl+Tab), Esc kept to the
+  // window that has the focus, and the main window active again after a modal dialog.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildSystemMenu();
@@ -71,6 +75,10 @@ class MainWindow : public QMainWindow, public HostMessageSink {
   void AddMenuNodes(QMenu* menu, const ModuleLibrary* module, const std::vector<MenuNode>& nodes);
   void ShowAbout();
   void UpdateCentralPage();
+  void RebuildWindowMenu();
+  void StepWindow(int delta);
+  void ReactivateAfterModal();
+  bool OwnsFocus(const QObject* target) const;
 
   HostMessageRouter router_;
   WorkArea* work_ = nullptr;
@@ -78,9 +86,9 @@ class MainWindow : public QMainWindow, public HostMessageSink {
   BusinessPanel* notices_ = nullptr;
   BusinessPanel* approvals_ = nullptr;
   QLabel* homeUser_ = nullptr;
-  QLabel* statusText_ = nullptr;
-  QLabel* userLabel_ = nullptr;
-  QLabel* bankLabel_ = nullptr;
+  ElidedLabel* statusText_ = nullptr;
+  ElidedLabel* userLabel_ = nullptr;
+  ElidedLabel* bankLabel_ = nullptr;
   QLabel* connection_ = nullptr;
   QAction* loginAction_ = nullptr;
   QAction* logoutAction_ = nullptr;

@@ -16,6 +16,42 @@ WorkArea::WorkArea(QWidget* parent) : QTabWidget(parent) {
   setDocumentMode(true);
   setElideMode(Qt::ElideRight);
   connect(this, &QTabWidget::tabCloseRequested, this, [this](int index) { RequestClose(index); });
+  connect(this, &QTabWidget::currentChanged, this, [this]() { FocusCurrent(); });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { RememberFocus(now); });
+}
+
+namespace {
+
+// The first control of `window` that takes the focus by Tab, in its tab order.
+QWidget* FirstFocusable(QWidget* window) {
+  for (QWidget* widget = window->nextInFocusChain(); widget != nullptr && widget != window;
+       widget = widget->nextInFocusChain()) {
+    if (window->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
+        widget->isVisibleTo(window) && widget->focusProxy() == nullptr) {
+      return widget;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void WorkArea::RememberFocus(QWidget* now) {
+  if (now == nullptr) return;
+  for (Entry& entry : entries_) {
+    if (entry.window && entry.window->isAncestorOf(now)) entry.lastFocus = now;
+  }
+}
+
+void WorkArea::FocusCurrent() {
+  Entry* entry = EntryAt(currentIndex());
+  if (entry == nullptr || !entry->window) return;
+  QWidget* target = entry->lastFocus;
+  if (target == nullptr || !target->isEnabled() || !target->isVisibleTo(entry->window)) {
+    target = entry->window->focusWidget();
+  }
+  if (target == nullptr) target = FirstFocusable(entry->window);
+  if (target != nullptr) target->setFocus(Qt::TabFocusReason);
 }
 
 WorkArea::~WorkArea() {
@@ -70,6 +106,8 @@ QWidget* WorkArea::Embed(const EmbedRecord& record, const ModuleLibrary* module)
   setCurrentIndex(index);
   window->show();
   if (module != nullptr) module->Show(record.window);
+  // A new window takes the keys at once, in its first control.
+  FocusCurrent();
   emit windowEmbedded(window);
   emit windowCountChanged(count());
   return window;

@@ -34,6 +34,8 @@ class WorkArea : public QTabWidget {
   // The module window in tab `index`, or null.
   QWidget* WindowAt(int index) const;
   std::uint32_t WindowIdAt(int index) const;
+  // Puts the focus back where it was in the current tab's window, else on its first control.
+  void FocusCurrent();
 
  signals:
   void windowEmbedded(QWidget* window);
@@ -50,6 +52,7 @@ class WorkArea : public QTabWidget {
     std::uint32_t nativeHandle = 0;
     bool tagged = false;
     const ModuleLibrary* module = nullptr;
+    QPointer<QWidget> lastFocus;  // where the focus was when the user left the tab
   };
 
   int IndexOfPage(const QWidget* page) const;
@@ -59,6 +62,7 @@ class WorkArea : public QTabWidget {
   int IndexOfFocus() const;
   void RemoveAt(int index);
   void WindowDestroyed(QObject* page);
+  void RememberFocus(QWidget* now);
 
   std::vector<Entry> entries_;
 };

@@ -23,6 +23,9 @@ namespace {
 
 bool HaveApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
+// The window in front owns the dialog, so it is active again once the dialog closes.
+QWidget* Owner() { return QApplication::activeWindow(); }
+
 QString Joined(const std::string& text, const std::string& data) {
   return data.empty() ? NVText::ToQt(text) : NVText::ToQt(text) + "\n\n" + NVText::ToQt(data);
 }
@@ -32,7 +35,7 @@ QString Joined(const std::string& text, const std::string& data) {
 bool InfoBox(int style, const std::string& title, const std::string& text, const std::string& data) {
   if (!HaveApplication()) return false;
   QMessageBox box(style == 12 ? QMessageBox::Warning : QMessageBox::Information, NVText::ToQt(title),
-                  Joined(text, data));
+                  Joined(text, data), QMessageBox::Ok, Owner());
   box.exec();
   return true;
 }
@@ -40,14 +43,14 @@ bool InfoBox(int style, const std::string& title, const std::string& text, const
 bool QuestionBox(const std::string& title, const std::string& text, const std::string& data, bool* yes) {
   if (!HaveApplication()) return false;
   // No is the default button: Enter alone never confirms what the question guards.
-  *yes = QMessageBox::question(nullptr, NVText::ToQt(title), Joined(text, data), QMessageBox::Yes | QMessageBox::No,
+  *yes = QMessageBox::question(Owner(), NVText::ToQt(title), Joined(text, data), QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
   return true;
 }
 
 bool DatePicker(const std::string& dateTime, bool dateOnly, std::string* chosen) {
   if (!HaveApplication()) return false;
-  QDialog dialog;
+  QDialog dialog(Owner());
   auto* layout = new QVBoxLayout(&dialog);
   auto* calendar = new QCalendarWidget(&dialog);
   QDate start = QDate::fromString(QString::fromLatin1(dateTime.substr(0, 8).c_str()), "yyyyMMdd");
@@ -68,14 +71,14 @@ bool DatePicker(const std::string& dateTime, bool dateOnly, std::string* chosen)
 
 bool BusModeBox(const std::string& busCod, const std::string& busMod, const std::string& modals) {
   if (!HaveApplication()) return false;
-  QMessageBox::information(nullptr, NVText::ToQt(busCod), NVText::ToQt(busMod + " " + modals));
+  QMessageBox::information(Owner(), NVText::ToQt(busCod), NVText::ToQt(busMod + " " + modals));
   return true;
 }
 
 bool PasswordBox(bool* confirmed) {
   if (!HaveApplication()) return false;
   bool ok = false;
-  QString password = QInputDialog::getText(nullptr, QString(), QString(), QLineEdit::Password, QString(), &ok);
+  QString password = QInputDialog::getText(Owner(), QString(), QString(), QLineEdit::Password, QString(), &ok);
   *confirmed = ok && !password.isEmpty();
   password.fill(QChar(' '));
   return true;
@@ -90,8 +93,8 @@ bool FileDialog(bool save, const std::string& title, const std::string& filter, 
   if (!name.empty()) start = QDir(start).filePath(NVText::ToQt(name, kGbk));
   QString caption = NVText::ToQt(title, kGbk);
   QString filters = NVText::ToQt(filter, kGbk);
-  QString chosen = save ? QFileDialog::getSaveFileName(nullptr, caption, start, filters)
-                        : QFileDialog::getOpenFileName(nullptr, caption, start, filters);
+  QString chosen = save ? QFileDialog::getSaveFileName(Owner(), caption, start, filters)
+                        : QFileDialog::getOpenFileName(Owner(), caption, start, filters);
   *path = NVText::FromQt(chosen, kGbk);
   return true;
 }

@@ -186,6 +186,34 @@ TEST_F(ClientScripting, EveryStatusTextIsPrintedAndAnUnknownCommandSaysSo) {
   EXPECT_EQ(status.out, QString::fromUtf8("status: 查询完成\nstatusText: 查询完成\n"));
 }
 
+TEST_F(ClientScripting, CertificatePromptIsAnsweredFromTheFileAndCancelledWithoutIt) {
+  ClientRun without = Form({"--click", "btnSign", "--print-text", "lblSign"});
+  ASSERT_EQ(without.exitCode, 0) << without.err.toStdString();
+  EXPECT_EQ(without.out, "lblSign: mrCancel\n");
+  std::string file = *dir_ + "/cert.txt";
+  std::ofstream(file) << "sandbox-cert\n";
+  ClientRun with = Form({"--cert-password-file", QString::fromStdString(file), "--click", "btnSign", "--print-text",
+                         "lblSign"});
+  ASSERT_EQ(with.exitCode, 0) << with.err.toStdString();
+  EXPECT_EQ(with.out, "lblSign: mrOk\n");
+  std::ofstream(file, std::ios::trunc) << "\n";
+  ClientRun empty = Form({"--cert-password-file", QString::fromStdString(file), "--click", "btnSign"});
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_TRUE(empty.err.contains("holds no password")) << empty.err.toStdString();
+}
+
+TEST_F(ClientScripting, PasswordFileLogsInWithoutThePasswordOnTheCommandLine) {
+  std::string file = *dir_ + "/password.txt";
+  std::ofstream(file) << "demo\n";
+  ClientRun run = Start({"--user", "operator", "--password-file", QString::fromStdString(file), "--print-menu"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("COMMAND=2 "));
+  std::ofstream(file, std::ios::trunc) << "wrong\n";
+  ClientRun refused = Start({"--user", "operator", "--password-file", QString::fromStdString(file), "--print-menu"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_FALSE(refused.err.contains("wrong"));
+}
+
 TEST_F(ClientScripting, HelpAndBadOptionsAnswerWithoutADisplay) {
   for (QStringList args : {QStringList{"--help"}, QStringList{"--frobnicate"}, QStringList{"--answer", "maybe"},
                            QStringList{"--set", "novalue"}}) {

@@ -10,9 +10,15 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <cstdlib>
 
+#include "logindialog.h"
+
 #include "clientapp.h"
+#include "gbk.h"
 #include "clienttestenv.h"
 #include "workarea.h"
 
@@ -226,6 +232,108 @@ TEST_F(ClientHosting, ApprovalPanelListsPendingBusinessAndOpensItByKey) {
   EXPECT_EQ(Work()->WindowAt(0)->objectName(), "TTestAuthFrm");
   EXPECT_TRUE(params.contains(QString::fromStdString("RSV30Z=" + side))) << params.toStdString();
   EXPECT_TRUE(params.startsWith("[data]"));
+}
+
+// The keyboard as people use it, with real key events on the main window.
+class ClientKeyboard : public ClientHosting {
+ protected:
+  void SetUp() override {
+    ClientHosting::SetUp();
+    if (IsSkipped()) return;
+    LogIn("both");
+    Main()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main()));
+  }
+  MainWindow* Main() const { return app_->Window(); }
+  QWidget* PanelList() const { return Main()->findChild<QWidget*>("noticePanelList"); }
+  static void Keys(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    Settle();
+  }
+};
+
+TEST_F(ClientKeyboard, CtrlTabSwitchesWorkWindowsWhereverTheFocusIsAndTheFocusComesBack) {
+  app_->CallModule(app_->FirstModule(), "1", "");
+  app_->CallModule(app_->FirstModule(), "2", "");
+  ASSERT_EQ(Work()->currentIndex(), 1);
+  // A new window takes the keys in its first control.
+  EXPECT_EQ(QApplication::focusWidget(), Work()->WindowAt(1)->findChild<QWidget*>("chkRefuse"));
+
+  Work()->setCurrentIndex(0);
+  QWidget* help = Work()->WindowAt(0)->findChild<QWidget*>("btnHelp");
+  help->setFocus();
+  Keys(Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(Work()->currentIndex(), 1);
+
+  auto* side = Main()->findChild<QTabWidget*>("sidePanel");
+  int sideTab = side->currentIndex();
+  PanelList()->setFocus();
+  Keys(Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(Work()->currentIndex(), 0);
+  EXPECT_EQ(side->currentIndex(), sideTab) << "Ctrl+Tab flipped the side panel";
+  EXPECT_EQ(QApplication::focusWidget(), help) << "the focus did not come back where it was";
+
+  Keys(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Work()->currentIndex(), 1);
+}
+
+TEST_F(ClientKeyboard, CtrlF4ClosesTheCurrentWindowAndTheWindowMenuListsThem) {
+  app_->CallModule(app_->FirstModule(), "1", "");
+  app_->CallModule(app_->FirstModule(), "2", "");
+  auto* menu = Main()->findChild<QMenu*>("menuWindow");
+  emit menu->aboutToShow();
+  QStringList titles;
+  for (QAction* action : menu->actions()) titles << action->text();
+  EXPECT_TRUE(titles.contains(QString::fromUtf8("&1 测试查询"))) << titles.join('|').toStdString();
+  EXPECT_TRUE(titles.contains(QString::fromUtf8("&2 测试申请")));
+  Main()->findChild<QAction*>("actPreviousWindow")->trigger();
+  EXPECT_EQ(Work()->currentIndex(), 0);
+
+  Keys(Qt::Key_F4, Qt::ControlModifier);
+  ASSERT_EQ(Work()->count(), 1);
+  EXPECT_EQ(Work()->WindowAt(0)->objectName(), "TTestApplyFrm");
+  Keys(Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(Work()->count(), 0);
+}
+
+TEST_F(ClientKeyboard, EscActsOnlyOnTheWindowThatHasTheFocus) {
+  app_->CallModule(app_->FirstModule(), "1", "");
+  PanelList()->setFocus();
+  Keys(Qt::Key_Escape);
+  EXPECT_EQ(Work()->count(), 1) << "Esc in the side panel closed the work window";
+  Work()->WindowAt(0)->findChild<QWidget*>("btnStatus")->setFocus();
+  Keys(Qt::Key_Escape);
+  EXPECT_EQ(Work()->count(), 0);
+}
+
+TEST_F(ClientKeyboard, CancellingSwitchUserKeepsTheSessionAndItsWindowsAndTheMainWindowTakesTheKeys) {
+  app_->CallModule(app_->FirstModule(), "1", "");
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
+    if (dialog != nullptr) dialog->findChild<QAbstractButton*>("btnCancel")->click();
+  });
+  EXPECT_TRUE(app_->LoginInteractive());
+  EXPECT_TRUE(app_->LoggedIn());
+  EXPECT_EQ(Work()->count(), 1);
+  QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(Main()));
+  // The session still answers: the approvals are read again from the bank.
+  Main()->Approvals()->Refresh();
+  EXPECT_GT(Main()->Approvals()->RowCount(), 0);
+  EXPECT_EQ(app_->CallModule(app_->FirstModule(), "2", ""), 0);
+  EXPECT_EQ(Work()->count(), 2);
+}
+
+TEST_F(ClientKeyboard, LongTextsEndInAnEllipsisAt1024x700) {
+  Main()->resize(1024, 700);
+  Settle();
+  QString longText = QString::fromUtf8("应收账款明细查询：").repeated(20);
+  Main()->StatusText(gbk::FromQString(longText));
+  Settle();
+  auto* status = Main()->findChild<QLabel*>("statusText");
+  EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
+  EXPECT_LE(status->width(), 1024);
+  EXPECT_EQ(Main()->StatusLineText(), longText);
+  EXPECT_EQ(status->toolTip(), longText);
 }
 
 TEST_F(ClientHosting, AnOperatorHasNothingToApprove) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -139,9 +140,10 @@ QWidget* NewWindow(const char* className, const QString& title, bool tagged, con
   });
   QObject::connect(help, &QPushButton::clicked, window, []() { Send(NVMSG_HELP, 123456, 0); });
   QObject::connect(exchange, &QPushButton::clicked, window, []() { Send(NVMSG_AFTER_EXCHANGE, 0, 0); });
-  QObject::connect(exit, &QPushButton::clicked, window, [window]() {
-    Send(NVMSG_WINDOW_CLOSED, static_cast<std::intptr_t>(window->winId() & 0xFFFFFFFFu), 0);
-  });
+  auto close = [window]() { Send(NVMSG_WINDOW_CLOSED, static_cast<std::intptr_t>(window->winId() & 0xFFFFFFFFu), 0); };
+  QObject::connect(exit, &QPushButton::clicked, window, close);
+  // Esc is the exit button's key, as in the module's framework (a window shortcut).
+  QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated, window, close);
   Register(window);
   return window;
 }
@@ -209,11 +211,18 @@ TTestFormFrm::TTestFormFrm() {
   choose->setObjectName("btnImport");
   auto* modal = new QPushButton(Utf8Of("备注"));
   modal->setObjectName("btnNote");
+  auto* sign = new QPushButton(Utf8Of("签名"));
+  sign->setObjectName("btnSign");
+  auto* signature = new QLabel;
+  signature->setObjectName("lblSign");
+  connect(sign, &QPushButton::clicked, this,
+          [signature]() { signature->setText(QString::fromStdString(CallCommon(22, ""))); });
   auto* disabled = new QPushButton(Utf8Of("打印"));
   disabled->setObjectName("btnPrint");
   disabled->setEnabled(false);
   for (QWidget* widget : std::initializer_list<QWidget*>{label, name_, currency_, flag, first, second, date, rows,
-                                                        checks, file_, note_, submit, choose, modal, disabled}) {
+                                                        checks, file_, note_, submit, choose, modal, sign, signature,
+                                                        disabled}) {
     layout->addWidget(widget);
   }
   connect(submit, &QPushButton::clicked, this, &TTestFormFrm::Submit);
