@@ -47,6 +47,8 @@ class ClientApp : public QObject {
   const ModuleLibrary* FirstModule() const;
   // The shared module "Common" (libnvcommon.so), or null when it is not loaded.
   const SharedLibrary* CommonLibrary() const { return Library("COMMON"); }
+  // The print library (libnvprint.so), or null when it is not loaded.
+  const SharedLibrary* PrintLibrary() const { return Library("PRINT"); }
   // The filtered menu text of every module, as GetConfig returned it.
   std::string MenuTexts() const;
   const std::vector<std::string>& Warnings() const { return warnings_; }

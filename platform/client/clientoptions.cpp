@@ -45,7 +45,8 @@ std::string UnescapeParam(const std::string& text) {
 }
 
 bool ClientOptions::Scripted() const {
-  return open.has_value() || !steps.empty() || !screenshot.empty() || printOpened || printMessages;
+  return open.has_value() || !steps.empty() || !screenshot.empty() || !printToPdf.empty() || printOpened ||
+         printMessages;
 }
 
 namespace {
@@ -97,7 +98,7 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
   std::map<std::string_view, std::string*> valued = {
       {"--user", &o.user},   {"--password", &o.password}, {"--param", &o.param},
       {"--password-file", &o.passwordFile}, {"--cert-password-file", &o.certPasswordFile},
-      {"--screenshot", &o.screenshot}, {"--bank", &o.bank}, {"--module", &o.module}};
+      {"--screenshot", &o.screenshot}, {"--print-to-pdf", &o.printToPdf}, {"--bank", &o.bank}, {"--module", &o.module}};
   std::map<std::string_view, bool*> flags = {
       {"--print-opened", &o.printOpened}, {"--print-menu", &o.printMenu}, {"--whole-window", &o.wholeWindow},
       {"--print-messages", &o.printMessages}, {"--utf8", &o.utf8}, {"--help", &o.help}, {"-h", &o.help}};
@@ -165,6 +166,7 @@ std::string ClientUsage() {
          "  --answer-file PATH         answer the next file dialog (repeatable; default cancel)\n"
          "  --print-messages           print message boxes, questions and status texts as they come\n"
          "  --screenshot FILE          save the window once it has loaded and the steps ran\n"
+         "  --print-to-pdf FILE        after the steps, print the window's page or list to FILE (PDF)\n"
          "  --whole-window             --screenshot pictures the main window around the opened window\n"
          "  --popup-menu N             open menu N of the menu bar in the --screenshot picture\n"
          "  --print-menu [--utf8]      write the filtered menu text (GBK, or UTF-8) and exit\n"
@@ -172,5 +174,5 @@ std::string ClientUsage() {
          "  --module PATH              load this module library instead of the configured ones\n"
          "  -platform NAME             Qt platform plug-in (offscreen without a display)\n"
          "exit codes: 0 done, 1 start-up or log-in failed, 2 bad command line, 3 --open without a module,\n"
-         "  4 a step failed (unknown control or a value it cannot take), 5 the picture was not written\n";
+         "  4 a step failed (unknown control or a value it cannot take), 5 the picture or PDF was not written\n";
 }

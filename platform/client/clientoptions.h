@@ -27,6 +27,7 @@ struct ClientOptions {
   std::vector<bool> answers;         // --answer yes|no: questions' answers, in order
   bool printMessages = false;        // --print-messages
   std::string screenshot;            // --screenshot FILE
+  std::string printToPdf;            // --print-to-pdf FILE: the window's page or list, after the steps
   std::string bank = "embedded";     // --bank URL | embedded[:FILE]
   std::string module;                // --module PATH: load this module instead of the configured ones
   bool wholeWindow = false;          // --whole-window: --screenshot pictures the main window around the opened one

@@ -15,7 +15,10 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTextDocument>
+#include <QFileInfo>
+#include <QUrl>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QValidator>
@@ -333,6 +336,41 @@ bool ListLines(QWidget* control, QStringList& lines) {
     lines << cells.join(QLatin1Char('\t'));
   }
   return true;
+}
+
+QString PagePath(QWidget* scope) {
+  for (QTextBrowser* browser : scope->findChildren<QTextBrowser*>()) {
+    if (!browser->inherits("TNVBrowser") || !browser->isVisibleTo(scope) || browser->document()->isEmpty()) continue;
+    // The page view reads its file with the file itself as the document's base.
+    QUrl base = browser->document()->baseUrl();
+    if (base.isLocalFile() && QFileInfo(base.toLocalFile()).isFile()) return base.toLocalFile();
+  }
+  return QString();
+}
+
+QWidget* FirstList(QWidget* scope) {
+  for (QAbstractItemView* view : scope->findChildren<QAbstractItemView*>()) {
+    if (view->isVisibleTo(scope) && view->model() != nullptr && view->model()->columnCount() > 0) return view;
+  }
+  return nullptr;
+}
+
+QString ListHtml(QWidget* list, const QString& caption) {
+  QStringList lines;
+  if (!ListLines(list, lines)) return QString();
+  QString html = QStringLiteral("<html><head><meta charset=\"gbk\"><title>%1</title></head><body><h3>%1</h3>"
+                                "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">")
+                     .arg(caption.toHtmlEscaped());
+  for (int line = 0; line < lines.size(); ++line) {
+    const char* cell = line == 0 ? "th" : "td";
+    html += QStringLiteral("<tr>");
+    for (const QString& text : lines[line].split(QLatin1Char('\t'))) {
+      html += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(cell), text.toHtmlEscaped());
+    }
+    html += QStringLiteral("</tr>");
+  }
+  html += QStringLiteral("</table><p>共 %1 笔</p></body></html>").arg(lines.size() - 1);
+  return html;
 }
 
 }  // namespace controls

@@ -38,4 +38,11 @@ QStringList AllTexts(QWidget* scope);
 // `control` is not a list.
 bool ListLines(QWidget* control, QStringList& lines);
 
+// The local page file a page view (a TNVBrowser) in `scope` shows, or "" when none shows one.
+QString PagePath(QWidget* scope);
+// The first visible list in `scope`, or null.
+QWidget* FirstList(QWidget* scope);
+// The list as an HTML page: the caption as its heading, then a table of its captions and rows.
+QString ListHtml(QWidget* list, const QString& caption);
+
 }  // namespace controls

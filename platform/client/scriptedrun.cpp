@@ -335,9 +335,45 @@ void ScriptedRun::Fail(const QString& reason) {
   End();
 }
 
+bool ScriptedRun::PrintToPdf(QString& reason) {
+  using PageToPdfFn = int (*)(const char*, const char*, char*, int);
+  using HtmlToPdfFn = int (*)(const char*, const char*, const char*, char*, int);
+  const SharedLibrary* print = app_.PrintLibrary();
+  auto pageToPdf = print != nullptr ? print->Function<PageToPdfFn>("PrintPageToPdf") : nullptr;
+  auto htmlToPdf = print != nullptr ? print->Function<HtmlToPdfFn>("PrintHtmlToPdf") : nullptr;
+  if (pageToPdf == nullptr || htmlToPdf == nullptr) {
+    reason = QStringLiteral("the print library cannot write PDF files");
+    return false;
+  }
+  QWidget* scope = Scope();
+  std::string pdf = gbk::FromQString(QString::fromLocal8Bit(options_.printToPdf.c_str()));
+  char err[1024] = {};
+  int rc = 0;
+  if (QString page = controls::PagePath(scope); !page.isEmpty()) {
+    rc = pageToPdf(gbk::FromQString(page).c_str(), pdf.c_str(), err, sizeof err);
+  } else if (QWidget* list = controls::FirstList(scope)) {
+    QString caption = scope->windowTitle();
+    rc = htmlToPdf(gbk::FromQString(caption).c_str(), gbk::FromQString(controls::ListHtml(list, caption)).c_str(),
+                   pdf.c_str(), err, sizeof err);
+  } else {
+    reason = QStringLiteral("%1 shows no page and no list to print").arg(scope->objectName());
+    return false;
+  }
+  if (rc == 0) return true;
+  reason = gbk::ToQString(err);
+  return false;
+}
+
 void ScriptedRun::Finish() {
   if (finished_) return;
   finished_ = true;
+  if (!options_.printToPdf.empty()) {
+    QString reason;
+    if (!PrintToPdf(reason)) {
+      std::fprintf(stderr, "nelvar-client: --print-to-pdf %s: %s\n", options_.printToPdf.c_str(), reason.toUtf8().constData());
+      exitCode_ = kPictureFailed;
+    }
+  }
   if (!options_.screenshot.empty()) {
     QWidget* target = options_.wholeWindow ? QApplication::activeModalWidget() : Scope();
     if (target == app_.Window()) target = nullptr;

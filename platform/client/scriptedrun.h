@@ -64,6 +64,8 @@ class ScriptedRun : public QObject {
   void ClickStep(QWidget* control);
   void ContinueInModal(const std::shared_ptr<Click>& click);
   void Finish();
+  // --print-to-pdf: the addressed window's page, else its first list, through the print library.
+  bool PrintToPdf(QString& reason);
   void Fail(const QString& reason);
   void End();
   void Report(QWidget* window, const EmbedRecord& record);

@@ -214,6 +214,39 @@ TEST_F(ClientScripting, PasswordFileLogsInWithoutThePasswordOnTheCommandLine) {
   EXPECT_FALSE(refused.err.contains("wrong"));
 }
 
+// The text of a PDF file, through pdftotext (the print library's tests need it too).
+QString PdfText(const std::string& pdf) {
+  QProcess process;
+  process.start("pdftotext", {QString::fromStdString(pdf), "-"});
+  process.waitForFinished(30000);
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST_F(ClientScripting, PrintsTheWindowsListOrPageToPdf) {
+  std::string listPdf = *dir_ + "/list.pdf";
+  ClientRun list = Form({"--print-to-pdf", QString::fromStdString(listPdf)});
+  ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
+  QString text = PdfText(listPdf);
+  EXPECT_TRUE(text.contains(QString::fromUtf8("测试表单"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("金额")) || text.contains(QString::fromUtf8("⾦额"))) << text.toStdString();
+  EXPECT_TRUE(text.contains("300.00")) << text.toStdString();
+
+  std::string page = *dir_ + "/notice.html";
+  std::ofstream(page) << "<html><head><meta charset=\"gbk\"><title>Notice</title></head>"
+                         "<body><p>\xCD\xA8\xD6\xAA NOTICE-PAGE</p></body></html>";  // GBK "notice"
+  std::string pagePdf = *dir_ + "/page.pdf";
+  ClientRun shown = Start({"--user", "operator", "--password", "demo", "--open", "4", "--param",
+                           QString::fromStdString(page), "--print-to-pdf", QString::fromStdString(pagePdf)});
+  ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+  text = PdfText(pagePdf);
+  EXPECT_TRUE(text.contains(QString::fromUtf8("通知 NOTICE-PAGE"))) << text.toStdString();
+
+  ClientRun nothing = Start({"--user", "operator", "--password", "demo", "--open", "2", "--print-to-pdf",
+                             QString::fromStdString(*dir_ + "/none.pdf")});
+  EXPECT_EQ(nothing.exitCode, 5);
+  EXPECT_TRUE(nothing.err.contains("shows no page and no list")) << nothing.err.toStdString();
+}
+
 TEST_F(ClientScripting, HelpAndBadOptionsAnswerWithoutADisplay) {
   for (QStringList args : {QStringList{"--help"}, QStringList{"--frobnicate"}, QStringList{"--answer", "maybe"},
                            QStringList{"--set", "novalue"}}) {

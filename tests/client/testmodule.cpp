@@ -22,6 +22,7 @@
 #include <map>
 #include <string>
 
+#include "nvcomponents/tnvbrowser.h"
 #include "nvplatform/export.h"
 #include "nvplatform/hostmsg.h"
 #include "testmodule.h"
@@ -331,6 +332,19 @@ NV_EXPORT int CallFunc(const char* command, const char* params, int, int) {
     case 2: className = "TTestApplyFrm"; title = QString::fromUtf8("测试申请"); tagged = true; break;
     case 8: className = "TTestAuthFrm"; title = QString::fromUtf8("测试审批"); break;
     case 24: className = "TTestNoticeFrm"; title = QString::fromUtf8("测试通知"); break;
+    case 4: {
+      // A page view showing the page file named by the parameter text.
+      auto* window = new QWidget;
+      window->setObjectName("TTestPageFrm");
+      window->setWindowTitle(QString::fromUtf8("测试页面"));
+      auto* browser = new TNVBrowser(window);
+      browser->setObjectName("wbPage");
+      (new QVBoxLayout(window))->addWidget(browser);
+      browser->LoadFile(params != nullptr ? params : "");
+      Register(window);
+      HandOver(window);
+      return 0;
+    }
     case 3: {
       auto* form = new TTestFormFrm;
       Register(form);
