@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev sqlite3 libssl-dev openssl libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
+  libxlsxwriter-dev libzip-dev libpugixml-dev
   clang libclang-rt-14-dev
   opencc libopencc-dev
   fonts-noto-cjk fonts-dejavu-core

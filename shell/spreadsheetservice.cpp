@@ -15,7 +15,7 @@ void Resolve(void* lib, F& entry, const char* name) {
 }  // namespace
 
 TSpreadsheetService::TSpreadsheetService(void* financeHandle, void* excelHandle, std::string appName)
-    : appName_(std::move(appName)) {
+    : appName_(std::move(appName)), library_(excelHandle) {
   int (*init)(const char*, void*, char*, int) = nullptr;
   Resolve(excelHandle, init, "NVFilesInit");
   Resolve(excelHandle, read_, "NVFilesReadText");

@@ -12,11 +12,14 @@ class TSpreadsheetService {
  public:
   TSpreadsheetService(void* financeHandle, void* excelHandle, std::string appName);
   const std::string& AppName() const { return appName_; }
+  // The file tool's dlopen handle, for bindings of its other entry points (TFileTool).
+  void* Library() const { return library_; }
   std::string ReadText(const std::string& path) const;
   void WriteText(const std::string& path, const std::string& text) const;
 
  private:
   std::string appName_;
+  void* library_ = nullptr;
   int (*read_)(const char*, char**, char*, int) = nullptr;
   int (*write_)(const char*, const char*, char*, int) = nullptr;
   void (*free_)(char*) = nullptr;
