@@ -335,7 +335,7 @@ class SheetReader {
         int refRow = row.number;
         const char* ref = Attribute(c, "r");
         if (*ref != '\0' && !ReadReference(ref, column, refRow)) {
-          error = std::string("the cell reference ") + ref + " lies outside the sheet";
+          error = "a cell reference is malformed or lies outside the sheet";
           return false;
         }
         if (column >= kMaxColumns) {
