@@ -115,6 +115,20 @@ void TBaseTemplateFrm::showEvent(QShowEvent* e) {
     return;
   }
   FormShow();
+  FocusFirstControl();
+}
+
+void TBaseTemplateFrm::FocusFirstControl() {
+  QWidget* current = focusWidget();
+  if (current != nullptr && current != this && isAncestorOf(current)) return;
+  for (TNVDataBinding* control : NVDataControls(this, this)) {
+    QWidget* widget = control->Widget();
+    bool reachable = widget->isEnabled() && widget->isVisibleTo(this) && (widget->focusPolicy() & Qt::TabFocus) &&
+                     !widget->property("readOnly").toBool();
+    if (!reachable) continue;
+    widget->setFocus(Qt::TabFocusReason);
+    return;
+  }
 }
 
 void TBaseTemplateFrm::hideEvent(QHideEvent* e) {
@@ -176,6 +190,12 @@ bool TBaseTemplateFrm::HandleKey(QWidget* focus, QKeyEvent* key) {
   }
   if (key->key() == Qt::Key_Tab && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     focusNextPrevChild(true);
+    return true;
+  }
+  // Shift+Tab leaves the control like Tab, also where a control (a date picker) would step back
+  // through its own parts.
+  if (key->key() == Qt::Key_Backtab) {
+    focusNextPrevChild(false);
     return true;
   }
   if (!IsEnter(key) || IsMultiLine(focus)) return false;

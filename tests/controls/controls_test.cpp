@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,6 +214,38 @@ TEST(TNVListViewTest, MarkedLinesAreCheckedOrSelected) {
   EXPECT_EQ(list.Get(marked, "N", true), 1);
   EXPECT_EQ(marked[0].at("N"), "3");
   EXPECT_EQ(list.model()->index(3, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+TEST(TNVListViewTest, HomeEndAndTabSelectWholeLines) {
+  QWidget window;
+  auto* before = new QLineEdit(&window);
+  auto* list = new TNVListView(&window);
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(before);
+  layout->addWidget(list);
+  NVPropertyVector rows;
+  for (int i = 0; i < 5; ++i) rows.push_back({{"N", std::to_string(i)}});
+  list->Add(rows, "N");
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_TRUE(list->hasFocus());
+  EXPECT_EQ(list->SelectedIndex(), 0);
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int line;
+  } cases[] = {{Qt::Key_End, Qt::NoModifier, 4},
+               {Qt::Key_Home, Qt::NoModifier, 0},
+               {Qt::Key_End, Qt::ControlModifier, 4},
+               {Qt::Key_Home, Qt::ControlModifier, 0}};
+  for (const Case& c : cases) {
+    QTest::keyClick(list, c.key, c.modifiers);
+    EXPECT_EQ(list->SelectedIndex(), c.line);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+  }
 }
 
 TEST(TNVRecordModelTest, ParseColumns) {

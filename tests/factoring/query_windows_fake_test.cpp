@@ -64,6 +64,10 @@ class DetailQueries : public ::testing::Test {
 TEST_F(DetailQueries, ExportWindowSendsItsConditionsAndShowsEveryColumn) {
   bank.Answer("NTRCVINF", "ntrcvinf.txt");
   auto w = Open<TReceiveDetailQueryFrm>(bank);
+  // What the user types goes to the first condition.
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  EXPECT_EQ(QApplication::focusWidget(), w->cbxFCTVAL);
   EXPECT_EQ(w->cbxFCTVAL->GetKey(), "E0755001");
   EXPECT_EQ(w->edFCTNAM->Value(), Gbk("深圳华南进出口有限公司"));
   ASSERT_TRUE(w->cbxIVCCCY->IndexStr("32"));
@@ -194,6 +198,7 @@ TEST(BusinessList, SendsTheConditionsAndShowsTheCombinedStatus) {
   TFakeBank bank;
   bank.Answer("NTFCTQRY", "ntfctqry.txt");
   auto w = Open<TTestBusinessListFrm>(bank);
+  EXPECT_EQ(w->focusWidget(), w->cbxENTTYP);
   ASSERT_EQ(w->cbxENTTYP->count(), 7);
   EXPECT_EQ(w->cbxENTTYP->GetKey(), "");
   w->edYURREF->SetValue("2026");

@@ -195,6 +195,22 @@ TEST_F(FrameworkTest, TabMovesOnAndF1AsksTheHostForHelp) {
     }
 }
 
+TEST_F(FrameworkTest, KeyboardFromTheFirstConditionThroughTheDatePicker) {
+  TSampleFrm& w = Open();
+  // A new window takes the keys in its first control.
+  EXPECT_EQ(QApplication::focusWidget(), w.cbxBUSMOD);
+  // Digits typed into a date picker fill it from its start; Shift+Tab leaves it as Tab does.
+  w.dtSTADAT->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(w.dtSTADAT, "20210314");
+  EXPECT_EQ(w.dtSTADAT->Value(), "20210314");
+  QTest::keyClick(w.dtSTADAT, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), w.edREQAMT);
+  QTest::keyClick(w.edREQAMT, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w.dtSTADAT);
+  QTest::keyClick(w.dtSTADAT, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w.edBUYNAM);
+}
+
 TEST_F(FrameworkTest, InitFormRunsOnceAbout50msAfterEachShowing) {
   window = std::make_unique<TSampleFrm>(nullptr, &services);
   int events = 0;

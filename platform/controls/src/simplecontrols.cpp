@@ -24,6 +24,11 @@ bool TNVDateTimePicker::Set(const NVString& text) {
   return true;
 }
 
+void TNVDateTimePicker::focusInEvent(QFocusEvent* event) {
+  QDateEdit::focusInEvent(event);
+  setSelectedSection(QDateTimeEdit::YearSection);
+}
+
 NVString TNVDateTimePicker::Value() const { return date().toString(QStringLiteral("yyyyMMdd")).toStdString(); }
 
 TNVCheckBox::TNVCheckBox(QWidget* parent) : QCheckBox(parent) {}

@@ -1,5 +1,6 @@
 #pragma once
-// TNVDateTimePicker: a date bound to a field; the record carries it as YYYYMMDD.
+// TNVDateTimePicker: a date bound to a field; the record carries it as YYYYMMDD. Entering it
+// selects the year, so typed digits fill the date from its start.
 #include <QDateEdit>
 
 #include "nvcomponents/tnvdatabinding.h"
@@ -19,4 +20,7 @@ class NVCOMPONENTS_EXPORT TNVDateTimePicker : public QDateEdit, public TNVDataBi
   NVString Value() const override;
   void SetValue(const NVString& value) override { Set(value); }
   QWidget* Widget() override { return this; }
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // TNVListView: a record list with columns. Every line keeps its whole record, so fields that
-// are not shown come back unchanged. The "marked" lines are the checked ones when the list
+// are not shown come back unchanged. Keys: Home/End (and Ctrl+Home/End) select the first/last
+// line; Tab into a filled list selects its first line. The "marked" lines are the checked ones when the list
 // shows check boxes, otherwise the selected ones.
 #include <QTableView>
 
@@ -41,6 +42,12 @@ class NVCOMPONENTS_EXPORT TNVListView : public QTableView {
   void SetColumnCaptions(const QStringList& captions) { model_->SetCaptions(captions); }
   void SetColumnAlignment(int column, Qt::Alignment alignment) { model_->SetAlignment(column, alignment); }
   TNVRecordModel* Model() const { return model_; }
+
+ protected:
+  // Home/End (with or without Ctrl) go to the first/last line and select it; a filled list
+  // entered by Tab selects its current (first) line when none is selected (listviewkeys.cpp).
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void UseColumns(const NVString& columns);
