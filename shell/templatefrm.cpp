@@ -7,12 +7,13 @@ TTemplateFrm::TTemplateFrm(QWidget* owner, TFormServices* services) : TBaseTempl
 
 void TTemplateFrm::FormShow() {
   TBaseTemplateFrm::FormShow();
+  setProperty(kInitialisedProperty, false);
   initTimer_.start(kInitDelayMs);
 }
 
 void TTemplateFrm::InitTimerTick() {
   initTimer_.stop();
   InitForm();
-  setProperty(kInitCountProperty, property(kInitCountProperty).toInt() + 1);
+  setProperty(kInitialisedProperty, true);
   if (initEvent_) initEvent_(this);
 }

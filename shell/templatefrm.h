@@ -2,8 +2,8 @@
 // TTemplateFrm: a TBaseTemplateFrm with deferred initialisation. Every showing starts a 50 ms
 // timer; its tick stops the timer, runs InitForm() and then the initialisation event, so
 // InitForm() runs once per showing, after the window is visible. The dynamic property
-// "nvInitCount" counts the InitForm() runs, so that the host and its scripts, which see the
-// window only as a QWidget, can wait until the window has loaded.
+// "nvInitialised" is false from each showing until its InitForm() has run, so that the host and
+// its scripts, which see the window only as a QWidget, can wait until the window has loaded.
 #include <QTimer>
 #include <functional>
 
@@ -20,7 +20,7 @@ class TTemplateFrm : public TBaseTemplateFrm {
   int InitTimerInterval() const { return initTimer_.isActive() ? initTimer_.interval() : 0; }
 
   static constexpr int kInitDelayMs = 50;
-  static constexpr const char* kInitCountProperty = "nvInitCount";
+  static constexpr const char* kInitialisedProperty = "nvInitialised";
 
  protected:
   // Deferred initialisation: load what the window needs once it is visible. Empty here.
