@@ -13,6 +13,7 @@ PACKAGES=(
   opencc libopencc-dev
   fonts-noto-cjk fonts-dejavu-core
   poppler-utils
+  qt6-translations-l10n
 )
 
 missing=()

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
+#include <filesystem>
 #include <QSettings>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -57,6 +59,39 @@ std::string NoticeTypeName(const std::string& type) {
     if (type == code) return gbk::FromQString(QString::fromUtf8(name));
   }
   return type;
+}
+
+// The name of a business type (ENTTYP) of the factoring module (GBK).
+std::string BusinessTypeName(const std::string& type) {
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"313", "额度申请"}, {"318", "额度变更"}, {"1", "发票转让"},   {"2", "保理融资"},
+      {"18", "贷项通知"},  {"22", "间接付款"},  {"32", "对外付汇确认"},
+  };
+  for (const auto& [code, name] : kNames) {
+    if (type == code) return gbk::FromQString(QString::fromUtf8(name));
+  }
+  return type;
+}
+
+// A plain decimal amount with its thousands grouped ("150000.00" → "150,000.00"); any other
+// text unchanged.
+std::string GroupedAmount(const std::string& amount) {
+  size_t start = !amount.empty() && amount[0] == '-' ? 1 : 0;
+  size_t point = amount.find('.');
+  size_t end = point == std::string::npos ? amount.size() : point;
+  if (end <= start || amount.find_first_not_of("0123456789", start) < end) return amount;
+  std::string grouped = amount.substr(0, start);
+  for (size_t i = start; i < end; ++i) {
+    if (i > start && (end - i) % 3 == 0) grouped += ',';
+    grouped += amount[i];
+  }
+  return grouped + amount.substr(end);
+}
+
+// YYYYMMDD shown as YYYY-MM-DD, as the date pickers show dates; anything else unchanged.
+std::string DisplayDate(const std::string& date) {
+  bool digits = date.size() == 8 && date.find_first_not_of("0123456789") == std::string::npos;
+  return digits ? date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2) : date;
 }
 
 QString BankDescription(const std::string& target) {
@@ -130,9 +165,14 @@ bool ClientApp::Start() {
   } catch (const std::exception& e) {
     warnings_.push_back(e.what());
   }
+  CreateLogFolder();
   LoadModules();
 
-  connect(window_.get(), &MainWindow::loginRequested, this, [this]() { LoginInteractive(); });
+  connect(window_.get(), &MainWindow::loginRequested, this, [this]() {
+    if (expired_) OfferRenewal();
+    else LoginInteractive();
+  });
+  connect(window_.get(), &MainWindow::exchanged, this, &ClientApp::CheckSession);
   connect(window_.get(), &MainWindow::logoutRequested, this, [this]() { Logout(); });
   connect(window_.get(), &MainWindow::commandChosen, this,
           [this](const ModuleLibrary* module, int command) { CallModule(module, std::to_string(command), ""); });
@@ -141,6 +181,7 @@ bool ClientApp::Start() {
   window_->Notices()->SetLoader([this](NVPropertyVector& rows, std::string& error) { return LoadNotices(rows, error); });
   window_->Approvals()->SetLoader([this](NVPropertyVector& rows, std::string& error) { return LoadApprovals(rows, error); });
   for (const std::string& warning : warnings_) std::cerr << "nelvar-client: " << warning << "\n";
+  window_->UseSettingsFile(SettingsFile());
   window_->show();
   return true;
 }
@@ -225,13 +266,15 @@ void ClientApp::LoadModules() {
   }
 }
 
-std::vector<std::string> ClientApp::ConfiguredModules() {
+QString ClientApp::SettingsFile() {
   QString file = qEnvironmentVariable("NELVAR_CLIENT_CONFIG");
-  if (file.isEmpty()) {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + "/.config");
-    file = config + "/ZVK/nelvar-client.ini";
-  }
-  QSettings settings(file, QSettings::IniFormat);
+  if (!file.isEmpty()) return file;
+  QString config = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + "/.config");
+  return config + "/ZVK/nelvar-client.ini";
+}
+
+std::vector<std::string> ClientApp::ConfiguredModules() {
+  QSettings settings(SettingsFile(), QSettings::IniFormat);
   QStringList names = settings.value("Modules/List", QStringList{"Kestrine"}).toStringList();
   std::vector<std::string> modules;
   for (const QString& name : names) {
@@ -255,6 +298,15 @@ bool ClientApp::LoginInteractive() {
   return loggedIn_;
 }
 
+void ClientApp::CreateLogFolder() {
+  // The module writes its log there (SYS:BASE:LOGCFG); nothing creates it on a fresh profile.
+  std::error_code failed;
+  std::filesystem::path folder = inst_.userDataDir + "Log";
+  std::filesystem::create_directories(folder, failed);
+  if (!failed) std::filesystem::permissions(folder, std::filesystem::perms::owner_all, failed);
+  if (failed) warnings_.push_back("log folder " + folder.string() + ": " + failed.message());
+}
+
 bool ClientApp::Login(const QString& user, const QString& password, QString& error) {
   if (loggedIn_ && !Logout()) {
     error = QStringLiteral("请先关闭已打开的窗口");
@@ -274,11 +326,13 @@ bool ClientApp::Login(const QString& user, const QString& password, QString& err
     return false;
   }
   loggedIn_ = true;
+  expired_ = false;
+  user_ = user;
   QString name = gbk::ToQString(facts.userName.empty() ? facts.user : facts.userName);
   window_->SetSession(name, gbk::ToQString(facts.corpName));
   RefreshMenus();
   RefreshPanels();
-  ShowStatus(QStringLiteral("%1 已登录").arg(name));
+  if (!expired_) ShowStatus(QStringLiteral("%1 已登录").arg(name));
   return true;
 }
 
@@ -294,6 +348,7 @@ bool ClientApp::Logout() {
     warnings_.push_back(e.what());
   }
   loggedIn_ = false;
+  expired_ = false;
   for (auto& module : modules_) {
     module->menuText.clear();
     module->menu = {};
@@ -380,6 +435,54 @@ std::string ClientApp::MenuTexts() const {
   return text;
 }
 
+bool ClientApp::Renew(const QString& password, QString& error) {
+  LoginFacts facts;
+  std::string bankError;
+  if (!bank_->Login(gbk::FromQString(user_), gbk::FromQString(password), facts, bankError)) {
+    error = gbk::ToQString(bankError);
+    return false;
+  }
+  try {
+    PublishUser(*context_, facts, std::time(nullptr));
+  } catch (const std::exception& e) {
+    error = QString::fromStdString(e.what());
+    return false;
+  }
+  expired_ = false;
+  window_->SetSession(gbk::ToQString(facts.userName.empty() ? facts.user : facts.userName), gbk::ToQString(facts.corpName));
+  RefreshPanels();
+  if (!expired_) ShowStatus(QStringLiteral("已重新登录，请重做刚才的操作"));
+  return true;
+}
+
+void ClientApp::CheckSession() {
+  if (loggedIn_ && !expired_ && context_->Int(kSessionOutOfTime) != 0) SessionEnded();
+}
+
+void ClientApp::NoteRefusal(const std::string& error) {
+  if (error.find("FSSC019") == std::string::npos && error.find("FSSC020") == std::string::npos) return;
+  if (loggedIn_ && !expired_) SessionEnded();
+}
+
+void ClientApp::SessionEnded() {
+  expired_ = true;
+  window_->SetSessionExpired();
+  ShowStatus(QStringLiteral("会话已超时，请重新登录；已打开的窗口和录入的内容都保留"));
+  // A scripted run never waits for a person: it reports the expiry and goes on.
+  if (!options_.Scripted()) QTimer::singleShot(0, this, &ClientApp::OfferRenewal);
+}
+
+void ClientApp::OfferRenewal() {
+  if (!expired_ || renewing_) return;
+  renewing_ = true;
+  LoginDialog dialog(bankDescription_, [this](const QString&, const QString& password, QString& error) {
+    return Renew(password, error);
+  }, window_.get());
+  dialog.SetRenewal(user_);
+  dialog.exec();
+  renewing_ = false;
+}
+
 void ClientApp::RefreshPanels() {
   window_->Notices()->Refresh();
   window_->Approvals()->Refresh();
@@ -394,12 +497,14 @@ bool ClientApp::LoadNotices(NVPropertyVector& rows, std::string& error) {
   window_->AfterExchange();
   if (!result.ok) {
     error = result.text;
+    NoteRefusal(error);
     return false;
   }
   NVIniPlus answer = recordset::Read(result.text);
   rows = answer[std::string(kNoticeListCode) + "Z"];
   for (NVProperty& row : rows) {
     if (FieldOf(row, "C_INTTY1").empty()) row["C_INTTY1"] = NoticeTypeName(FieldOf(row, "INTTY1"));
+    row["C_NTCDAT"] = DisplayDate(FieldOf(row, "NTCDAT"));
   }
   return true;
 }
@@ -415,6 +520,7 @@ bool ClientApp::LoadApprovals(NVPropertyVector& rows, std::string& error) {
     window_->AfterExchange();
     if (!result.ok) {
       error = result.text;
+      NoteRefusal(error);
       return false;
     }
     NVIniPlus answer = recordset::Read(result.text);
@@ -422,6 +528,15 @@ bool ClientApp::LoadApprovals(NVPropertyVector& rows, std::string& error) {
       bool import = std::strcmp(side, "I") == 0;
       row["RSV30Z"] = import ? "IMP" : "EXP";
       row["C_SIDE"] = gbk::FromQString(import ? QStringLiteral("进口保理") : QStringLiteral("出口保理"));
+      // What an approver decides by: the kind of business, its amount, its date and who sent it.
+      row["C_BUSINESS"] = gbk::FromQString(import ? QStringLiteral("进口 ") : QStringLiteral("出口 ")) +
+                          BusinessTypeName(FieldOf(row, "ENTTYP"));
+      row["C_AMOUNT"] = FieldOf(row, "CCYNBR") + " " + GroupedAmount(FieldOf(row, "TRSAMT"));
+      row["C_TRSDAT"] = DisplayDate(FieldOf(row, "TRSDAT"));
+      std::string submitter = FieldOf(row, "OPRLGN");
+      // The bank lets nobody decide business of their own; the panel says which rows those are.
+      bool own = !submitter.empty() && submitter == gbk::FromQString(user_);
+      row["C_OPRLGN"] = own ? submitter + gbk::FromQString(QStringLiteral("（本人提交）")) : submitter;
       rows.push_back(row);
     }
   }

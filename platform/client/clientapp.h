@@ -35,6 +35,10 @@ class ClientApp : public QObject {
   // Shows the log-in dialog; true when a user is logged in afterwards.
   bool LoginInteractive();
   bool LoggedIn() const { return loggedIn_; }
+  // The bank ended the session (FSSC019, FSSC020): the user is still known, the windows stay.
+  bool SessionExpired() const { return expired_; }
+  // Logs the same user in again after an expiry, keeping every window; false with `error`.
+  bool Renew(const QString& password, QString& error);
 
   // Calls CallFunc of `module` with the command text; the windows it hands over land in tabs. A
   // result other than 0 is shown in the status line.
@@ -67,6 +71,7 @@ class ClientApp : public QObject {
   };
 
   void LoadLibraries();
+  void CreateLogFolder();
   // The library loaded for `role` (HOSTCTX, BANKLINK, NVBASE, ...), or null.
   const SharedLibrary* Library(const char* role) const;
   void PublishHandles();
@@ -74,6 +79,11 @@ class ClientApp : public QObject {
   // The modules to load, in order: Modules/List of the client's settings file
   // ($NELVAR_CLIENT_CONFIG, else $XDG_CONFIG_HOME/ZVK/nelvar-client.ini), default "Kestrine".
   static std::vector<std::string> ConfiguredModules();
+ public:
+  // The client's settings file: $NELVAR_CLIENT_CONFIG, else $XDG_CONFIG_HOME/ZVK/nelvar-client.ini.
+  static QString SettingsFile();
+
+ private:
   void RefreshMenus();
   void UnregisterKeys();
   void RefreshPanels();
@@ -82,6 +92,11 @@ class ClientApp : public QObject {
   bool LoadNotices(NVPropertyVector& rows, std::string& error);
   bool LoadApprovals(NVPropertyVector& rows, std::string& error);
   void ShowStatus(const QString& text);
+  // Learns of an expired session from the channel's flag or a refusal's text.
+  void CheckSession();
+  void NoteRefusal(const std::string& error);
+  void SessionEnded();
+  void OfferRenewal();
   std::string ModuleName(const ModuleLibrary* module) const;
   static int RouteKey(void* context, const char* command, const char* params, char** answer,
                       char* err, int errLen);
@@ -99,4 +114,7 @@ class ClientApp : public QObject {
   QString startError_;
   QString bankDescription_;
   bool loggedIn_ = false;
+  bool expired_ = false;
+  bool renewing_ = false;
+  QString user_;  // the logged-in user's log-in name
 };

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -100,6 +101,26 @@ bool SetCombo(QComboBox* combo, const QString& value, QString& reason) {
     return true;
   }
   return Refuse(reason, combo, QStringLiteral("has no entry \"%1\"").arg(value));
+}
+
+// A page control: the page by number (0-based) or by its caption, with or without the marker.
+bool SetPage(QTabWidget* pages, const QString& value, QString& reason) {
+  bool number = false;
+  int index = value.toInt(&number);
+  if (!number) {
+    index = -1;
+    // A page's caption may end in a count that changes ("待审批 (8)").
+    static const QRegularExpression kCount(QStringLiteral("\\s*\\(\\d+\\)$"));
+    for (int page = 0; page < pages->count(); ++page) {
+      QString caption = PlainCaption(pages->tabText(page));
+      if (caption == PlainCaption(value) || caption.remove(kCount) == PlainCaption(value)) index = page;
+    }
+  }
+  if (index < 0 || index >= pages->count() || !pages->isTabEnabled(index)) {
+    return Refuse(reason, pages, QStringLiteral("has no page \"%1\"").arg(value));
+  }
+  pages->setCurrentIndex(index);
+  return true;
 }
 
 bool SetChecked(QAbstractButton* button, const QString& value, QString& reason) {
@@ -248,6 +269,7 @@ bool Set(QWidget* control, const QString& value, QString& reason) {
   if (auto* combo = qobject_cast<QComboBox*>(control)) return SetCombo(combo, value, reason);
   if (auto* date = qobject_cast<QDateTimeEdit*>(control)) return SetDate(date, value, reason);
   if (auto* view = qobject_cast<QAbstractItemView*>(control)) return SetList(view, value, reason);
+  if (auto* pages = qobject_cast<QTabWidget*>(control)) return SetPage(pages, value, reason);
   if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
     if (memo->isReadOnly()) return Refuse(reason, control, QStringLiteral("is read-only"));
     memo->setPlainText(value);

@@ -18,6 +18,7 @@ HostContext::HostContext(const SharedLibrary& library) {
   list_ = Bind<decltype(list_)>(library, "nvctx_4");
   call_ = Bind<decltype(call_)>(library, "nvctx_5");
   remove_ = Bind<decltype(remove_)>(library, "nvctx_7");
+  getInt_ = Bind<decltype(getInt_)>(library, "nvctx_110");
   setInt_ = Bind<decltype(setInt_)>(library, "nvctx_111");
   setFloat_ = Bind<decltype(setFloat_)>(library, "nvctx_141");
   getText_ = Bind<decltype(getText_)>(library, "nvctx_160");
@@ -131,4 +132,10 @@ std::string HostContext::Call(const std::string& module, const std::string& comm
   std::string text = answer != nullptr ? answer : "";
   free_(answer);
   return text;
+}
+
+int HostContext::Int(const std::string& key) const {
+  char err[256] = {};
+  int value = 0;
+  return getInt_(key.c_str(), &value, err, sizeof err) == 0 ? value : 0;
 }

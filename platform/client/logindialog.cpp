@@ -96,6 +96,14 @@ void LoginDialog::SetUser(const QString& user) {
   password_->setFocus();
 }
 
+void LoginDialog::SetRenewal(const QString& user) {
+  setWindowTitle(QStringLiteral("重新登录 - Nelvar 企业网上银行"));
+  if (auto* heading = findChild<QLabel*>("loginHeading")) heading->setText(QStringLiteral("会话已超时，请重新登录"));
+  error_->setText(QStringLiteral("已打开的窗口和录入的内容都保留；登录后请重做刚才的操作。"));
+  SetUser(user);
+  user_->setReadOnly(true);
+}
+
 QString LoginDialog::User() const { return user_->text().trimmed(); }
 
 void LoginDialog::UpdateButton() {

@@ -18,6 +18,8 @@ class LoginDialog : public QDialog {
   LoginDialog(const QString& bankDescription, Attempt attempt, QWidget* parent = nullptr);
 
   void SetUser(const QString& user);
+  // Logging the same user in again after the bank ended the session: the user is fixed.
+  void SetRenewal(const QString& user);
   QString User() const;
 
  private:

@@ -10,6 +10,7 @@
 #include "clientoptions.h"
 #include "gbk.h"
 #include "installation.h"
+#include "language.h"
 #include "scriptedrun.h"
 #include "theme.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Nelvar"));
   QApplication::setOrganizationName(QStringLiteral("ZVK"));
   ApplyClientTheme(app);
+  InstallQtTranslation(app, InterfaceLocale());
 
   ClientApp client(options, ResolveInstallation(QApplication::applicationDirPath().toStdString()));
   if (!client.Start()) return Fail(client.StartError());

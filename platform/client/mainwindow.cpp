@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -71,14 +72,15 @@ void MainWindow::BuildCentralArea() {
   side->setObjectName("sidePanel");
   side->setDocumentMode(true);
   notices_ = new BusinessPanel("noticePanel", QStringLiteral("银行通知"),
-                               {{QStringLiteral("日期"), "NTCDAT"},
+                               {{QStringLiteral("日期"), "C_NTCDAT"},
                                 {QStringLiteral("通知"), "C_INTTY1"},
                                 {QStringLiteral("业务编号"), "TRXNBR"}});
   approvals_ = new BusinessPanel("approvalPanel", QStringLiteral("待我审批的业务"),
-                                 {{QStringLiteral("业务"), "C_SIDE"},
-                                  {QStringLiteral("业务参考号"), "YURREF"},
-                                  {QStringLiteral("交易对手"), "OPPNAM"},
-                                  {QStringLiteral("流程实例号"), "REQNBR"}});
+                                 {{QStringLiteral("业务"), "C_BUSINESS"},
+                                  {QStringLiteral("金额"), "C_AMOUNT"},
+                                  {QStringLiteral("日期"), "C_TRSDAT"},
+                                  {QStringLiteral("提交人"), "C_OPRLGN"},
+                                  {QStringLiteral("业务参考号"), "YURREF"}});
   side->addTab(notices_, QStringLiteral("通知"));
   side->addTab(approvals_, QStringLiteral("待审批"));
   connect(notices_, &BusinessPanel::countChanged, side,
@@ -266,7 +268,9 @@ void MainWindow::SetSession(const QString& user, const QString& corporation) {
   logoutAction_->setEnabled(true);
   connection_->setProperty("state", "online");
   connection_->setText(QStringLiteral("● 已连接"));
+  connection_->setToolTip(QString());
   connection_->style()->polish(connection_);
+  loginAction_->setText(QStringLiteral("登录(&L)..."));
 }
 
 void MainWindow::ClearSession() {
@@ -282,6 +286,24 @@ void MainWindow::ClearSession() {
   connection_->setProperty("state", "offline");
   connection_->setText(QStringLiteral("○ 未连接"));
   connection_->style()->polish(connection_);
+}
+
+void MainWindow::SetSessionExpired() {
+  connection_->setProperty("state", "expired");
+  connection_->setText(QStringLiteral("● 会话已超时"));
+  connection_->setToolTip(QStringLiteral("银行结束了会话：请重新登录（系统 → 重新登录），已打开的窗口和录入的内容都保留"));
+  connection_->style()->polish(connection_);
+  loginAction_->setText(QStringLiteral("重新登录(&L)..."));
+  loginAction_->setEnabled(true);
+}
+
+bool MainWindow::SessionExpired() const { return connection_->property("state").toString() == QLatin1String("expired"); }
+
+void MainWindow::UseSettingsFile(const QString& file) {
+  settingsFile_ = file;
+  QSettings settings(file, QSettings::IniFormat);
+  QByteArray geometry = settings.value(QStringLiteral("MainWindow/Geometry")).toByteArray();
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
 }
 
 void MainWindow::SetBankDescription(const QString& text) { bankLabel_->SetFullText(text); }
@@ -326,6 +348,8 @@ void MainWindow::StatusText(const std::string& gbkText) {
 }
 
 void MainWindow::AfterExchange() {
+  emit exchanged();
+  if (SessionExpired()) return;
   connection_->setProperty("state", "online");
   connection_->setText(QStringLiteral("● 已连接 · 最近交易 %1").arg(QDateTime::currentDateTime().toString("HH:mm:ss")));
   connection_->style()->polish(connection_);
@@ -340,6 +364,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (!work_->RequestCloseAll()) {
     event->ignore();
     return;
+  }
+  if (!settingsFile_.isEmpty()) {
+    QSettings settings(settingsFile_, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());
   }
   event->accept();
 }

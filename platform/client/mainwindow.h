@@ -39,6 +39,13 @@ class MainWindow : public QMainWindow, public HostMessageSink {
   void SetSession(const QString& user, const QString& corporation);
   void ClearSession();
   void SetBankDescription(const QString& text);
+  // The settings file that keeps the window's size and place: read now, written when the
+  // user closes the window.
+  void UseSettingsFile(const QString& file);
+  // The bank ended the session: the indicator turns red and 登录 offers to log in again; the
+  // windows stay.
+  void SetSessionExpired();
+  bool SessionExpired() const;
   // The module whose CallFunc is running: windows it hands over answer to it.
   void SetCallingModule(const ModuleLibrary* module) { callingModule_ = module; }
   QString StatusLineText() const;
@@ -61,6 +68,8 @@ class MainWindow : public QMainWindow, public HostMessageSink {
   void moduleCallAnnounced(const QString& module);
   // Every text put in the status line, by a module (1234) or by the client.
   void statusShown(const QString& text);
+  // After every exchange with the bank (message 1260).
+  void exchanged();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -97,4 +106,5 @@ class MainWindow : public QMainWindow, public HostMessageSink {
   std::vector<QMenu*> moduleMenus_;
   const ModuleLibrary* callingModule_ = nullptr;
   QSize lastSize_;
+  QString settingsFile_;
 };

@@ -15,10 +15,15 @@
 
 namespace {
 
-constexpr char kInitialised[] = "nvInitialised";  // set by the module's framework after InitForm
-constexpr char kSeenLoaded[] = "nvScriptLoaded";  // set here once the initialisation order has passed
+// The module framework's count of a window's deferred initialisations (InitForm runs).
+constexpr char kInitCount[] = "nvInitCount";
 
 bool HasProperty(const QObject* object, const char* name) { return object->dynamicPropertyNames().contains(name); }
+
+// A window of the module's framework loads after it shows, in its deferred initialisation.
+bool IsFrameworkWindow(const QWidget* window) {
+  return window->inherits("TTemplateFrm") || HasProperty(window, kInitCount);
+}
 
 bool IsModalWindow(const QObject* object) {
   if (!object->isWidgetType()) return false;
@@ -71,12 +76,7 @@ QString StepText(const ScriptStep& step) {
 ScriptedRun::ScriptedRun(ClientApp& app, const ClientOptions& options, std::FILE* out)
     : app_(app), options_(options), out_(out), common_(app.CommonLibrary()) {
   connect(app_.Window(), &MainWindow::windowOpened, this, &ScriptedRun::Report);
-  initOrder_.setSingleShot(true);
   loadLimit_.setSingleShot(true);
-  connect(&initOrder_, &QTimer::timeout, this, [this]() {
-    if (loading_) loading_->setProperty(kSeenLoaded, true);
-    LoadWaitOver();
-  });
   connect(&loadLimit_, &QTimer::timeout, this, [this]() {
     QString name = loading_ ? loading_->objectName() : QStringLiteral("the window");
     Fail(QStringLiteral("%1 did not finish loading within %2 s").arg(name).arg(kLoadLimitMs / 1000));
@@ -111,6 +111,8 @@ bool ScriptedRun::Prepare() {
 void ScriptedRun::Start() {
   qApp->installEventFilter(this);
   if (options_.printMessages) {
+    // An expiry noticed while logging in is news the run reports before anything else.
+    if (app_.SessionExpired()) PrintLine(QStringLiteral("status: ") + app_.Window()->StatusLineText());
     connect(app_.Window(), &MainWindow::statusShown, this,
             [this](const QString& text) { PrintLine(QStringLiteral("status: ") + text); });
   }
@@ -184,9 +186,7 @@ QWidget* ScriptedRun::Scope() const {
 bool ScriptedRun::Loaded(QWidget* window) const {
   if (window == nullptr || window == app_.Window()) return true;
   if (!window->isVisible()) return false;
-  if (HasProperty(window, kInitialised)) return window->property(kInitialised).toBool();
-  if (!window->inherits("TTemplateFrm")) return true;
-  return window->property(kSeenLoaded).toBool();
+  return !IsFrameworkWindow(window) || window->property(kInitCount).toInt() > 0;
 }
 
 void ScriptedRun::WhenLoaded(QWidget* window, std::function<void()> then) {
@@ -195,12 +195,10 @@ void ScriptedRun::WhenLoaded(QWidget* window, std::function<void()> then) {
   window->installEventFilter(this);
   connect(window, &QObject::destroyed, this, &ScriptedRun::LoadWaitOver, Qt::UniqueConnection);
   loadLimit_.start(kLoadLimitMs);
-  if (window->isVisible() && !HasProperty(window, kInitialised)) initOrder_.start(2 * kFrameworkInitDelayMs);
 }
 
 void ScriptedRun::LoadWaitOver() {
   if (!afterLoad_) return;
-  initOrder_.stop();
   loadLimit_.stop();
   if (loading_) {
     loading_->removeEventFilter(this);
@@ -214,13 +212,10 @@ void ScriptedRun::LoadWaitOver() {
 
 bool ScriptedRun::eventFilter(QObject* watched, QEvent* event) {
   if (loading_ && watched == loading_.data()) {
-    if (event->type() == QEvent::DynamicPropertyChange &&
-        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kInitialised &&
-        loading_->property(kInitialised).toBool()) {
+    bool counted = event->type() == QEvent::DynamicPropertyChange &&
+                   static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kInitCount;
+    if ((counted || event->type() == QEvent::Show) && Loaded(loading_)) {
       LoadWaitOver();
-    } else if (event->type() == QEvent::Show && !HasProperty(loading_, kInitialised)) {
-      if (loading_->inherits("TTemplateFrm")) initOrder_.start(2 * kFrameworkInitDelayMs);
-      else LoadWaitOver();
     } else if (event->type() == QEvent::Hide) {
       // It closed before it loaded: the steps address whatever is in front now.
       LoadWaitOver();
@@ -387,7 +382,6 @@ void ScriptedRun::Finish() {
 }
 
 void ScriptedRun::End() {
-  initOrder_.stop();
   loadLimit_.stop();
   // Modal windows still open close as by their exit button; each ends its own wait.
   for (int guard = 0; guard < 32; ++guard) {

@@ -5,11 +5,9 @@
 // step opened while it shows —, saves the picture, closes what is still modal and ends the
 // application with the run's exit code.
 //
-// "Loaded": a window of the module's framework (a TTemplateFrm) has run its deferred
-// initialisation: its dynamic property nvInitialised turns true, or, where the framework does
-// not set it, a timer started after the window showed has fired after the framework's own
-// (timers fire in the order they fall due, so the initialisation has run by then). Any other
-// window is loaded once it shows.
+// "Loaded": a window of the module's framework (a TTemplateFrm, or any window carrying the
+// framework's dynamic property nvInitCount) has run its deferred initialisation, which the
+// framework counts in nvInitCount; any other window is loaded once it shows.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -40,8 +38,6 @@ class ScriptedRun : public QObject {
 
   // The longest a window may take to load before the run gives up on it.
   static constexpr int kLoadLimitMs = 60000;
-  // The framework's delay before a window's deferred initialisation.
-  static constexpr int kFrameworkInitDelayMs = 50;
 
   // Exit codes of a run.
   static constexpr int kNoModule = 3;
@@ -94,6 +90,5 @@ class ScriptedRun : public QObject {
 
   QPointer<QWidget> loading_;  // the window waited for
   std::function<void()> afterLoad_;
-  QTimer initOrder_;           // fires after the framework's initialisation timer
   QTimer loadLimit_;
 };

@@ -43,6 +43,8 @@ void PublishInstallation(HostContext& context, const Installation& inst, double 
 }
 
 void PublishUser(HostContext& context, const LoginFacts& facts, std::time_t now) {
+  // A new log-in ends an expiry the transaction channel recorded.
+  context.Remove(kSessionOutOfTime);
   NVProperty login = recordset::First(facts.answer, "NVLOGINZ");
   NVProperty corp = recordset::First(facts.answer, "CORPINFO");
   context.SetText("SYS:USER:USRNAM", FieldOf(login, "USRNAM"));
@@ -111,6 +113,7 @@ std::vector<std::string> PublishParameterFiles(HostContext& context, const Share
 }
 
 void ClearUser(HostContext& context) {
+  context.Remove(kSessionOutOfTime);
   context.RemovePrefix("SYS:USER:");
   context.RemovePrefix("SYS:CORP:");
   context.Remove("SYS:BASE:SERVERTIMEDIFFERENT");

@@ -10,6 +10,10 @@
 #include "installation.h"
 #include "sharedlibrary.h"
 
+// The host context flag the module's transaction channel sets when the bank answers that the
+// session expired (FSSC019, FSSC020); a new log-in removes it.
+inline constexpr char kSessionOutOfTime[] = "SessionOutOfTime";
+
 class HostContext;
 
 // Keys of the installation: SYS:BASE: (APPNAM, SIMULATETAB, ALIGN, DPI, MAINTHREADID, LOGCFG),

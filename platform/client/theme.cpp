@@ -33,6 +33,7 @@ QStatusBar QLabel { padding: 0 8px; }
 QLabel#connectionIndicator[state="online"] { color: #1e7d3a; }
 QLabel#connectionIndicator[state="offline"] { color: #9aa5b1; }
 QLabel#connectionIndicator[state="error"] { color: #b3261e; }
+QLabel#connectionIndicator[state="expired"] { color: #b3261e; font-weight: bold; }
 QWidget#homePage { background: #ffffff; }
 QLabel#homeTitle { font-size: 18pt; color: #0f3d63; font-weight: bold; }
 QLabel#homeSubtitle { font-size: 11pt; color: #52667a; }

@@ -136,6 +136,7 @@ TEST_F(ClientScripting, AStepThatCannotBeDoneEndsTheRunWithCode4AndOneLine) {
       {{"--set", "lvRows=7"}, "lvRows: has no row 7 (it has 3)"},
       {{"--set", "lvRows=EF9"}, "lvRows: has no row that reads \"EF9\""},
       {{"--click", "btnPrint"}, "btnPrint is disabled"},
+      {{"--set", "sidePanel=9"}, "sidePanel: has no page \"9\""},
       {{"--print-list", "edName"}, "edName is not a list"},
   };
   for (const Case& c : cases) {
@@ -245,6 +246,12 @@ TEST_F(ClientScripting, PrintsTheWindowsListOrPageToPdf) {
                              QString::fromStdString(*dir_ + "/none.pdf")});
   EXPECT_EQ(nothing.exitCode, 5);
   EXPECT_TRUE(nothing.err.contains("shows no page and no list")) << nothing.err.toStdString();
+}
+
+TEST_F(ClientScripting, AnExpiredSessionIsReportedAndTheRunGoesOn) {
+  ClientRun run = Start({"--user", "expired", "--password", "demo", "--print-messages", "--open", "1"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QString::fromUtf8("status: 会话已超时"))) << run.out.toStdString();
 }
 
 TEST_F(ClientScripting, HelpAndBadOptionsAnswerWithoutADisplay) {

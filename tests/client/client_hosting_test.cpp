@@ -12,9 +12,18 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QLineEdit>
 #include <QTreeWidget>
+#include <filesystem>
 #include <cstdlib>
+#include <fstream>
+#include <QRegularExpression>
 
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSettings>
+
+#include "language.h"
 #include "logindialog.h"
 
 #include "clientapp.h"
@@ -334,6 +343,125 @@ TEST_F(ClientKeyboard, LongTextsEndInAnEllipsisAt1024x700) {
   EXPECT_LE(status->width(), 1024);
   EXPECT_EQ(Main()->StatusLineText(), longText);
   EXPECT_EQ(status->toolTip(), longText);
+}
+
+// Answers each log-in dialog that shows: logs in with the password, or cancels when it is empty.
+class LoginAnswerer : public QObject {
+ public:
+  explicit LoginAnswerer(QString password) : password_(std::move(password)) { qApp->installEventFilter(this); }
+  ~LoginAnswerer() override { qApp->removeEventFilter(this); }
+  int shown = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<LoginDialog*>(watched);
+    if (dialog == nullptr || event->type() != QEvent::Show) return false;
+    ++shown;
+    QTimer::singleShot(0, dialog, [dialog, password = password_] {
+      if (password.isEmpty()) {
+        dialog->reject();
+        return;
+      }
+      dialog->findChild<QLineEdit*>("edPassword")->setText(password);
+      dialog->findChild<QAbstractButton*>("btnLogin")->click();
+    });
+    return false;
+  }
+
+ private:
+  QString password_;
+};
+
+TEST_F(ClientHosting, ExpiredSessionTurnsTheIndicatorRedAndLoggingInAgainKeepsTheWindowsAndWhatWasTyped) {
+  LogIn("both");
+  app_->CallModule(app_->FirstModule(), "3", "");
+  app_->CallModule(app_->FirstModule(), "1", "");
+  Work()->WindowAt(0)->findChild<QLineEdit*>("edName")->setText("Acme");
+  auto* indicator = app_->Window()->findChild<QLabel*>("connectionIndicator");
+  LoginAnswerer answerer("demo");
+  // What the module's channel does when the bank answers FSSC019: the flag, then message 1260.
+  app_->Context()->SetInt("SessionOutOfTime", 1);
+  Press(Work()->WindowAt(1), "btnExchange");
+  EXPECT_TRUE(app_->SessionExpired());
+  EXPECT_EQ(indicator->property("state").toString(), "expired");
+  QTRY_COMPARE(answerer.shown, 1);
+  QTRY_VERIFY(!app_->SessionExpired());
+  EXPECT_EQ(indicator->property("state").toString(), "online");
+  EXPECT_EQ(app_->Context()->Int("SessionOutOfTime"), 0);
+  ASSERT_EQ(Work()->count(), 2);
+  EXPECT_EQ(Work()->WindowAt(0)->findChild<QLineEdit*>("edName")->text(), "Acme");
+  EXPECT_EQ(app_->Window()->StatusLineText(), QString::fromUtf8("已重新登录，请重做刚才的操作"));
+}
+
+TEST_F(ClientHosting, TheBanksExpiryAnswerToAPanelIsNoticedAndCancellingKeepsTheUser) {
+  LoginAnswerer cancel("");
+  LogIn("expired");  // the sandbox bank gives this user sessions that expire at once
+  EXPECT_TRUE(app_->SessionExpired());
+  QTRY_COMPARE(cancel.shown, 1);
+  EXPECT_TRUE(app_->LoggedIn());
+  EXPECT_TRUE(app_->SessionExpired());
+  EXPECT_EQ(app_->Window()->findChild<QLabel*>("connectionIndicator")->property("state").toString(), "expired");
+  EXPECT_TRUE(app_->Window()->StatusLineText().contains(QString::fromUtf8("会话已超时")));
+}
+
+TEST_F(ClientHosting, CreatesItsLogFolderForTheOwnerOnly) {
+  std::filesystem::path folder = std::filesystem::path(*dir_) / "ZVK/Nelvar/Log";
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+}
+
+TEST_F(ClientHosting, ApprovalPanelShowsWhatAnApproverDecidesByAndMarksTheUsersOwnBusiness) {
+  LogIn("both");
+  const NVPropertyVector& rows = app_->Window()->Approvals()->Rows();
+  ASSERT_FALSE(rows.empty());
+  int own = 0;
+  for (const NVProperty& row : rows) {
+    QString date = gbk::ToQString(row.at("C_TRSDAT"));
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}$").match(date).hasMatch()) << date.toStdString();
+    std::string amount = row.at("C_AMOUNT");
+    EXPECT_EQ(amount.substr(0, 4), row.at("CCYNBR") + " ") << amount;
+    QString plain = QString::fromStdString(amount.substr(4)).remove(',');
+    EXPECT_EQ(plain.toStdString(), row.at("TRSAMT"));
+    if (plain.section('.', 0, 0).size() > 3) EXPECT_NE(amount.find(','), std::string::npos) << amount;
+    EXPECT_FALSE(row.at("C_BUSINESS").empty());
+    bool marked = gbk::ToQString(row.at("C_OPRLGN")).endsWith(QString::fromUtf8("（本人提交）"));
+    EXPECT_EQ(marked, row.at("OPRLGN") == "both") << row.at("REQNBR");
+    own += marked ? 1 : 0;
+  }
+  EXPECT_GT(own, 0) << "the seed has business that 'both' submitted and may not decide";
+  for (const NVProperty& row : app_->Window()->Notices()->Rows()) {
+    EXPECT_EQ(row.at("C_NTCDAT").size(), 10u) << row.at("C_NTCDAT");
+  }
+}
+
+TEST_F(ClientHosting, MainWindowKeepsItsSizeInTheSettingsFile) {
+  QString file = QString::fromStdString(*dir_ + "/geometry.ini");
+  MainWindow* main = app_->Window();
+  main->UseSettingsFile(file);
+  main->resize(1100, 720);
+  ASSERT_TRUE(main->close());
+  EXPECT_FALSE(QSettings(file, QSettings::IniFormat).value("MainWindow/Geometry").toByteArray().isEmpty());
+  MainWindow reopened;
+  reopened.UseSettingsFile(file);
+  EXPECT_EQ(reopened.size(), QSize(1100, 720));
+}
+
+TEST(ClientLanguage, QtsOwnButtonsSpeakTheInterfaceLanguage) {
+  std::string registry = clienttest::MakeTempDir() + "/registry.ini";
+  setenv("NELVAR_REGISTRY_FILE", registry.c_str(), 1);
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "zh_CN"}, {"Language=English\n", "en"}, {"Language=繁體中文\n", "zh_TW"}, {"language = zh_CN\n", "zh_CN"}};
+  for (const auto& [line, locale] : cases) {
+    std::ofstream(registry) << "[SOFTWARE\\ZVK\\Nelvar\\Application]\n" << line;
+    EXPECT_EQ(InterfaceLocale(), locale) << line;
+  }
+  unsetenv("NELVAR_REGISTRY_FILE");
+  EXPECT_FALSE(InstallQtTranslation(*qApp, "en"));
+  ASSERT_TRUE(InstallQtTranslation(*qApp, "zh_CN")) << "Qt's translations (qt6-translations-l10n) are missing";
+  QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), QString::fromUtf8("确定"));
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("取消"));
 }
 
 TEST_F(ClientHosting, AnOperatorHasNothingToApprove) {

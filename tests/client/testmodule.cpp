@@ -155,7 +155,10 @@ QString Utf8Of(const char* text) { return QString::fromUtf8(text); }
 
 TTemplateFrm::TTemplateFrm() {
   initTimer_.setSingleShot(true);
-  connect(&initTimer_, &QTimer::timeout, this, [this]() { InitForm(); });
+  connect(&initTimer_, &QTimer::timeout, this, [this]() {
+    InitForm();
+    setProperty("nvInitCount", property("nvInitCount").toInt() + 1);
+  });
 }
 
 void TTemplateFrm::showEvent(QShowEvent* event) {
@@ -255,7 +258,7 @@ void TTestFormFrm::OpenModal() {
 
 TTestModalFrm::TTestModalFrm(QWidget* owner) : QDialog(owner) {
   setObjectName("TTestModalFrm");
-  setProperty("nvInitialised", false);
+  setProperty("nvInitCount", 0);
   auto* layout = new QVBoxLayout(this);
   note_ = new QLineEdit;
   note_->setObjectName("edNote");
@@ -273,7 +276,7 @@ void TTestModalFrm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   QTimer::singleShot(50, this, [this]() {
     note_->setEnabled(true);
-    setProperty("nvInitialised", true);
+    setProperty("nvInitCount", 1);
   });
 }
 
