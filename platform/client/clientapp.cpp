@@ -469,7 +469,7 @@ void ClientApp::SessionEnded() {
   window_->SetSessionExpired();
   ShowStatus(QStringLiteral("会话已超时，请重新登录；已打开的窗口和录入的内容都保留"));
   // A scripted run never waits for a person: it reports the expiry and goes on.
-  if (!options_.Scripted()) QTimer::singleShot(0, this, &ClientApp::OfferRenewal);
+  if (options_.offerRenewal) QTimer::singleShot(0, this, &ClientApp::OfferRenewal);
 }
 
 void ClientApp::OfferRenewal() {

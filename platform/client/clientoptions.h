@@ -33,6 +33,9 @@ struct ClientOptions {
   bool wholeWindow = false;          // --whole-window: --screenshot pictures the main window around the opened one
   int popupMenu = -1;                // --popup-menu N: open menu-bar menu N (and its first submenu) for --screenshot
   bool help = false;                 // --help
+  // Not an option: whether an expired session offers the log-in dialog. The interactive client
+  // sets it; scripted runs and programs that host the client never wait for a person.
+  bool offerRenewal = false;
 
   // True when the run is driven by the command line (steps, pictures, printed reports), so every
   // dialog must be answered without a person.

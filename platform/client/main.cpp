@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     std::cerr << "nelvar-client: " << parsed.error << "\n" << ClientUsage();
     return 2;
   }
-  const ClientOptions& options = parsed.options;
+  ClientOptions& options = parsed.options;
+  options.offerRenewal = !options.Scripted();
   if (options.help) {
     std::cout << ClientUsage();
     return 0;

@@ -46,6 +46,7 @@ class ClientHosting : public ::testing::Test {
     ClientOptions options;
     options.module = clienttest::TestModule();
     options.bank = "embedded:" + *dir_ + "/bank.db";
+    options.offerRenewal = true;
     Installation inst = ResolveInstallation(std::string(KX_BINARY_DIR) + "/bin");
     app_ = std::make_unique<ClientApp>(options, inst);
     ASSERT_TRUE(app_->Start()) << app_->StartError().toStdString();

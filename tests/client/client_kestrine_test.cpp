@@ -6,6 +6,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
 
@@ -63,6 +66,28 @@ TEST_F(ClientWithKestrineInProcess, QueryWindowOpensInATabAndClosesByItsExitButt
   Settle();
   EXPECT_EQ(Work()->count(), 0);
   EXPECT_TRUE(window.isNull());
+}
+
+// Opening a row of the side panels calls the module's key; the module answers with a window or
+// a message, never with nothing.
+TEST_F(ClientWithKestrineInProcess, OpeningAPanelRowReachesTheModuleAndIsNeverSilent) {
+  auto count = app_->CommonLibrary()->Function<int (*)()>("nvcommon_record_count");
+  ASSERT_NE(count, nullptr);
+  for (const char* name : {"noticePanelList", "approvalPanelList"}) {
+    auto* list = app_->Window()->findChild<QTreeWidget*>(name);
+    ASSERT_NE(list, nullptr) << name;
+    ASSERT_GT(list->topLevelItemCount(), 0) << name << ": the seed has rows for 'both'";
+    auto* side = app_->Window()->findChild<QTabWidget*>("sidePanel");
+    side->setCurrentIndex(side->indexOf(list->parentWidget()));
+    list->setCurrentItem(list->topLevelItem(0));
+    list->setFocus();
+    int tabs = Work()->count();
+    int dialogs = count();
+    // Enter on a row opens it, as a double-click does.
+    QTest::keyClick(list, Qt::Key_Return);
+    Settle();
+    EXPECT_TRUE(Work()->count() > tabs || count() > dialogs) << name << ": the double-click went nowhere";
+  }
 }
 
 TEST_F(ClientWithKestrineInProcess, UnknownCommandOpensNothing) {
