@@ -15,14 +15,15 @@
 
 namespace {
 
-// The module framework's count of a window's deferred initialisations (InitForm runs).
-constexpr char kInitCount[] = "nvInitCount";
+// The module framework's mark: false from each showing of a window until its deferred
+// initialisation (InitForm) has run.
+constexpr char kInitialised[] = "nvInitialised";
 
 bool HasProperty(const QObject* object, const char* name) { return object->dynamicPropertyNames().contains(name); }
 
 // A window of the module's framework loads after it shows, in its deferred initialisation.
 bool IsFrameworkWindow(const QWidget* window) {
-  return window->inherits("TTemplateFrm") || HasProperty(window, kInitCount);
+  return window->inherits("TTemplateFrm") || HasProperty(window, kInitialised);
 }
 
 bool IsModalWindow(const QObject* object) {
@@ -186,7 +187,7 @@ QWidget* ScriptedRun::Scope() const {
 bool ScriptedRun::Loaded(QWidget* window) const {
   if (window == nullptr || window == app_.Window()) return true;
   if (!window->isVisible()) return false;
-  return !IsFrameworkWindow(window) || window->property(kInitCount).toInt() > 0;
+  return !IsFrameworkWindow(window) || window->property(kInitialised).toBool();
 }
 
 void ScriptedRun::WhenLoaded(QWidget* window, std::function<void()> then) {
@@ -213,7 +214,7 @@ void ScriptedRun::LoadWaitOver() {
 bool ScriptedRun::eventFilter(QObject* watched, QEvent* event) {
   if (loading_ && watched == loading_.data()) {
     bool counted = event->type() == QEvent::DynamicPropertyChange &&
-                   static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kInitCount;
+                   static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kInitialised;
     if ((counted || event->type() == QEvent::Show) && Loaded(loading_)) {
       LoadWaitOver();
     } else if (event->type() == QEvent::Hide) {

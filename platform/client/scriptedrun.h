@@ -6,8 +6,9 @@
 // application with the run's exit code.
 //
 // "Loaded": a window of the module's framework (a TTemplateFrm, or any window carrying the
-// framework's dynamic property nvInitCount) has run its deferred initialisation, which the
-// framework counts in nvInitCount; any other window is loaded once it shows.
+// framework's dynamic property nvInitialised) has run its deferred initialisation since it last
+// showed, which the framework marks by nvInitialised turning true; any other window is loaded
+// once it shows.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>

@@ -157,12 +157,13 @@ TTemplateFrm::TTemplateFrm() {
   initTimer_.setSingleShot(true);
   connect(&initTimer_, &QTimer::timeout, this, [this]() {
     InitForm();
-    setProperty("nvInitCount", property("nvInitCount").toInt() + 1);
+    setProperty("nvInitialised", true);
   });
 }
 
 void TTemplateFrm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  setProperty("nvInitialised", false);
   initTimer_.start(50);
 }
 
@@ -258,7 +259,7 @@ void TTestFormFrm::OpenModal() {
 
 TTestModalFrm::TTestModalFrm(QWidget* owner) : QDialog(owner) {
   setObjectName("TTestModalFrm");
-  setProperty("nvInitCount", 0);
+  setProperty("nvInitialised", false);
   auto* layout = new QVBoxLayout(this);
   note_ = new QLineEdit;
   note_->setObjectName("edNote");
@@ -276,7 +277,7 @@ void TTestModalFrm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   QTimer::singleShot(50, this, [this]() {
     note_->setEnabled(true);
-    setProperty("nvInitCount", 1);
+    setProperty("nvInitialised", true);
   });
 }
 

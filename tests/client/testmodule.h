@@ -1,8 +1,8 @@
 #pragma once
 // The test module's windows for scripted runs. TTemplateFrm stands in for the module
-// framework's class of that name: it runs InitForm() 50 ms after showing and then counts the run
-// in the dynamic property nvInitCount. TTestModalFrm is a plain dialog that declares the same
-// property, at 0 until its own deferred start-up has run.
+// framework's class of that name: its dynamic property nvInitialised is false from each showing
+// until InitForm() has run 50 ms later. TTestModalFrm is a plain dialog that declares the same
+// property, false until its own deferred start-up has run.
 #include <QDialog>
 #include <QTimer>
 #include <QWidget>
