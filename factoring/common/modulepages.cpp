@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "formats/texception.h"
 #include "shell/moduleservices.h"
 #include "shell/nvprintlib.h"
 #include "shell/resourcecatalogue.h"
@@ -9,8 +10,8 @@
 
 namespace {
 
-// The print library's page setup, reached through the module's print service of the moment.
-class TModulePrintSettings : public TPrintSettings {
+// The print library, reached through the module's print service of the moment.
+class TModulePagePrinter : public TPagePrinter {
  public:
   std::optional<std::string> Get(const std::string& name) override {
     TNVPrint* print = ModulePrint();
@@ -21,6 +22,18 @@ class TModulePrintSettings : public TPrintSettings {
   }
   void Reset(const std::string& name) override {
     if (TNVPrint* print = ModulePrint()) print->ResetConfigInfo(name);
+  }
+  bool PrintPage(const std::string& pagePath, bool withDialog) override { return Print().PrintPage(pagePath, withDialog); }
+  void PreviewPage(const std::string& pagePath) override { Print().PreviewPage(pagePath); }
+  void PrintPageToPdf(const std::string& pagePath, const std::string& pdfPath) override {
+    Print().PrintPageToPdf(pagePath, pdfPath);
+  }
+
+ private:
+  static TNVPrint& Print() {
+    TNVPrint* print = ModulePrint();
+    if (print == nullptr) throw TException("Print library not initialised");
+    return *print;
   }
 };
 
@@ -46,6 +59,6 @@ std::unique_ptr<THtmlPageService> MakeModulePageService() {
   context.message = [](const std::string& code) { return CatalogueMessage(code, false); };
   context.gbToBig5 = [](const std::string& text) { return CatalogueConvert(text, true); };
   context.big5ToGb = [](const std::string& text) { return CatalogueConvert(text, false); };
-  context.printSettings = std::make_shared<TModulePrintSettings>();
+  context.printer = std::make_shared<TModulePagePrinter>();
   return std::make_unique<THtmlPageService>(std::move(context));
 }

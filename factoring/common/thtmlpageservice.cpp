@@ -193,7 +193,7 @@ std::string THtmlPageService::MakePageFile(const NVProperty& record, const NVPro
 }
 
 void THtmlPageService::SetPrintPageTexts() {
-  TPrintSettings* settings = context_.printSettings.get();
+  TPagePrinter* settings = context_.printer.get();
   if (settings == nullptr) return;
   if (!keptPrintTexts_) {
     userHeader_ = settings->Get("header");
@@ -206,13 +206,18 @@ void THtmlPageService::SetPrintPageTexts() {
   settings->Set("footer", "&p/&P");
 }
 
+TPagePrinter& THtmlPageService::Printer() const {
+  if (!context_.printer) throw TException("Print library not initialised");
+  return *context_.printer;
+}
+
 void THtmlPageService::Release() {
   for (const std::string& path : pages_) {
     std::error_code ignored;
     std::filesystem::remove(NativePath(path), ignored);
   }
   pages_.clear();
-  TPrintSettings* settings = context_.printSettings.get();
+  TPagePrinter* settings = context_.printer.get();
   if (!keptPrintTexts_ || settings == nullptr) return;
   keptPrintTexts_ = false;
   for (const auto& [name, value] : {std::pair{"header", userHeader_}, std::pair{"footer", userFooter_}}) {

@@ -23,15 +23,20 @@
 #include "formats/nvproperty.h"
 #include "pagecharset.h"
 
-// The page-setup values of the platform's printing (header and footer texts).
-class TPrintSettings {
+// The platform's printing of page files and its page-setup values (header and footer texts).
+// Failures raise TException with the platform's text.
+class TPagePrinter {
  public:
-  virtual ~TPrintSettings() = default;
+  virtual ~TPagePrinter() = default;
   // The value the user has set; nullopt when the platform's default is in force.
   virtual std::optional<std::string> Get(const std::string& name) = 0;
   virtual void Set(const std::string& name, const std::string& value) = 0;
   // Back to the platform's default.
   virtual void Reset(const std::string& name) = 0;
+  // Prints with the print dialog (or straight away); false when the user cancelled.
+  virtual bool PrintPage(const std::string& pagePath, bool withDialog) = 0;
+  virtual void PreviewPage(const std::string& pagePath) = 0;
+  virtual void PrintPageToPdf(const std::string& pagePath, const std::string& pdfPath) = 0;
 };
 
 struct TPageServiceContext {
@@ -44,8 +49,8 @@ struct TPageServiceContext {
   // are the texts the print library takes.
   std::function<std::string(const std::string&)> gbToBig5;
   std::function<std::string(const std::string&)> big5ToGb;
-  // The print library's page setup; null when the service never prints.
-  std::shared_ptr<TPrintSettings> printSettings;
+  // The platform's printing; null when the service never prints.
+  std::shared_ptr<TPagePrinter> printer;
 };
 
 class THtmlPageService {
@@ -79,6 +84,8 @@ class THtmlPageService {
   const std::vector<std::string>& PageFiles() const { return pages_; }
   const TPageCharset& Charset() const { return charset_; }
   const TPageServiceContext& Context() const { return context_; }
+  // The platform's printing; raises TException when the service has none.
+  TPagePrinter& Printer() const;
 
   // Inserts the declaration (see PreparePage) into `page`.
   static void DeclareCharset(std::string& page, const TPageCharset& charset);

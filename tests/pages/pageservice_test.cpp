@@ -233,7 +233,7 @@ TEST_F(PageServiceTest, APageThatCannotBeWrittenIsRefused) {
   }
 }
 
-class FakePrintSettings : public TPrintSettings {
+class FakePrintSettings : public TPagePrinter {
  public:
   std::optional<std::string> Get(const std::string& name) override {
     auto it = values.find(name);
@@ -241,6 +241,9 @@ class FakePrintSettings : public TPrintSettings {
   }
   void Set(const std::string& name, const std::string& value) override { values[name] = value; }
   void Reset(const std::string& name) override { values.erase(name); }
+  bool PrintPage(const std::string&, bool) override { return true; }
+  void PreviewPage(const std::string&) override {}
+  void PrintPageToPdf(const std::string&, const std::string&) override {}
   std::map<std::string, std::string> values;
 };
 
@@ -249,7 +252,7 @@ TEST_F(PageServiceTest, PrintHeaderAndFooterAreSetAndTheUsersOnesGivenBack) {
   FakePrintSettings& settings = *shared;
   settings.values["header"] = "&w&bPage &p";
   TPageServiceContext context = Context();
-  context.printSettings = shared;
+  context.printer = shared;
   {
     THtmlPageService service(context);
     service.SetPrintPageTexts();
