@@ -3,6 +3,7 @@
 #include "detailqueries.h"
 #include "tqueryassociatedlimitfrm.h"
 #include "treceivableaccountqueryfrm.h"
+#include "tviewnoticefrm.h"
 
 namespace {
 
@@ -10,6 +11,13 @@ namespace {
 template <class Window>
 QWidget* Make(const TCommandArgs&) {
   return new Window(nullptr);
+}
+
+// The notice of the key N33010ViewNote: TRXNBR and INTTY1 of the first record of section data.
+QWidget* MakeNotice(const TCommandArgs& args) {
+  NVProperty data;
+  args.FirstDataRecord(data);
+  return new TViewNoticeFrm(FieldOf(data, "INTTY1"), FieldOf(data, "TRXNBR"), nullptr);
 }
 
 // Tag 1: the application windows and the import query, approval and cancellation windows.
@@ -38,7 +46,7 @@ constexpr TCommandDef kCommands[] = {
     {21, Make<TQryPaidUpDetailFrm>, 0},
     {22, Make<TQryImportDiscountFrm>, 0},
     {23, Make<TQryImportDisputeFrm>, 0},
-    {24, nullptr, 0},  // TViewNoticeFrm (TRXNBR and INTTY1 of the first record of section data)
+    {24, MakeNotice, 0},
 };
 
 }  // namespace

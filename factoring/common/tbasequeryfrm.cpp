@@ -1,11 +1,12 @@
 #include "tbasequeryfrm.h"
 
 #include <QSplitter>
-#include <QUrl>
 
 #include "factoringservices.h"
 #include "formats/nvdate.h"
 #include "nvcomponents/tnvbrowser.h"
+#include "pagequeries.h"
+#include "pageview.h"
 #include "resultlist.h"
 #include "shell/formlayout.h"
 #include "windowguard.h"
@@ -37,7 +38,7 @@ factoring::TColumns TBaseQueryFrm::Columns(Side side) {
 }
 
 TBaseQueryFrm::TBaseQueryFrm(Side side, const TBusinessListDef& def, QWidget* owner, TFactoringFormServices* services)
-    : TFactoringFrm(owner, services), side_(side), code_(def.code) {
+    : TFactoringFrm(owner, services), side_(side), code_(def.code), pages_(WindowServices().PageService()) {
   setWindowTitle(QString::fromUtf8(def.caption));
   TFormLayout f(this);
   f.BeginGroup("gbCondition", "请输入查询条件");
@@ -140,10 +141,20 @@ void TBaseQueryFrm::lvLimitSelectItem() {
 }
 
 void TBaseQueryFrm::BlankPages() {
-  wbDetail->setSource(QUrl("about:blank"));
-  wbDetail->clear();
-  wbFlow->setSource(QUrl("about:blank"));
-  wbFlow->clear();
+  ClearView(wbDetail);
+  ClearView(wbFlow);
 }
 
-void TBaseQueryFrm::ShowBusiness(const NVProperty&) {}
+void TBaseQueryFrm::ShowBusiness(const NVProperty& record) {
+  const NVString& reqnbr = FieldOf(record, "REQNBR");
+  NVProperty detail;
+  NVPropertyVector rows;
+  // A type the side does not show leaves its detail page blank; the flow is every business's.
+  if (factoring::QueryBusinessDetail(Factoring(), FieldOf(record, "ENTTYP"), side_ == Side::Export, reqnbr, detail,
+                                     rows))
+    ShowPage(*pages_, wbDetail, detail, rows);
+  NVProperty flow;
+  NVPropertyVector steps;
+  factoring::QueryBusinessFlow(Factoring(), reqnbr, steps, flow);
+  ShowPage(*pages_, wbFlow, flow, steps);
+}

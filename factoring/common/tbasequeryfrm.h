@@ -4,12 +4,14 @@
 // "交易明细" and "业务流程". A concrete window is its description (TBusinessListDef): its
 // caption and the list's transaction code, NTWAUFQY (approval), NTWCLFQY (cancellation) or
 // NTFCTQRY (comprehensive query).
+#include <memory>
 #include <string>
 
 #include "formats/nvproperty.h"
 #include "resultlist.h"
 #include "tfactoringfrm.h"
 
+class THtmlPageService;
 class TNVBrowser;
 class TNVButton;
 class TNVComboBoxEx;
@@ -70,4 +72,5 @@ class TBaseQueryFrm : public TFactoringFrm {
   Side side_;
   std::string code_;
   NVPropertyVector rows_;
+  std::unique_ptr<THtmlPageService> pages_;  // the two detail pages' files
 };

@@ -1,5 +1,7 @@
 #include "tfactoringfrm.h"
 
+#include "modulepages.h"
+
 namespace {
 
 // The module's services: each half forwards to the module's own.
@@ -37,6 +39,8 @@ class TModuleFactoringFormServices : public TFactoringFormServices {
 };
 
 }  // namespace
+
+std::unique_ptr<THtmlPageService> TFactoringFormServices::PageService() { return MakeModulePageService(); }
 
 TFactoringFormServices& TFactoringFormServices::Module() {
   static TModuleFactoringFormServices services;

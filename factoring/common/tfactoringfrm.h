@@ -5,13 +5,20 @@
 // (tests/factoring/fakebank.h), so that a window test needs neither the client nor the bank.
 //
 // TFactoringFrm: the base of every factoring window; it owns the window's factoring services.
+#include <memory>
+
 #include "factoringhost.h"
 #include "factoringservices.h"
+#include "thtmlpageservice.h"
 #include "shell/formservices.h"
 #include "shell/templatefrm.h"
 
 class TFactoringFormServices : public TFormServices, public TFactoringHost {
  public:
+  // A page service for one window's pages (detail, flow and notice pages); the module's by
+  // default (modulepages.h).
+  virtual std::unique_ptr<THtmlPageService> PageService();
+
   // The module's: the framework's module form services and the module's factoring host.
   static TFactoringFormServices& Module();
 };

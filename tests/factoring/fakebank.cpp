@@ -9,6 +9,7 @@
 #include "formats/texception.h"
 #include "formats/tini.h"
 #include "formats/tiniplus.h"
+#include "shell/textcatalogue.h"
 
 namespace {
 
@@ -90,4 +91,14 @@ NVProperty TFakeBank::RequestRecord(const std::string& code, const std::string& 
     return sectionIt->second[index];
   }
   return {};
+}
+
+std::unique_ptr<THtmlPageService> TFakeBank::PageService() {
+  TPageServiceContext context;
+  context.templateDir = KX_TEMPLATE_DIR;
+  context.pageDir = pageDir.empty() ? std::string(KX_PAGE_DIR) : pageDir;
+  context.codePage = charset;
+  context.message = [](const std::string& code) { return CatalogueMessage(code, false); };
+  context.printer = printer;
+  return std::make_unique<THtmlPageService>(std::move(context));
 }

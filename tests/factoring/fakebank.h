@@ -57,6 +57,12 @@ class TFakeBank : public TTestFormServicesOf<TFactoringFormServices> {
   void ShowError(const NVString& text) override { errors.push_back(text); }
   NVProperty CorpRecord() override { return corp; }
 
+  // The windows' pages: the build's templates (client/Template), page files in `pageDir`, texts
+  // from the resource catalogue of the build, printing through `printer` (none unless set).
+  std::unique_ptr<THtmlPageService> PageService() override;
+  std::string pageDir;
+  std::shared_ptr<TPagePrinter> printer;
+
   // A GBK text of the golden folder.
   static std::string ReadGolden(const std::string& file);
   // UTF-8 to GBK, for readable test sources.

@@ -1,0 +1,192 @@
+// The notice window over the services' test double: each notice type asks the bank by its
+// number and shows its page; bank values stay text; the buttons print, preview and write a PDF
+// through the real print library (test mode: nothing is shown).
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "fakebank.h"
+#include "noticepreparation.h"
+#include "nvcomponents/tnvbrowser.h"
+#include "nvcomponents/tnvbuttons.h"
+#include "qtenv.h"
+#include "shell/nvprintlib.h"
+#include "tviewnoticefrm.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The platform's printing through the real print library.
+class LibraryPrinter : public TPagePrinter {
+ public:
+  explicit LibraryPrinter(void* lib) : print_(lib, nullptr) {}
+  std::optional<std::string> Get(const std::string& name) override { return print_.GetConfigInfo(name); }
+  void Set(const std::string& name, const std::string& value) override { print_.SetConfigInfo(name, value); }
+  void Reset(const std::string& name) override { print_.ResetConfigInfo(name); }
+  bool PrintPage(const std::string& page, bool dialog) override { return print_.PrintPage(page, dialog); }
+  void PreviewPage(const std::string& page) override { print_.PreviewPage(page); }
+  void PrintPageToPdf(const std::string& page, const std::string& pdf) override { print_.PrintPageToPdf(page, pdf); }
+
+ private:
+  TNVPrint print_;
+};
+
+std::string PdfText(const fs::path& pdf) {
+  std::string text;
+  FILE* pipe = ::popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  ::pclose(pipe);
+  return text;
+}
+
+std::string Shown(TNVBrowser* view) { return view->toPlainText().toStdString(); }
+
+class NoticeWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    lib_ = dlopen(KX_BINARY_DIR "/lib/libnvprint.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib_, nullptr) << dlerror();
+    using SetMode = void (*)(int);
+    reinterpret_cast<SetMode>(dlsym(lib_, "nvprint_set_test_mode"))(1);
+  }
+
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kx_notice_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    setenv("NELVAR_REGISTRY_FILE", (dir_ / "registry.ini").c_str(), 1);
+    bank.printer = std::make_shared<LibraryPrinter>(lib_);
+    bank.pageDir = (dir_ / "Pages").string();
+  }
+  void TearDown() override {
+    unsetenv("NELVAR_REGISTRY_FILE");
+    fs::remove_all(dir_);
+  }
+
+  std::unique_ptr<TViewNoticeFrm> Open(const char* type, const char* trxNbr) {
+    auto window = std::make_unique<TViewNoticeFrm>(type, trxNbr, nullptr, &bank);
+    bool initialised = false;
+    window->SetInitEvent([&](TTemplateFrm*) { initialised = true; });
+    window->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return initialised; }, 5000));
+    return window;
+  }
+
+  static inline void* lib_ = nullptr;
+  fs::path dir_;
+  TFakeBank bank;
+};
+
+NVString Gbk(const char* utf8) { return TFakeBank::Gbk(utf8); }
+
+TEST_F(NoticeWindow, EveryTypeAsksByItsNumberAndShowsItsPage) {
+  for (const auto& type : factoring::NoticeTypes()) {
+    SCOPED_TRACE(type.type);
+    const std::string code = type.code;
+    const std::string line = type.list ? "IVCNBR=INV-7 ;IVCAMT=100 ;LEDAMT=50 ;INVAMT=20 ;OTSAMT=5 ;\r\n"
+                                       : "TRXNBR=NT9 ;CONNUM=EF2026000001 ;CLBAMT=500000 ;CLBCCY=USD ;\r\n";
+    bank.AnswerText(code, "[" + code + "Z]\r\n" + line);
+    auto window = Open(type.type, " NT9 ");
+    EXPECT_EQ(bank.RequestRecord(code, factoring::kNoticeInput), (NVProperty{{"TRXNBR", "NT9"}}));
+    EXPECT_FALSE(window->cwbNotice->FileName().empty());
+    const std::string shown = Shown(window->cwbNotice);
+    EXPECT_NE(shown.find("NT9"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(type.list ? "INV-7" : "EF2026000001"), std::string::npos) << shown;
+    EXPECT_EQ(window->NoticeRecord().at("_formatfile"), type.templateFile);
+    EXPECT_TRUE(bank.errors.empty());
+  }
+}
+
+TEST_F(NoticeWindow, TypeCodesAreTrimmedAndUnknownTypesShowABlankPage) {
+  bank.AnswerText("NTAGUNFG", "[NTAGUNFGZ]\r\nIVCNBR=INV-1 ;COMENT= ;\r\n");
+  auto trimmed = Open(" E04 ", "NT4");
+  EXPECT_EQ(bank.Requests("NTAGUNFG").size(), 1u);
+  EXPECT_EQ(trimmed->NoticeLines().at(0).at("COMENT"), "&nbsp;");
+
+  auto unknown = Open("E10", "NT4");
+  EXPECT_TRUE(unknown->cwbNotice->FileName().empty());
+  EXPECT_TRUE(Shown(unknown->cwbNotice).empty());
+  EXPECT_EQ(bank.exchanged.size(), 1u);
+  EXPECT_TRUE(bank.shown.empty());
+}
+
+TEST_F(NoticeWindow, AMissingNumberOrTypeIsToldAndClosesTheWindow) {
+  auto noNumber = Open("E01", "  ");
+  EXPECT_EQ(bank.shown, (std::vector<NVString>{"NVIF016"}));
+  EXPECT_FALSE(noNumber->isVisible());
+  auto noType = Open(" ", "NT1");
+  EXPECT_EQ(bank.shown.back(), "NVIF017");
+  EXPECT_FALSE(noType->isVisible());
+  EXPECT_TRUE(bank.exchanged.empty());
+}
+
+TEST_F(NoticeWindow, ADisputeWithoutLinesIsToldAndShownAlone) {
+  bank.AnswerText("NTAGUNFG", "[NTAGUNFGZ]\r\n");
+  auto window = Open("E04", "NT4");
+  EXPECT_EQ(bank.errors, (std::vector<NVString>{"NVIF018"}));
+  EXPECT_NE(Shown(window->cwbNotice).find("NT4"), std::string::npos);
+}
+
+TEST_F(NoticeWindow, ARefusalIsShownAndThePageStaysBlank) {
+  bank.Fail("NTOFTNFG", "NTER006 notice not found");
+  auto window = Open("E01", "NT1");
+  EXPECT_EQ(bank.errors, (std::vector<NVString>{"NTER006 notice not found"}));
+  EXPECT_TRUE(window->cwbNotice->FileName().empty());
+}
+
+TEST_F(NoticeWindow, BankMarkupShowsAsText) {
+  bank.AnswerText("NTOFTNFG", "[NTOFTNFGZ]\r\nTRXNBR=NT1 ;BUYNAM=<script>alert(1)</script> ;BUSDCT=<b>LAMPS</b> ;\r\n");
+  auto window = Open("E01", "NT1");
+  const std::string shown = Shown(window->cwbNotice);
+  EXPECT_NE(shown.find("<script>alert(1)</script>"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("<b>LAMPS</b>"), std::string::npos) << shown;
+}
+
+TEST_F(NoticeWindow, PrintPreviewAndPdfCarryTheHeaderAndTheNoticeNumber) {
+  bank.AnswerText("NTPDTNFG", "[NTPDTNFGZ]\r\nIVCNBR=INV-1 ;IVCAMT=4250 ;LEDAMT=2000 ;PAYFAG=O ;\r\n");
+  auto window = Open("I08", "NT2026000113");
+  using Count = int (*)();
+  using Field = const char* (*)(int, const char*);
+  auto count = reinterpret_cast<Count>(dlsym(lib_, "nvprint_journal_count"));
+  auto field = reinterpret_cast<Field>(dlsym(lib_, "nvprint_journal_field"));
+  const int before = count();
+  QTest::mouseClick(window->btnPrint, Qt::LeftButton);
+  QTest::mouseClick(window->btnPreview, Qt::LeftButton);
+  ASSERT_EQ(count(), before + 2);
+  EXPECT_STREQ(field(before, "kind"), "print");
+  EXPECT_STREQ(field(before, "dialog"), "1");
+  EXPECT_STREQ(field(before + 1, "kind"), "preview");
+  // "&b" and the catalogue text of NVPR000 (国际保理业务), "&p/&P".
+  EXPECT_STREQ(field(before, "header"), "|\xE5\x9B\xBD\xE9\x99\x85\xE4\xBF\x9D\xE7\x90\x86\xE4\xB8\x9A\xE5\x8A\xA1|");
+  EXPECT_STREQ(field(before, "footer"), "1/1||");
+
+  EXPECT_EQ(window->PdfFileName(), "NT2026000113.pdf");
+  const fs::path pdf = dir_ / window->PdfFileName();
+  ASSERT_TRUE(window->SavePdf(pdf.string()));
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("NT2026000113"), std::string::npos) << text;
+  EXPECT_NE(text.find("INV-1"), std::string::npos) << text;
+}
+
+TEST_F(NoticeWindow, TheUsersHeaderAndFooterComeBackWhenTheWindowCloses) {
+  TNVPrint print(lib_, nullptr);
+  print.SetConfigInfo("header", "mine");
+  print.ResetConfigInfo("footer");
+  bank.AnswerText("NTOFTNFG", "[NTOFTNFGZ]\r\nTRXNBR=NT1 ;\r\n");
+  {
+    auto window = Open("E01", "NT1");
+    window->btnPreviewClick();
+    EXPECT_EQ(print.GetConfigInfo("footer"), "&p/&P");
+  }
+  EXPECT_EQ(print.GetConfigInfo("header"), "mine");
+  EXPECT_EQ(print.GetConfigInfo("footer"), std::nullopt);
+}
+
+}  // namespace
