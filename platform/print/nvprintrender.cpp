@@ -168,7 +168,10 @@ bool Render(const Page& page, QPrinter& printer, Printed& printed, std::string& 
     error = "The printer cannot be opened";
     return false;
   }
+  // Latin text and digits from DejaVu: set in the CJK face, the PDF loses the text of digits that
+  // follow letters, so a number in the header would not read back.
   QFont bandFont = document->defaultFont();
+  bandFont.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
   bandFont.setPointSizeF(8);
   painter.setFont(bandFont);
   const double band = QFontMetricsF(bandFont, &printer).height() * 2;
