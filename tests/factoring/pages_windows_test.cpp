@@ -1,6 +1,7 @@
-// The notice window over the services' test double: each notice type asks the bank by its
-// number and shows its page; bank values stay text; the buttons print, preview and write a PDF
-// through the real print library (test mode: nothing is shown).
+// The pages of the windows over the services' test double. The notice window: each notice type
+// asks the bank by its number and shows its page; bank values stay text; the buttons print,
+// preview and write a PDF through the real print library (test mode: nothing is shown). The
+// business lists: the detail and flow pages of the one selected line.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@
 #include "nvcomponents/tnvbuttons.h"
 #include "qtenv.h"
 #include "shell/nvprintlib.h"
+#include "nvcomponents/tnvlistview.h"
+#include "tbaseequeryfrm.h"
+#include "tbaseiqueryfrm.h"
 #include "tviewnoticefrm.h"
 
 namespace {
@@ -49,7 +53,7 @@ std::string PdfText(const fs::path& pdf) {
 
 std::string Shown(TNVBrowser* view) { return view->toPlainText().toStdString(); }
 
-class NoticeWindow : public ::testing::Test {
+class PageWindows : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     lib_ = dlopen(KX_BINARY_DIR "/lib/libnvprint.so", RTLD_NOW | RTLD_LOCAL);
@@ -86,7 +90,7 @@ class NoticeWindow : public ::testing::Test {
 
 NVString Gbk(const char* utf8) { return TFakeBank::Gbk(utf8); }
 
-TEST_F(NoticeWindow, EveryTypeAsksByItsNumberAndShowsItsPage) {
+TEST_F(PageWindows, EveryTypeAsksByItsNumberAndShowsItsPage) {
   for (const auto& type : factoring::NoticeTypes()) {
     SCOPED_TRACE(type.type);
     const std::string code = type.code;
@@ -104,7 +108,7 @@ TEST_F(NoticeWindow, EveryTypeAsksByItsNumberAndShowsItsPage) {
   }
 }
 
-TEST_F(NoticeWindow, TypeCodesAreTrimmedAndUnknownTypesShowABlankPage) {
+TEST_F(PageWindows, TypeCodesAreTrimmedAndUnknownTypesShowABlankPage) {
   bank.AnswerText("NTAGUNFG", "[NTAGUNFGZ]\r\nIVCNBR=INV-1 ;COMENT= ;\r\n");
   auto trimmed = Open(" E04 ", "NT4");
   EXPECT_EQ(bank.Requests("NTAGUNFG").size(), 1u);
@@ -117,7 +121,7 @@ TEST_F(NoticeWindow, TypeCodesAreTrimmedAndUnknownTypesShowABlankPage) {
   EXPECT_TRUE(bank.shown.empty());
 }
 
-TEST_F(NoticeWindow, AMissingNumberOrTypeIsToldAndClosesTheWindow) {
+TEST_F(PageWindows, AMissingNumberOrTypeIsToldAndClosesTheWindow) {
   auto noNumber = Open("E01", "  ");
   EXPECT_EQ(bank.shown, (std::vector<NVString>{"NVIF016"}));
   EXPECT_FALSE(noNumber->isVisible());
@@ -127,21 +131,21 @@ TEST_F(NoticeWindow, AMissingNumberOrTypeIsToldAndClosesTheWindow) {
   EXPECT_TRUE(bank.exchanged.empty());
 }
 
-TEST_F(NoticeWindow, ADisputeWithoutLinesIsToldAndShownAlone) {
+TEST_F(PageWindows, ADisputeWithoutLinesIsToldAndShownAlone) {
   bank.AnswerText("NTAGUNFG", "[NTAGUNFGZ]\r\n");
   auto window = Open("E04", "NT4");
   EXPECT_EQ(bank.errors, (std::vector<NVString>{"NVIF018"}));
   EXPECT_NE(Shown(window->cwbNotice).find("NT4"), std::string::npos);
 }
 
-TEST_F(NoticeWindow, ARefusalIsShownAndThePageStaysBlank) {
+TEST_F(PageWindows, ARefusalIsShownAndThePageStaysBlank) {
   bank.Fail("NTOFTNFG", "NTER006 notice not found");
   auto window = Open("E01", "NT1");
   EXPECT_EQ(bank.errors, (std::vector<NVString>{"NTER006 notice not found"}));
   EXPECT_TRUE(window->cwbNotice->FileName().empty());
 }
 
-TEST_F(NoticeWindow, BankMarkupShowsAsText) {
+TEST_F(PageWindows, BankMarkupShowsAsText) {
   bank.AnswerText("NTOFTNFG", "[NTOFTNFGZ]\r\nTRXNBR=NT1 ;BUYNAM=<script>alert(1)</script> ;BUSDCT=<b>LAMPS</b> ;\r\n");
   auto window = Open("E01", "NT1");
   const std::string shown = Shown(window->cwbNotice);
@@ -149,7 +153,7 @@ TEST_F(NoticeWindow, BankMarkupShowsAsText) {
   EXPECT_NE(shown.find("<b>LAMPS</b>"), std::string::npos) << shown;
 }
 
-TEST_F(NoticeWindow, PrintPreviewAndPdfCarryTheHeaderAndTheNoticeNumber) {
+TEST_F(PageWindows, PrintPreviewAndPdfCarryTheHeaderAndTheNoticeNumber) {
   bank.AnswerText("NTPDTNFG", "[NTPDTNFGZ]\r\nIVCNBR=INV-1 ;IVCAMT=4250 ;LEDAMT=2000 ;PAYFAG=O ;\r\n");
   auto window = Open("I08", "NT2026000113");
   using Count = int (*)();
@@ -175,7 +179,7 @@ TEST_F(NoticeWindow, PrintPreviewAndPdfCarryTheHeaderAndTheNoticeNumber) {
   EXPECT_NE(text.find("INV-1"), std::string::npos) << text;
 }
 
-TEST_F(NoticeWindow, TheUsersHeaderAndFooterComeBackWhenTheWindowCloses) {
+TEST_F(PageWindows, TheUsersHeaderAndFooterComeBackWhenTheWindowCloses) {
   TNVPrint print(lib_, nullptr);
   print.SetConfigInfo("header", "mine");
   print.ResetConfigInfo("footer");
@@ -187,6 +191,83 @@ TEST_F(NoticeWindow, TheUsersHeaderAndFooterComeBackWhenTheWindowCloses) {
   }
   EXPECT_EQ(print.GetConfigInfo("header"), "mine");
   EXPECT_EQ(print.GetConfigInfo("footer"), std::nullopt);
+}
+
+class TTestExportList : public TBaseEQueryFrm {
+ public:
+  TTestExportList(QWidget* owner, TFactoringFormServices* services) : TBaseEQueryFrm(kDef, owner, services) {}
+  static constexpr TBusinessListDef kDef{"出口保理综合查询", "NTFCTQRY"};
+};
+
+class TTestImportList : public TBaseIQueryFrm {
+ public:
+  TTestImportList(QWidget* owner, TFactoringFormServices* services) : TBaseIQueryFrm(kDef, owner, services) {}
+  static constexpr TBusinessListDef kDef{"进口保理综合查询", "NTFCTQRY"};
+};
+
+template <class Window>
+std::unique_ptr<Window> OpenList(TFakeBank& bank) {
+  auto window = std::make_unique<Window>(nullptr, &bank);
+  bool initialised = false;
+  window->SetInitEvent([&](TTemplateFrm*) { initialised = true; });
+  window->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return initialised; }, 5000));
+  QTest::mouseClick(window->btnQry, Qt::LeftButton);
+  return window;
+}
+
+void Select(TNVListView* list, std::initializer_list<int> rows) {
+  list->clearSelection();
+  for (int row : rows)
+    list->selectionModel()->select(list->model()->index(row, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+const char* const kDetail =
+    "[NTFCTIF3Z]\r\nREQNBR=R000000101 ;CONNUM=EF2026000001 ;OPPNAM=<b>ACME</b> ;TRSAMT=3000 ;CCYNBR=USD ;\r\n"
+    "[NTFCTIVCZ]\r\nIVCNBR=NEW-A-1 ;IVCAMT=1000 ;IVCCCY=USD ;\r\n";
+
+TEST_F(PageWindows, BusinessListShowsTheDetailAndFlowOfTheOneSelectedLine) {
+  bank.Answer("NTFCTQRY", "ntfctqry.txt");
+  bank.AnswerText("NTFCTINF", kDetail);
+  bank.AnswerText("NTQBSHST",
+                  "[NTQBSHSTZ]\r\nLGNNAM=op1 ;USRNAM=Li ;USRREL=S ;OPRDAT=20261201 ;OPRTIM=093000 ;OPRCHN=NET ;"
+                  "OPRALS=submit ;GRTDSP=<i>ok</i> ;\r\nLGNNAM=AUTO ;USRNAM=AUTO ;USRREL=B ;OPRDAT=20261202 ;\r\n");
+  bank.corp = {{"USRREL_S", Gbk("本公司用户")}};
+  auto list = OpenList<TTestExportList>(bank);
+  ASSERT_EQ(list->lvLimit->Count(), 2);
+
+  Select(list->lvLimit, {0});
+  EXPECT_EQ(bank.RequestRecord("NTFCTINF", "NTFCTINFX"), (NVProperty{{"REQNBR", "R000000101"}}));
+  EXPECT_EQ(bank.RequestRecord("NTQBSHST", "NTQBSHSTX"), (NVProperty{{"REQNBR", "R000000101"}}));
+  const std::string detail = Shown(list->wbDetail);
+  EXPECT_NE(detail.find("EF2026000001"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("NEW-A-1"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("<b>ACME</b>"), std::string::npos) << detail;
+  const std::string flow = Shown(list->wbFlow);
+  for (const char* text : {"op1", "本公司用户", "2026-12-01 09:30:00", "<i>ok</i>", "银行自动用户"})
+    EXPECT_NE(flow.find(text), std::string::npos) << text << "\n" << flow;
+
+  Select(list->lvLimit, {0, 1});
+  EXPECT_TRUE(list->wbDetail->FileName().empty());
+  EXPECT_TRUE(list->wbFlow->FileName().empty());
+  EXPECT_TRUE(Shown(list->wbDetail).empty());
+
+  // The second line is a limit application (313): the bank's answer has no record of that type.
+  Select(list->lvLimit, {1});
+  EXPECT_TRUE(list->wbDetail->FileName().empty());
+  EXPECT_FALSE(list->wbFlow->FileName().empty());
+}
+
+TEST_F(PageWindows, TheImportListShowsOnlyItsOwnBusinessTypeInDetail) {
+  bank.Answer("NTFCTQRY", "ntfctqry.txt");
+  bank.AnswerText("NTFCTINF", kDetail);
+  bank.AnswerText("NTQBSHST", "[NTQBSHSTZ]\r\nLGNNAM=op1 ;\r\n");
+  auto list = OpenList<TTestImportList>(bank);
+  Select(list->lvLimit, {0});  // an invoice transfer: an export business
+  EXPECT_TRUE(bank.Requests("NTFCTINF").empty());
+  EXPECT_TRUE(list->wbDetail->FileName().empty());
+  EXPECT_NE(Shown(list->wbFlow).find("op1"), std::string::npos);
 }
 
 }  // namespace
