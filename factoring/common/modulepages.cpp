@@ -46,13 +46,24 @@ std::string CatalogueConvert(const std::string& text, bool toBig5) {
   }
 }
 
+// A folder the host names; empty when the host has none, so a window still opens (its pages
+// then find no template and go to the temporary folder).
+std::string LocalFolder(std::string (TLocalFileInfo::*folder)() const) {
+  TSysInfo* info = ModuleSysInfo();
+  if (info == nullptr) return std::string();
+  try {
+    return (info->LocalFile.*folder)();
+  } catch (const TException&) {
+    return std::string();
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<THtmlPageService> MakeModulePageService() {
   TPageServiceContext context;
-  TSysInfo* info = ModuleSysInfo();
-  const std::string root = info == nullptr ? std::string() : info->LocalFile.RootDir();
-  const std::string data = info == nullptr ? std::string() : info->LocalFile.DataDir();
+  const std::string root = LocalFolder(&TLocalFileInfo::RootDir);
+  const std::string data = LocalFolder(&TLocalFileInfo::DataDir);
   context.templateDir = root + "Template/";
   context.pageDir = data.empty() ? (std::filesystem::temp_directory_path() / "nelvar-pages").string() : data + "Pages/";
   context.codePage = CatalogueCharset();
