@@ -71,7 +71,7 @@ class NoticeClient : public ::testing::Test {
     for (QWidget* w : QApplication::allWidgets())
       if (w->objectName() == "TViewNoticeFrm" && w->isVisible()) window = w;
     if (window != nullptr) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("nvInitCount").toInt() > 0; }, 10000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("nvInitialised").toBool(); }, 10000));
     }
     return window;
   }
