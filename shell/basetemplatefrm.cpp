@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTextEdit>
+#include <algorithm>
 #include <cmath>
 
 #include "nvcomponents/nvtext.h"
@@ -87,7 +88,11 @@ void TBaseTemplateFrm::ApplyControlTexts() {
       if (!TFormTranslator::Apply(target, text.property, text.content, charset))
         controlTextErrors_.push_back("Control " + control + " property " + text.property + " set failed.");
     }
-    if (target != nullptr && NVIsPushButton(target)) static_cast<QWidget*>(target)->setFixedHeight(buttonHeight);
+    if (target != nullptr && NVIsPushButton(target)) {
+      // The design height is for 9-point type; a larger font keeps its caption whole.
+      auto* button = static_cast<QWidget*>(target);
+      button->setFixedHeight(std::max(buttonHeight, button->sizeHint().height()));
+    }
   }
 }
 

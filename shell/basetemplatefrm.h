@@ -3,7 +3,8 @@
 //
 // - Construction: on first polish or show, the window takes its class name as object name and
 //   applies its translated control texts for the current character set (FormCreate); push
-//   buttons that got texts are floor(20 x SYS:BASE:DPI) high. Failures are collected and shown
+//   buttons that got texts are floor(20 x SYS:BASE:DPI) high, or as high as their caption needs
+//   when the font is larger than the design's 9 points. Failures are collected and shown
 //   once.
 // - FormShow runs on the first showing and on each showing after the window itself was hidden,
 //   not when a hidden ancestor such as the host's tab page reappears, so switching tabs loads

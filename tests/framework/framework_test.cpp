@@ -338,8 +338,11 @@ TEST_F(FrameworkTest, TranslatedTextsAppliedFor950WithTheButtonHeightRule) {
   EXPECT_EQ(w.rbtnBusTyp1->text(), Q("無追索權/綜合型"));
   EXPECT_EQ(w.btnSubmit->toolTip(), Q("提交申請"));
   EXPECT_EQ(w.lvResult->model()->headerData(1, Qt::Horizontal).toString(), Q("狀態"));
-  EXPECT_EQ(w.btnSubmit->height(), 30);
-  EXPECT_EQ(w.btnExit->height(), 30);
+  // floor(20 x 1.5), or taller when the caption needs it.
+  for (QPushButton* button : {static_cast<QPushButton*>(w.btnSubmit), static_cast<QPushButton*>(w.btnExit)}) {
+    EXPECT_EQ(button->height(), std::max(30, button->sizeHint().height()));
+    EXPECT_GE(button->height(), 30);
+  }
   // Controls exchange Big5 under 950.
   EXPECT_EQ(NVText::Charset(), 950);
   EXPECT_EQ(w.cbxLONFLG->GetAnsiString(), NVText::FromUtf8("Y-需要", 950));
@@ -351,7 +354,7 @@ TEST_F(FrameworkTest, TextsFor936KeepTheDesignAndScaleButtons) {
   services.scale = 1.25;
   TSampleFrm& w = Open();
   EXPECT_EQ(w.findChild<QLabel*>("edYURREF_lbl")->text(), Q("业务参考号:"));
-  EXPECT_EQ(w.btnSubmit->height(), 25);
+  EXPECT_EQ(w.btnSubmit->height(), std::max(25, w.btnSubmit->sizeHint().height()));
   EXPECT_TRUE(services.shown.empty());
 }
 
