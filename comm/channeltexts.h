@@ -33,5 +33,7 @@ inline constexpr std::string_view kCutShort = "NVCM004 \xD6\xF7\xBB\xFA\xB7\xB5\
 inline constexpr std::string_view kTooManyPages = "NVCM005 \xBA\xF3\xD0\xF8\xD2\xB3\xB3\xAC\xB9\xFD\xC9\xCF\xCF\xDE";
 // NVCM006 通讯库不提供此功能
 inline constexpr std::string_view kNotOffered = "NVCM006 \xCD\xA8\xD1\xB6\xBF\xE2\xB2\xBB\xCC\xE1\xB9\xA9\xB4\xCB\xB9\xA6\xC4\xDC";
+// NVCM010 查询已停止 (the user stopped a paged query)
+inline constexpr std::string_view kPagesCancelled = "NVCM010 \xB2\xE9\xD1\xAF\xD2\xD1\xCD\xA3\xD6\xB9";
 
 }  // namespace ChannelText

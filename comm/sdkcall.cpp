@@ -1,12 +1,27 @@
 #include "sdkcall.h"
 
+#include <algorithm>
+
 #include "channeltexts.h"
 #include "texception.h"
 #include "tnvcom.h"
 
+const char* const kSdkCancelled = ChannelText::kPagesCancelled.data();
+
 namespace {
 
 constexpr int kSdkType = 2002;
+
+thread_local TSdkPageWatch* t_innermostWatch = nullptr;
+
+// The records of the answer proper: neither the continuation flag nor the echoed positions.
+size_t RecordCount(const NVIniPlus& answer, const NVStringVector& inputNames) {
+  size_t count = 0;
+  for (const auto& [name, records] : answer)
+    if (name != "CLTDALCOD" && std::find(inputNames.begin(), inputNames.end(), name) == inputNames.end())
+      count += records.size();
+  return count;
+}
 
 // The host's continuation flag: DALCOD of the first CLTDALCOD record, empty without one.
 NVString ContinuationFlag(const NVIniPlus& page) {
@@ -39,7 +54,18 @@ void AppendPage(NVIniPlus& page, NVIniPlus& answer) {
 
 }  // namespace
 
-bool SdkCallSet(TNVCom& com, const NVString& code, const NVIniPlus& request, NVIniPlus& answer) {
+TSdkPageWatch::TSdkPageWatch(Callback onPage) : onPage_(std::move(onPage)), outer_(t_innermostWatch) {
+  t_innermostWatch = this;
+}
+
+TSdkPageWatch::~TSdkPageWatch() { t_innermostWatch = outer_; }
+
+bool TSdkPageWatch::Continue(const TSdkProgress& progress) {
+  TSdkPageWatch* watch = t_innermostWatch;
+  return watch == nullptr || !watch->onPage_ || watch->onPage_(progress);
+}
+
+bool SdkCallPages(const NVString& code, const NVIniPlus& request, NVIniPlus& answer, const TSdkPageSender& send) {
   TNVCom::CheckRequestChars(request);
   answer.clear();
   NVIniPlus work;
@@ -50,19 +76,25 @@ bool SdkCallSet(TNVCom& com, const NVString& code, const NVIniPlus& request, NVI
   try {
     for (int pages = 1;; ++pages) {
       NVIniPlus page;
-      com.Comm(kSdkType, code, work, page);
+      send(work, page);
       const bool more = ContinuationFlag(page) == "Y";
       if (more) NextRequest(inputNames, page, work);
       AppendPage(page, answer);
       if (!more) return true;
       if (pages >= kSdkMaxPages)
         throw TException(NVString(ChannelText::kTooManyPages) + " " + std::to_string(kSdkMaxPages) + " " + code);
+      if (!TSdkPageWatch::Continue({code, pages, RecordCount(answer, inputNames)})) throw TException(kSdkCancelled);
     }
   } catch (...) {
     // A failed page fails the whole call: the caller never sees the earlier pages as an answer.
     answer.clear();
     throw;
   }
+}
+
+bool SdkCallSet(TNVCom& com, const NVString& code, const NVIniPlus& request, NVIniPlus& answer) {
+  return SdkCallPages(code, request, answer,
+                      [&](NVIniPlus& work, NVIniPlus& page) { com.Comm(kSdkType, code, work, page); });
 }
 
 bool SdkCallSet(const NVString& code, const NVIniPlus& request, NVIniPlus& answer) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "comm/sdkcall.h"
 #include "displayformat.h"
 #include "formats/texception.h"
 #include "params/tsysproperty.h"
@@ -37,7 +38,8 @@ bool Run(TFactoringHost& host, const ServiceDef& def, const NVProperty& input, N
     if (it != answer.end()) rows = std::move(it->second);
   } catch (const TException& e) {
     rows.clear();
-    if (def.failure == OnFailure::Raise) throw;
+    // A query the user stopped is no failure to report: the window says so itself.
+    if (def.failure == OnFailure::Raise || e.Message() == kSdkCancelled) throw;
     host.ShowError(e.Message());
     return false;
   }

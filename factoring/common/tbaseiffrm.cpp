@@ -3,6 +3,7 @@
 #include "factoraccounts.h"
 #include "factoringservices.h"
 #include "formats/nvdate.h"
+#include "queryprogress.h"
 #include "shell/formlayout.h"
 #include "shell/hostservices.h"
 #include "windowguard.h"
@@ -86,12 +87,20 @@ void TBaseIFFrm::btnQryClick() {
 }
 
 void TBaseIFFrm::RunQuery() {
+  // A query the user stops puts the list back as it was.
+  NVPropertyVector previous;
+  lvResult->Get(previous, fields_, false);
   lvResult->Clear();
   NVProperty conditions;
   if (!CollectAndCheck(conditions)) return;
   if (!CheckDates(FieldOf(conditions, "STADAT"), FieldOf(conditions, "ENDDAT"), kMaxRangeDays)) return;
   NVPropertyVector rows;
-  if (!Query(conditions, rows)) return;
+  bool answered = false;
+  if (!RunStoppable(this, btnQry, [&] { answered = Query(conditions, rows); })) {
+    lvResult->Add(std::move(previous), fields_);
+    return;
+  }
+  if (!answered) return;
   lvResult->Add(std::move(rows), fields_);
   factoring::FitColumns(lvResult);
 }

@@ -7,6 +7,7 @@
 #include "nvcomponents/tnvbrowser.h"
 #include "pagequeries.h"
 #include "pageview.h"
+#include "queryprogress.h"
 #include "resultlist.h"
 #include "shell/formlayout.h"
 #include "windowguard.h"
@@ -118,10 +119,15 @@ void TBaseQueryFrm::RunQuery() {
   conditions["RTNSTR"] = "SRFDCQ";
   conditions["FCTTAG"] = side_ == Side::Export ? "E" : "I";
   conditions["BUSCOD"] = factoring::kBusinessCode;
+  // A query the user stops changes nothing.
+  NVPropertyVector rows;
+  bool answered = false;
+  if (!RunStoppable(this, btnQry, [&] { answered = Factoring().QueryPendingBusiness(code_, conditions, rows); }))
+    return;
   lvLimit->Clear();
   BlankPages();
-  rows_.clear();
-  if (!Factoring().QueryPendingBusiness(code_, conditions, rows_)) return;
+  rows_ = std::move(rows);
+  if (!answered) return;
   factoring::PostProcess(rows_, Factoring().Props());
   lvLimit->Add(rows_, kFields);
 }

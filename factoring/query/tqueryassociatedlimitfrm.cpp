@@ -2,6 +2,7 @@
 
 #include "factoraccounts.h"
 #include "factoringservices.h"
+#include "queryprogress.h"
 #include "shell/formlayout.h"
 #include "windowguard.h"
 
@@ -55,11 +56,19 @@ void TQueryAssociatedLimitFrm::cbxFCTVALChange() {
 
 void TQueryAssociatedLimitFrm::btnQryClick() {
   Guarded(this, [this] {
+    // A query the user stops puts the list back as it was.
+    NVPropertyVector previous;
+    lvLimit->Get(previous, fields_, false);
     lvLimit->Clear();
     NVProperty conditions;
     if (!CollectAndCheck(conditions)) return;
     NVPropertyVector rows;
-    if (!Factoring().QueryFactoringList(conditions, rows)) return;
+    bool answered = false;
+    if (!RunStoppable(this, btnQry, [&] { answered = Factoring().QueryFactoringList(conditions, rows); })) {
+      lvLimit->Add(std::move(previous), fields_);
+      return;
+    }
+    if (!answered) return;
     lvLimit->Clear();
     lvLimit->Add(std::move(rows), fields_);
     factoring::FitColumns(lvLimit);

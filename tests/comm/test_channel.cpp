@@ -163,6 +163,60 @@ TEST_F(ChannelTest, FollowsContinuationPagesAndAppendsThemSectionBySection) {
   EXPECT_EQ(host_.Messages(NVMSG_AFTER_EXCHANGE), 4);
 }
 
+// A watch sees every page that announces another and can stop the call between pages: no
+// further page is asked for, the answer is left empty and the call raises NVCM010.
+TEST_F(ChannelTest, PageWatchCountsPagesAndRecordsAndStopsBetweenPages) {
+  Serve([](const WireRequest& r) {
+    NVIniPlus request;
+    request.FromText(r.body);
+    const int page = request["QRYX"][0]["POS"].empty() ? 1 : std::stoi(request["QRYX"][0]["POS"]) + 1;
+    return Ok(Section("QRYZ", {"N=a ;", "N=b ;", "N=c ;"}) + Section("CLTDALCOD", {"DALCOD=Y ;"}) +
+              Section("QRYX", {"POS=" + std::to_string(page) + " ;"}));
+  });
+  NVIniPlus request;
+  request["QRYX"] = {{{"POS", ""}}};
+  std::vector<TSdkProgress> seen;
+  NVIniPlus answer{{"STALE", {{{"A", "1"}}}}};
+  {
+    TSdkPageWatch watch([&](const TSdkProgress& p) {
+      seen.push_back(p);
+      return p.pages < 3;
+    });
+    try {
+      SdkCallSet(*com_, "QRY", request, answer);
+      FAIL() << "a stopped call reported as success";
+    } catch (const TException& e) {
+      EXPECT_EQ(e.Message(), kSdkCancelled);
+      EXPECT_EQ(e.Message().substr(0, 7), "NVCM010");
+    }
+  }
+  EXPECT_TRUE(answer.empty());
+  EXPECT_EQ(server_->Transactions().size(), 3u);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].code, "QRY");
+  EXPECT_EQ(seen[0].pages, 1);
+  EXPECT_EQ(seen[0].records, 3u);
+  EXPECT_EQ(seen[2].pages, 3);
+  EXPECT_EQ(seen[2].records, 9u);
+
+  // Without a watch the same host is followed to the page limit as before: the watch is gone.
+  EXPECT_TRUE(TSdkPageWatch::Continue({"QRY", 1, 0}));
+}
+
+TEST(PageWatch, TheInnermostWatchIsAskedAndTheOuterOneReturnsWhenItEnds) {
+  int outerCalls = 0;
+  TSdkPageWatch outer([&](const TSdkProgress&) {
+    ++outerCalls;
+    return true;
+  });
+  {
+    TSdkPageWatch inner([](const TSdkProgress&) { return false; });
+    EXPECT_FALSE(TSdkPageWatch::Continue({"QRY", 1, 0}));
+  }
+  EXPECT_TRUE(TSdkPageWatch::Continue({"QRY", 1, 0}));
+  EXPECT_EQ(outerCalls, 1);
+}
+
 TEST_F(ChannelTest, GivesUpOnAContinuationThatNeverEnds) {
   Serve([](const WireRequest&) { return Ok(Section("CLTDALCOD", {"DALCOD=Y ;"}) + Section("QRYX", {"POS=1 ;"})); });
   NVIniPlus request;

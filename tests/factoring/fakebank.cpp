@@ -2,10 +2,12 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "comm/sdkcall.h"
 #include "formats/texception.h"
 #include "formats/tini.h"
 #include "formats/tiniplus.h"
@@ -63,17 +65,28 @@ std::string TFakeBank::Gbk(const std::string& utf8) {
 
 void TFakeBank::Answer(const std::string& code, const std::string& file) { AnswerText(code, ReadGolden(file)); }
 
-void TFakeBank::AnswerText(const std::string& code, const std::string& text) { replies_[code] = Reply{true, text}; }
+void TFakeBank::AnswerText(const std::string& code, const std::string& text) { replies_[code] = Reply{true, {text}}; }
 
-void TFakeBank::Fail(const std::string& code, const std::string& text) { replies_[code] = Reply{false, text}; }
+void TFakeBank::AnswerPages(const std::string& code, std::vector<std::string> pages) {
+  replies_[code] = Reply{true, std::move(pages)};
+}
+
+void TFakeBank::Fail(const std::string& code, const std::string& text) { replies_[code] = Reply{false, {text}}; }
 
 void TFakeBank::Exchange(const std::string& code, const NVIniPlus& request, NVIniPlus& answer) {
   exchanged.push_back({code, request});
   auto it = replies_.find(code);
   if (it == replies_.end()) throw TException("TFakeBank: no answer for " + code);
-  if (!it->second.ok) throw TException(it->second.text);
-  answer.clear();
-  answer.FromText(it->second.text);
+  const Reply& reply = it->second;
+  if (!reply.ok) throw TException(reply.texts.front());
+  // Through the channel's own paging loop, so that windows see their pages as with the bank.
+  size_t next = 0;
+  SdkCallPages(code, request, answer, [&](NVIniPlus&, NVIniPlus& page) {
+    if (beforePage) beforePage(static_cast<int>(next) + 1);
+    page.clear();
+    page.FromText(reply.texts[std::min(next, reply.texts.size() - 1)]);
+    ++next;
+  });
 }
 
 std::vector<NVIniPlus> TFakeBank::Requests(const std::string& code) const {

@@ -10,6 +10,7 @@
 //   TReceiveDetailQueryFrm window(nullptr, &bank);
 //   ... press btnQry ...
 //   EXPECT_EQ(bank.RequestRecord("NTRCVINF", "NTFTSQRYX").at("SELNBR"), "E0755001");
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ class TFakeBank : public TTestFormServicesOf<TFactoringFormServices> {
   void Answer(const std::string& code, const std::string& file);
   // Answers every request of `code` with `text` (record-set text, GBK).
   void AnswerText(const std::string& code, const std::string& text);
+  // Answers `code` in pages (record-set texts, GBK): a page that goes on carries
+  // [CLTDALCOD] DALCOD=Y; the last page answers every further request.
+  void AnswerPages(const std::string& code, std::vector<std::string> pages);
   // Refuses every request of `code` with the bank's error `text`.
   void Fail(const std::string& code, const std::string& text);
 
@@ -48,6 +52,9 @@ class TFakeBank : public TTestFormServicesOf<TFactoringFormServices> {
   // Every exchange, in order; and every text shown through ShowError.
   std::vector<Exchanged> exchanged;
   std::vector<NVString> errors;
+  // Runs before each page of an exchange is answered, with the page's number from 1 (a test
+  // presses keys there, as a user would while the window waits).
+  std::function<void(int page)> beforePage;
 
   // TFactoringHost
   void Exchange(const std::string& code, const NVIniPlus& request, NVIniPlus& answer) override;
@@ -71,7 +78,7 @@ class TFakeBank : public TTestFormServicesOf<TFactoringFormServices> {
  private:
   struct Reply {
     bool ok = true;
-    std::string text;
+    std::vector<std::string> texts;  // the pages, or the error text
   };
   std::map<std::string, Reply> replies_;
   MemoryParamStore store_;

@@ -155,6 +155,67 @@ TEST_F(DetailQueries, RefusedRangesAndFailedQueriesLeaveTheListEmpty) {
   EXPECT_EQ(bank.shown, std::vector<NVString>{"FSFD001 The bank is closed"});
 }
 
+// A page of the receipts query: `count` lines numbered from `first`, and the continuation when
+// more pages follow.
+std::string ReceiptsPage(int first, int count, bool more) {
+  std::string page = "[NTRCVINFZ]\r\n";
+  for (int i = first; i < first + count; ++i)
+    page += "CONNUM=EF2026000001 ;IVCCCY=USD ;IVCNBR=P-" + std::to_string(i) + " ;PAYAMT=1 ;\r\n";
+  if (more)
+    page += "[CLTDALCOD]\r\nDALCOD=Y ;\r\n[NTFTSQRYX]\r\nSELNBR=E0755001 ;POS=" + std::to_string(first) + " ;\r\n";
+  return page;
+}
+
+TEST_F(DetailQueries, LongQueriesCountTheirPagesAndEscStopsThemLeavingTheListAsItWas) {
+  bank.AnswerText("NTRCVINF", ReceiptsPage(1, 2, false));
+  auto w = Open<TReceiveDetailQueryFrm>(bank);
+  Press(w->btnQry);
+  ASSERT_EQ(w->lvResult->Count(), 2);
+
+  // Four pages of three: the status line counts each page that announces another.
+  bank.AnswerPages("NTRCVINF", {ReceiptsPage(1, 3, true), ReceiptsPage(4, 3, true), ReceiptsPage(7, 3, true),
+                                ReceiptsPage(10, 3, false)});
+  bank.status.clear();
+  Press(w->btnQry);
+  EXPECT_EQ(w->lvResult->Count(), 12);
+  EXPECT_EQ(bank.status,
+            (std::vector<NVString>{"NVFR044  ;0 ;0", "NVFR044  ;1 ;3", "NVFR044  ;2 ;6", "NVFR044  ;3 ;9"}));
+  EXPECT_TRUE(bank.shown.empty());
+
+  // While the window waits for the third page the user presses Esc: no further page is asked
+  // for, nothing is shown as an error and the twelve lines come back.
+  std::vector<int> served;
+  bool clickedAway = false;
+  bank.beforePage = [&](int page) {
+    served.push_back(page);
+    if (page != 3) return;
+    EXPECT_EQ(w->lvResult->Count(), 0);             // a new query empties the list first
+    QTest::mouseClick(w->btnExit, Qt::LeftButton);  // held back while the window waits
+    clickedAway = w->isVisible();
+    QTest::keyClick(w->lvResult, Qt::Key_Escape);
+  };
+  bank.status.clear();
+  Press(w->btnQry);
+  EXPECT_EQ(served, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(clickedAway);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(bank.shown.empty());
+  ASSERT_FALSE(bank.status.empty());
+  EXPECT_EQ(bank.status.back(), "NVCM010 " + Gbk("查询已停止"));
+  ASSERT_EQ(w->lvResult->Count(), 12);
+  EXPECT_EQ(Line(w->lvResult, 11)[3], "P-12");
+
+  // The stop control stops as Esc does.
+  served.clear();
+  bank.beforePage = [&](int page) {
+    served.push_back(page);
+    if (page == 2) QTest::mousePress(w->btnQry, Qt::LeftButton);
+  };
+  Press(w->btnQry);
+  EXPECT_EQ(served, (std::vector<int>{1, 2}));
+  EXPECT_EQ(w->lvResult->Count(), 12);
+}
+
 TEST_F(DetailQueries, ReceivablesAreTotalledPerCurrency) {
   bank.Answer("NTIVCINF", "ntivcinf.txt");
   auto w = Open<TReceivableAccountQueryFrm>(bank);
