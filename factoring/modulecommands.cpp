@@ -17,7 +17,7 @@ QWidget* Make(const TCommandArgs&) {
 QWidget* MakeNotice(const TCommandArgs& args) {
   NVProperty data;
   args.FirstDataRecord(data);
-  return new TViewNoticeFrm(FieldOf(data, "INTTY1"), FieldOf(data, "TRXNBR"), nullptr);
+  return new TViewNoticeFrm(nullptr, FieldOf(data, "TRXNBR"), FieldOf(data, "INTTY1"));
 }
 
 // Tag 1: the application windows and the import query, approval and cancellation windows.

@@ -15,8 +15,9 @@ class TNVButton;
 class TViewNoticeFrm : public TFactoringFrm {
   Q_OBJECT
  public:
-  TViewNoticeFrm(NVString intty1, NVString trxNbr, QWidget* owner = nullptr,
-                 TFactoringFormServices* services = nullptr);
+  // The owner, the notice's business number TRXNBR and its type INTTY1, as the dispatch of the
+  // notice call gives them.
+  TViewNoticeFrm(QWidget* owner, NVString trxNbr, NVString intty1, TFactoringFormServices* services = nullptr);
   ~TViewNoticeFrm() override;
 
   TNVBrowser* cwbNotice = nullptr;

@@ -75,7 +75,7 @@ class PageWindows : public ::testing::Test {
   }
 
   std::unique_ptr<TViewNoticeFrm> Open(const char* type, const char* trxNbr) {
-    auto window = std::make_unique<TViewNoticeFrm>(type, trxNbr, nullptr, &bank);
+    auto window = std::make_unique<TViewNoticeFrm>(nullptr, trxNbr, type, &bank);
     bool initialised = false;
     window->SetInitEvent([&](TTemplateFrm*) { initialised = true; });
     window->show();
