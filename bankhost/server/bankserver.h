@@ -1,23 +1,45 @@
 #pragma once
 // The sandbox bank over HTTP(S): the wire protocol of docs/platform.md around one Engine.
+//
+// One thread watches every connection (poll) and reads requests without blocking: a slow or
+// idle client costs a socket, never a worker. Complete requests go to a bounded queue served by
+// the worker threads, which call the engine and write the answers. Limits: a deadline for the
+// whole request header (the TLS handshake included) and one for the body, a body limit checked
+// before the body is read (chunked bodies too), a cap on connections in all and per peer (a
+// peer at its cap loses its oldest connection that is not being answered), and a queue that
+// answers 503 when full. A transaction without a live session is answered before its body is
+// read, and its body is never read into the journal.
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "bankhost/engine.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace bankhost {
 
 struct ServerOptions {
   std::string bind = "127.0.0.1";
-  int port = 8470;          // 0: any free port
-  std::string certFile;     // with keyFile: HTTPS
+  int port = 8470;           // 0: any free port
+  std::string certFile;      // with keyFile: HTTPS
   std::string keyFile;
-  bool admin = false;       // POST /v1/admin/fault, answered to loopback peers only
-  int threads = 8;
+  bool admin = false;        // POST /v1/admin/fault, answered to loopback peers only
+  bool plainHttp = false;    // allows plain HTTP on an address other than loopback
+  int threads = 8;           // workers calling the engine
+  int queueLimit = 64;       // complete requests waiting for a worker; beyond: 503
+  int maxConnections = 512;
+  int maxPerPeer = 32;
+  int headerTimeoutMs = 10000;  // from the connection (or the first byte of a next request) to the end of the header
+  int bodyTimeoutMs = 60000;    // from the end of the header to the end of the body
+  int idleTimeoutMs = 5000;     // a kept-alive connection without a request
+  int writeTimeoutMs = 30000;   // for writing one answer
+  size_t maxBody = 4 * 1024 * 1024;
+};
+
+// What the server holds at one moment (tests wait on these).
+struct ServerStats {
+  int connections = 0;
+  int busy = 0;     // requests a worker is answering
+  int queued = 0;   // complete requests waiting for a worker
 };
 
 class BankServer {
@@ -27,21 +49,24 @@ class BankServer {
   BankServer(const BankServer&) = delete;
   BankServer& operator=(const BankServer&) = delete;
 
-  // Binds; false when the address is taken or the certificate cannot be loaded.
+  // Binds; false with Error() set when the address is taken, refused (plain HTTP on an address
+  // other than loopback without plainHttp) or the certificate cannot be loaded.
   bool Bind();
+  const std::string& Error() const;
   // The bound port (after Bind).
-  int Port() const { return port_; }
-  // Serves until Stop; blocks.
+  int Port() const;
+  // Serves until Stop; blocks. Requests already read are answered before it returns.
   void Serve();
   void Stop();
+  ServerStats Stats() const;
+
+  struct Impl;
 
  private:
-  void Routes();
-
-  Engine& engine_;
-  ServerOptions options_;
-  std::unique_ptr<httplib::Server> server_;
-  int port_ = 0;
+  std::unique_ptr<Impl> impl_;
 };
+
+// True for an address of the loopback network (127.0.0.0/8, ::1, localhost).
+bool IsLoopbackAddress(const std::string& address);
 
 }  // namespace bankhost

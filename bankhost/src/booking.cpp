@@ -11,6 +11,12 @@ namespace {
 
 Money Amount(const Record& record, const char* name) { return ParseMoney(FieldOf(record, name)).value_or(0); }
 
+// A sum or product of amounts that left the amount range ends the booking (nothing is booked).
+Money InRange(std::optional<Money> value, const std::string& what) {
+  if (!value) Refuse("NTER009", "金额超出范围:", what);
+  return *value;
+}
+
 std::string Fctval(const Record& contract) { return FieldOf(contract, "SELNBR"); }
 
 }  // namespace
@@ -60,13 +66,13 @@ void EngineImpl::BookChange(const std::string& cltnbr, const bankhost::Record& b
   if (!contract) Refuse("NTER010", "保理业务编号不存在:", connum);
   std::string ccy = FieldOf(*contract, "CONCCY");
   Money limit = Amount(*contract, "CLTAMT");
-  Money used = limit - Amount(*contract, "OTCAMT");
+  Money used = InRange(SubtractMoney(limit, Amount(*contract, "OTCAMT")), connum);
   Money wanted = Amount(business, "APPCCL");
   if (wanted < used) Refuse("NTER012", "变更后额度小于已占用额度");
   Record& c = *contract;
   c["CLTAMT"] = FormatMoney(wanted, ccy);
   if (FieldOf(c, "CLBAMT") != "-1") c["CLBAMT"] = c["CLTAMT"];
-  c["OTCAMT"] = FormatMoney(wanted - used, ccy);
+  c["OTCAMT"] = FormatMoney(InRange(SubtractMoney(wanted, used), connum), ccy);
   for (const auto& [from, to] : {std::pair{"BEGDAT", "STRDAT"}, {"FINDAT", "ENDDAT"}, {"TENNOR", "PTENOR"},
                                  {"PAYFAG", "PFDFLG"}, {"TENWAY", "PAYWAY"}, {"OTHPAY", "OTHWAY"}}) {
     if (!FieldOf(business, from).empty()) c[to] = FieldOf(business, from);
@@ -100,12 +106,12 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
     if (enttyp == "1") {
       if (invoice) Refuse("NTER013", "发票已转让:", ivcnbr);
       Money amount = Amount(row, "IVCAMT");
-      total += amount;
+      total = InRange(AddMoney(total, amount), ivcnbr);
       Money ratio = ParseMoney(FieldOf(*contract, "LONPRT")).value_or(0);
       Record rec{{"CONNUM", connum}, {"TRXNBR", batch}, {"BUYNAM", FieldOf(*contract, "BUYNAM")},
                  {"SELNAM", FieldOf(*contract, "SELNAM")}, {"IVCNBR", ivcnbr}, {"IVCCCY", ccy},
                  {"IVCAMT", FormatMoney(amount, ccy)}, {"LEDAMT", FormatMoney(amount, ccy)},
-                 {"CRDAMT", FormatMoney(amount * ratio / 1000000, ccy)}, {"LONPRT", FieldOf(*contract, "LONPRT")},
+                 {"CRDAMT", FormatMoney(InRange(PercentOf(amount, ratio), ivcnbr), ccy)}, {"LONPRT", FieldOf(*contract, "LONPRT")},
                  {"IVCDAT", FieldOf(row, "IVCDAT")}, {"BASDAT", FieldOf(row, "BASDAT")}, {"OTHDAT", FieldOf(row, "OTHDAT")},
                  {"DUEDAT", FieldOf(row, "DUEDAT")}, {"PAYFAG", FieldOf(row, "PAYFAG")}, {"PTENOR", FieldOf(row, "PTENOR")},
                  {"TRADAT", today}};
@@ -135,7 +141,7 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
       Money amount = Amount(row, field);
       if (amount > balance) Refuse("NTER015", "金额超过发票余额:", ivcnbr);
       balance -= amount;
-      total += amount;
+      total = InRange(AddMoney(total, amount), ivcnbr);
       inv["LEDAMT"] = FormatMoney(balance, ccy);
       if (Amount(inv, "CRDAMT") > balance) inv["CRDAMT"] = inv["LEDAMT"];
       detail["LEDAMT"] = inv["LEDAMT"];
@@ -166,7 +172,7 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
     if (!unlimited && total > available) Refuse("NTER016", "超过可用额度:", connum);
     if (!unlimited) c["OTCAMT"] = FormatMoney(available - total, ccy);
   } else if (enttyp == "22" && !unlimited) {
-    c["OTCAMT"] = FormatMoney(std::min(available + total, Amount(c, "CLTAMT")), ccy);
+    c["OTCAMT"] = FormatMoney(std::min(InRange(AddMoney(available, total), connum), Amount(c, "CLTAMT")), ccy);
   }
   SaveRec("contracts", "connum", connum, c);
   if (enttyp == "32") Notify(cltnbr, "NTPAYNFG", {{"CONNUM", connum}}, noticeLines);

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <ctime>
 #include <thread>
 
@@ -11,7 +14,10 @@ namespace {
 
 constexpr size_t kMaxRequest = 4 * 1024 * 1024;
 constexpr size_t kMaxValue = 1024;
+constexpr size_t kMaxName = 64;
 constexpr size_t kMaxRecords = 2000;
+constexpr size_t kMaxFailureEntries = 4096;
+constexpr int kJournalPruneEvery = 1000;
 
 std::string Stamp(const char* format) {
   std::time_t now = std::time(nullptr);
@@ -30,23 +36,103 @@ void ContainsFn(sqlite3_context* context, int, sqlite3_value** values) {
   sqlite3_result_int(context, GbkContains(t, p) ? 1 : 0);
 }
 
-// Every value of the request must be GBK and of sane length; names are checked alike.
+// Control bytes other than the line breaks, tab and form feed a value may carry.
+bool HasControlBytes(std::string_view text, bool lineBreaksAllowed) {
+  for (unsigned char c : text) {
+    if (c == 0x7F) return true;
+    if (c >= 0x20) continue;
+    bool allowed = c == '\t' || (lineBreaksAllowed && (c == '\r' || c == '\n' || c == '\f'));
+    if (!allowed) return true;
+  }
+  return false;
+}
+
+bool CleanName(std::string_view name) {
+  return name.size() <= kMaxName && IsGbk(name) && !HasControlBytes(name, false);
+}
+
+// Every section name, field name and value must be GBK, free of control bytes and of sane size.
 void CheckValues(const RecordSet& request) {
   for (const auto& [section, records] : request.Sections()) {
+    if (!CleanName(section)) Refuse("NTER003", "段名非法:", section);
     if (records.size() > kMaxRecords) Refuse("NTER003", "记录过多:", section);
     for (const Record& record : records) {
       for (const auto& [name, value] : record) {
-        if (!IsGbk(name) || !IsGbk(value)) Refuse("NTER003", "包含非法字符:", name);
+        if (!CleanName(name)) Refuse("NTER003", "字段名非法:", name);
+        if (!IsGbk(value) || HasControlBytes(value, true)) Refuse("NTER003", "包含非法字符:", name);
         if (value.size() > kMaxValue) Refuse("NTER003", "字段过长:", name);
       }
     }
   }
 }
 
+// The journal keeps a bounded prefix of every text.
+std::string Bounded(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  return std::string(text.substr(0, limit)) + "...(" + std::to_string(text.size()) + " bytes)";
+}
+
+// A new store file is created readable by its owner only; SQLite gives its WAL and shared-memory
+// files the same mode. The folder is the caller's (the bank link makes its own 0700).
+const std::string& PrepareStoreFile(const std::string& path) {
+  if (path.empty() || path == ":memory:") return path;
+  int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  return path;
+}
+
+// A business commits with synchronous=FULL; everything else (queries' journal rows, log-ins)
+// with NORMAL, which WAL keeps consistent and which the next business commit makes durable.
+class DurableScope {
+ public:
+  explicit DurableScope(Db& db) : db_(db) { db_.Exec("PRAGMA synchronous=FULL"); }
+  ~DurableScope() {
+    try {
+      db_.Exec("PRAGMA synchronous=NORMAL");
+    } catch (...) {
+    }
+  }
+  DurableScope(const DurableScope&) = delete;
+  DurableScope& operator=(const DurableScope&) = delete;
+
+ private:
+  Db& db_;
+};
+
 }  // namespace
 
+std::string Printable(std::string_view text, size_t limit) {
+  std::string out;
+  for (size_t i = 0; i < text.size() && out.size() < limit; ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    if (c >= 0x81 && c <= 0xFE && i + 1 < text.size() && IsGbk(text.substr(i, 2))) {
+      if (out.size() + 2 > limit) break;
+      out.append(text.substr(i, 2));
+      ++i;
+      continue;
+    }
+    out += '?';
+  }
+  return out;
+}
+
+RecordSet ReadRequest(std::string_view text, const std::string& inputSection) {
+  if (text.size() > kMaxRequest) Refuse("NTER003", "请求过长");
+  RecordSet set;
+  if (!set.Parse(text)) Refuse("NTER001", "请求格式错误");
+  if (!set.Has(inputSection)) Refuse("NTER001", "缺少输入段:", inputSection);
+  CheckValues(set);
+  std::string repeated = RecordSet::RepeatedField(text);
+  if (!repeated.empty()) Refuse("NTER009", "字段重复(字段值不能含\" ;\"):", repeated);
+  return set;
+}
+
 [[noreturn]] void Refuse(const char* code, const char* utf8, const std::string& detail) {
-  throw BankError(code, Gbk(utf8) + detail);
+  throw BankError(code, Gbk(utf8) + Printable(detail, kMaxName));
 }
 
 std::string Now14() { return Stamp("%Y%m%d%H%M%S"); }
@@ -88,32 +174,37 @@ std::vector<JournalEntry> Engine::ReadJournal(const std::string& dbPath, int lim
 }
 
 namespace {
-// Detail queries filtered by currency keep their (dat, id) order from this index; the plain
-// query index would read every row of the account to test its currency.
-constexpr const char* kDetailsCcyIndex =
-    "CREATE INDEX IF NOT EXISTS details_ccy ON details(kind, cltnbr, fctval, ccy, dat);";
+// Detail queries filtered by currency keep their (dat, id) order from details_ccy; the plain
+// query index would read every row of the account to test its currency. business_ref finds a
+// customer's business by reference; journal_at serves the journal's retention.
+constexpr const char* kLaterIndexes =
+    "CREATE INDEX IF NOT EXISTS details_ccy ON details(kind, cltnbr, fctval, ccy, dat);"
+    "CREATE INDEX IF NOT EXISTS business_ref ON business(cltnbr, yurref);"
+    "CREATE INDEX IF NOT EXISTS journal_at ON journal(at);";
 }  // namespace
 
-EngineImpl::EngineImpl(const EngineOptions& options) : options_(options), db_(options.dbPath) {
+EngineImpl::EngineImpl(const EngineOptions& options)
+    : options_(options), db_(PrepareStoreFile(options.dbPath)) {
   if (options_.pageSize < 1) options_.pageSize = 1;
   if (options_.kdfIterations < 1) options_.kdfIterations = 1;
+  if (options_.loginFreeFailures < 1) options_.loginFreeFailures = 1;
   db_.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
   sqlite3_create_function(db_.Handle(), "gbk_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ContainsFn,
                           nullptr, nullptr);
   Stmt exists = db_.Prepare("SELECT count(*) FROM sqlite_master WHERE name='meta'");
   exists.Step();
   bool fresh = exists.Int(0) == 0;
-  if (!fresh) {
-    // Stores made before the currency index get it now.
-    db_.Exec(kDetailsCcyIndex);
-    return;
+  if (fresh) {
+    // Schema and seed commit together: a store killed while seeding is seeded again next time.
+    Transaction transaction(db_);
+    CreateSchema();
+    if (options_.seed == "demo" || options_.seed == "large") SeedDemo();
+    if (options_.seed == "large") SeedLarge(100000);
+    transaction.Commit();
   }
-  // Schema and seed commit together: a store killed while seeding is seeded again next time.
-  Transaction transaction(db_);
-  CreateSchema();
-  if (options_.seed == "demo" || options_.seed == "large") SeedDemo();
-  if (options_.seed == "large") SeedLarge(100000);
-  transaction.Commit();
+  // Indexes added since the first stores were made; they cost nothing when present.
+  db_.Exec(kLaterIndexes);
+  PruneJournal();
 }
 
 void EngineImpl::CreateSchema() {
@@ -150,7 +241,6 @@ void EngineImpl::CreateSchema() {
                          ok INTEGER NOT NULL, request TEXT NOT NULL, answer TEXT NOT NULL);
     INSERT INTO meta VALUES('schema', '1');
   )SQL");
-  db_.Exec(kDetailsCcyIndex);
 }
 
 void EngineImpl::CreateUser(const std::string& name, const std::string& cltnbr, const std::string& info,
@@ -172,33 +262,102 @@ std::string EngineImpl::NextNumber(const std::string& counter, const std::string
   return prefix + std::string(digits.size() < 8 ? 8 - digits.size() : 0, '0') + digits;
 }
 
-Result EngineImpl::Login(std::string_view user, std::string_view password) {
-  std::lock_guard lock(mutex_);
-  std::string name(user);
-  std::string request = "USRNAM=" + name;
-  bool truncate = false;
-  if (auto fault = TakeFault("LOGIN")) {
-    truncate = fault->kind == FaultKind::Truncated;
-    if (fault->kind != FaultKind::Delay && !truncate) return Faulted(*fault, "", "LOGIN", request);
-    std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+std::chrono::steady_clock::time_point EngineImpl::Now() const {
+  return options_.clock ? options_.clock() : std::chrono::steady_clock::now();
+}
+
+bool EngineImpl::LockedOut(const std::string& user, const std::string& peer) {
+  auto now = Now();
+  auto locked = [now](const std::map<std::string, Failures>& table, const std::string& key) {
+    auto it = table.find(key);
+    return it != table.end() && it->second.until > now;
+  };
+  return locked(userFailures_, user) || (!peer.empty() && locked(peerFailures_, peer));
+}
+
+void EngineImpl::CountFailure(const std::string& user, const std::string& peer) {
+  auto now = Now();
+  auto count = [&](std::map<std::string, Failures>& table, const std::string& key) {
+    if (table.size() >= kMaxFailureEntries) {
+      // Only lock-outs in force are worth keeping when the table is full.
+      std::erase_if(table, [now](const auto& entry) { return entry.second.until <= now; });
+    }
+    Failures& failures = table[key];
+    ++failures.count;
+    failures.last = now;
+    int over = failures.count - options_.loginFreeFailures;
+    if (over < 0) return;
+    long long delay = static_cast<long long>(options_.loginBackoffMs) << std::min(over, 20);
+    delay = std::min<long long>(delay, options_.loginBackoffMaxMs);
+    failures.until = now + std::chrono::milliseconds(delay);
+  };
+  count(userFailures_, user);
+  if (!peer.empty()) count(peerFailures_, peer);
+}
+
+void EngineImpl::ClearFailures(const std::string& user, const std::string& peer) {
+  userFailures_.erase(user);
+  if (!peer.empty()) peerFailures_.erase(peer);
+}
+
+Result EngineImpl::Login(std::string_view user, std::string_view password, std::string_view peer) {
+  const std::string name(user);
+  const std::string peerName(peer);
+  const std::string request = "USRNAM=" + Printable(name, kMaxName);
+  const std::string refusal = "FSSC001 " + Gbk("用户名或密码错误");
+  std::optional<Fault> fault;
+  {
+    std::lock_guard lock(mutex_);
+    fault = TakeFault("LOGIN");
   }
-  try {
-    if (!IsGbk(user) || user.size() > 64 || password.size() > 256) Refuse("FSSC001", "用户名或密码错误");
+  bool truncate = fault && fault->kind == FaultKind::Truncated;
+  if (fault && fault->kind == FaultKind::Delay) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+  } else if (fault && !truncate) {
+    std::lock_guard lock(mutex_);
+    return Faulted(*fault, "", "LOGIN", request);
+  }
+  auto refuse = [&](bool counted) {
+    if (counted) {
+      std::lock_guard lock(sessionsMutex_);
+      CountFailure(name, peerName);
+    }
+    std::lock_guard lock(mutex_);
+    Journalise("LOGIN", name, false, request, refusal);
+    return Result{false, refusal};
+  };
+  if (!IsGbk(user) || user.size() > kMaxName || HasControlBytes(user, false) || password.size() > 256) {
+    return refuse(true);
+  }
+  {
+    std::lock_guard lock(sessionsMutex_);
+    if (LockedOut(name, peerName)) return refuse(false);
+  }
+  struct Account {
+    bool found = false;
+    std::string cltnbr, salt, hash, info;
+    int iterations = 0;
+    int lifetime = 0;
+  } account;
+  {
+    std::lock_guard lock(mutex_);
     Stmt stmt = db_.Prepare("SELECT cltnbr, salt, hash, iter, lifetime, info FROM users WHERE usrnam = ?1");
     stmt.Bind(1, name);
-    if (!stmt.Step()) {
-      // Spend the same work as for a real user, so that the answer time does not tell names apart.
-      HashPassword(password, "0000000000000000", options_.kdfIterations);
-      Refuse("FSSC001", "用户名或密码错误");
+    if (stmt.Step()) {
+      account = {true, stmt.Text(0), stmt.Text(1), stmt.Text(2), stmt.Text(5), static_cast<int>(stmt.Int(3)),
+                 static_cast<int>(stmt.Int(4))};
     }
-    if (!SameSecret(HashPassword(password, stmt.Text(1), static_cast<int>(stmt.Int(3))), stmt.Text(2))) {
-      Refuse("FSSC001", "用户名或密码错误");
-    }
-    Caller caller{name, stmt.Text(0)};
-    int lifetime = static_cast<int>(stmt.Int(4));
-    if (lifetime < 0) lifetime = options_.sessionSeconds;
-    Record info = RecordSet::ParseLine(stmt.Text(5));
+  }
+  // The expensive part runs outside every lock, so that other users' transactions never wait
+  // for it; an unknown name costs the same work, so that the time does not tell names apart.
+  std::string hash = HashPassword(password, account.found ? account.salt : "0000000000000000",
+                                  account.found ? account.iterations : options_.kdfIterations);
+  if (!account.found || !SameSecret(hash, account.hash)) return refuse(true);
 
+  std::lock_guard lock(mutex_);
+  try {
+    int lifetime = account.lifetime < 0 ? options_.sessionSeconds : account.lifetime;
+    Record info = RecordSet::ParseLine(account.info);
     RecordSet answer;
     std::string token = RandomHex(32);
     info["SESSID"] = token;
@@ -207,8 +366,7 @@ Result EngineImpl::Login(std::string_view user, std::string_view password) {
     info["SESTMO"] = std::to_string(lifetime);
     answer.Add("NVLOGINZ", info);
 
-    Stmt perms = db_.Prepare(
-        "SELECT busmod, modals, opr, aut FROM perms WHERE usrnam = ?1 ORDER BY seq");
+    Stmt perms = db_.Prepare("SELECT busmod, modals, opr, aut FROM perms WHERE usrnam = ?1 ORDER BY seq");
     perms.Bind(1, name);
     while (perms.Step()) {
       bool opr = perms.Int(2) != 0;
@@ -225,108 +383,145 @@ Result EngineImpl::Login(std::string_view user, std::string_view password) {
       }
     }
     Stmt corp = db_.Prepare("SELECT info, props FROM corp WHERE cltnbr = ?1");
-    corp.Bind(1, caller.cltnbr);
+    corp.Bind(1, account.cltnbr);
     if (corp.Step()) {
       answer.Add("CORPINFO", RecordSet::ParseLine(corp.Text(0)));
       answer.Add("PROPCORPS", RecordSet::ParseLine(corp.Text(1)));
     }
     answer.Add("NEWHOSTPARAM", Record{{"TABTXT", HostParamText()}});
-
-    auto now = std::chrono::steady_clock::now();
-    // Sessions nobody ended are dropped once expired, so that the table does not grow for ever.
-    std::erase_if(sessions_, [now](const auto& entry) { return entry.second.expires <= now; });
-    sessions_[token] = {caller, now + std::chrono::seconds(lifetime), lifetime};
+    {
+      std::lock_guard sessionsLock(sessionsMutex_);
+      ClearFailures(name, peerName);
+      auto now = Now();
+      // Sessions nobody ended are dropped once expired, so that the table does not grow for ever.
+      std::erase_if(sessions_, [now](const auto& entry) { return entry.second.expires <= now; });
+      sessions_[token] = {Caller{name, account.cltnbr}, now + std::chrono::seconds(lifetime), lifetime};
+    }
     std::string text = answer.ToText();
     info.erase("SESSID");
     Journalise("LOGIN", name, true, request, RecordSet::LineOf(info));
     if (truncate) text.resize(text.size() / 2);
     return {true, text};
-  } catch (const BankError& error) {
-    Journalise("LOGIN", name, false, request, error.what());
-    return {false, error.what()};
+  } catch (const std::exception&) {
+    return {false, "NTER999 " + Gbk("主机处理失败")};
   }
 }
 
-Result EngineImpl::Logout(std::string_view session) {
-  std::lock_guard lock(mutex_);
+bool EngineImpl::HasSession(std::string_view session) {
+  std::lock_guard lock(sessionsMutex_);
   auto it = sessions_.find(std::string(session));
-  std::string user = it == sessions_.end() ? "" : it->second.caller.user;
-  if (it != sessions_.end()) sessions_.erase(it);
+  return it != sessions_.end() && it->second.expires > Now();
+}
+
+std::optional<Caller> EngineImpl::LiveCaller(const std::string& session) {
+  std::lock_guard lock(sessionsMutex_);
+  auto it = sessions_.find(session);
+  if (it == sessions_.end()) return std::nullopt;
+  auto now = Now();
+  if (it->second.expires <= now) {
+    sessions_.erase(it);
+    return std::nullopt;
+  }
+  it->second.expires = now + std::chrono::seconds(it->second.lifetime);
+  return it->second.caller;
+}
+
+Result EngineImpl::Logout(std::string_view session) {
+  std::string user;
+  {
+    std::lock_guard lock(sessionsMutex_);
+    auto it = sessions_.find(std::string(session));
+    if (it != sessions_.end()) {
+      user = it->second.caller.user;
+      sessions_.erase(it);
+    }
+  }
+  std::lock_guard lock(mutex_);
   Journalise("LOGOUT", user, true, "", "");
   return {true, ""};
 }
 
 Result EngineImpl::Transact(std::string_view session, std::string_view code, std::string_view request) {
+  const std::string codeText(code);
+  std::optional<Fault> fault;
+  {
+    std::lock_guard lock(mutex_);
+    fault = TakeFault(codeText);
+  }
+  // A delay holds up only its own caller, never the engine.
+  if (fault && fault->kind == FaultKind::Delay) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+    fault.reset();
+  }
   std::lock_guard lock(mutex_);
-  return Run(std::string(session), std::string(code), request);
-}
-
-Result EngineImpl::Run(const std::string& session, const std::string& code, std::string_view request) {
-  Fault fault;
-  bool faulted = false;
-  if (std::optional<Fault> taken = TakeFault(code)) {
-    fault = *taken;
-    faulted = true;
-  }
-  if (faulted && fault.kind == FaultKind::Delay) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
-    faulted = false;
-  }
-  if (faulted && fault.kind != FaultKind::Truncated) return Faulted(fault, session, code, request);
-  bool truncate = faulted;
-
-  auto it = sessions_.find(session);
-  auto now = std::chrono::steady_clock::now();
-  if (it == sessions_.end() || it->second.expires <= now) {
-    std::string user = it == sessions_.end() ? "" : it->second.caller.user;
-    if (it != sessions_.end()) sessions_.erase(it);
+  if (fault && fault->kind != FaultKind::Truncated) return Faulted(*fault, std::string(session), codeText, request);
+  std::optional<Caller> caller = LiveCaller(std::string(session));
+  if (!caller) {
+    // A request without a live session is journalled without its body.
     std::string text = "FSSC019 " + Gbk("会话已超时，请重新登录");
-    Journalise(code, user, false, request, text);
+    Journalise(codeText, "", false, "", text);
     return {false, text};
   }
-  it->second.expires = now + std::chrono::seconds(it->second.lifetime);
-  Caller caller = it->second.caller;
-  Result result = Dispatch(caller, code, request);
-  Journalise(code, caller.user, result.ok, request, result.text);
-  if (truncate && result.ok) result.text.resize(result.text.size() / 2);
+  Result result = Dispatch(*caller, codeText, request);
+  if (fault && result.ok) result.text.resize(result.text.size() / 2);
   return result;
 }
 
 Result EngineImpl::Dispatch(const Caller& caller, const std::string& code, std::string_view request) {
+  std::optional<DurableScope> durable;
+  std::optional<Transaction> transaction;
   try {
     auto def = Definitions().find(code);
-    if (def == Definitions().end()) Refuse("NTER004", "未知交易码:", IsGbk(code) && code.size() < 32 ? code : "");
-    if (request.size() > kMaxRequest) Refuse("NTER003", "请求过长");
-    RecordSet set;
-    if (!set.Parse(request)) Refuse("NTER001", "请求格式错误");
+    if (def == Definitions().end()) Refuse("NTER004", "未知交易码:", code);
     const TxDef& txDef = def->second;
-    if (!set.Has(txDef.input)) Refuse("NTER001", "缺少输入段:", txDef.input);
-    CheckValues(set);
+    RecordSet set = ReadRequest(request, txDef.input);
     // A section with no record stands for an empty condition record.
     static const Record empty;
     const Records& input = set.Section(txDef.input);
     Tx tx{caller, code, set, input.empty() ? empty : input.front(), {}};
     if (txDef.writes) {
-      Transaction transaction(db_);
-      (this->*txDef.handler)(tx);
-      transaction.Commit();
-    } else {
-      (this->*txDef.handler)(tx);
+      if (options_.durable) durable.emplace(db_);
+      transaction.emplace(db_);
     }
+    (this->*txDef.handler)(tx);
     if (!tx.answer.Has(txDef.output)) tx.answer.Mutable(txDef.output);
-    return {true, tx.answer.ToText()};
+    Result result{true, tx.answer.ToText()};
+    // The journal row commits with the business it records.
+    Journalise(code, caller.user, true, request, result.text);
+    if (transaction) transaction->Commit();
+    return result;
   } catch (const BankError& error) {
-    return {false, error.what()};
-  } catch (const std::exception& error) {
-    return {false, "NTER999 " + Gbk("主机处理失败")};
+    transaction.reset();
+    return JournalisedRefusal(code, caller.user, request, error.what());
+  } catch (const std::exception&) {
+    transaction.reset();
+    return JournalisedRefusal(code, caller.user, request, "NTER999 " + Gbk("主机处理失败"));
   }
+}
+
+Result EngineImpl::JournalisedRefusal(const std::string& code, const std::string& user, std::string_view request,
+                                      const std::string& text) {
+  try {
+    Journalise(code, user, false, request, text);
+  } catch (const std::exception&) {
+    // The refusal stands even when the journal cannot take it.
+  }
+  return {false, text};
 }
 
 void EngineImpl::Journalise(const std::string& code, const std::string& user, bool ok, std::string_view request,
                             std::string_view answer) {
   Stmt stmt = db_.Prepare("INSERT INTO journal(at, code, usrnam, ok, request, answer) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-  stmt.Bind(1, Now14()).Bind(2, code).Bind(3, user).Bind(4, ok ? 1 : 0).Bind(5, request).Bind(6, answer);
+  stmt.Bind(1, Now14()).Bind(2, Printable(code, 32)).Bind(3, Printable(user, kMaxName)).Bind(4, ok ? 1 : 0);
+  stmt.Bind(5, Bounded(request, options_.journalTextLimit)).Bind(6, Bounded(answer, options_.journalTextLimit));
   stmt.Run();
+  if (++journalWrites_ % kJournalPruneEvery == 0) PruneJournal();
+}
+
+void EngineImpl::PruneJournal() {
+  if (options_.journalKeepDays <= 0) return;
+  Stmt stmt = db_.Prepare("DELETE FROM journal WHERE at < ?1");
+  stmt.Bind(1, AddDays(Today(), -options_.journalKeepDays) + "000000").Run();
 }
 
 std::vector<JournalEntry> EngineImpl::Journal(std::int64_t afterId, int limit) {
@@ -375,10 +570,12 @@ Result EngineImpl::Faulted(const Fault& fault, const std::string& session, const
     case FaultKind::Malformed:
       result = {true, "<html>503 upstream garbage"};
       break;
-    case FaultKind::ExpireSession:
+    case FaultKind::ExpireSession: {
+      std::lock_guard lock(sessionsMutex_);
       sessions_.erase(session);
       result = {false, "FSSC019 " + Gbk("会话已超时，请重新登录")};
       break;
+    }
     default:
       result = {false, ""};
   }

@@ -27,8 +27,18 @@ class BankError : public std::runtime_error {
   std::string code_;
 };
 
-// Throws BankError(code, the GBK form of `utf8` followed by `detail`).
+// Throws BankError(code, the GBK form of `utf8` followed by `detail`). The detail comes from the
+// request: bytes that are not printable GBK are shown as '?', and it is cut at 64 bytes.
 [[noreturn]] void Refuse(const char* code, const char* utf8, const std::string& detail = "");
+
+// `text` with every byte that is neither printable ASCII nor part of a GBK character replaced by
+// '?', at most `limit` bytes.
+std::string Printable(std::string_view text, size_t limit);
+
+// Reads a request text as the bank accepts it: a record-set text holding `inputSection`, every
+// section name, field name and value GBK without control bytes and within the size limits, no
+// field twice in one record line (a value cannot carry " ;"). Throws BankError.
+RecordSet ReadRequest(std::string_view text, const std::string& inputSection);
 
 struct Caller {
   std::string user;
@@ -63,7 +73,9 @@ class EngineImpl : public Engine {
  public:
   explicit EngineImpl(const EngineOptions& options);
 
-  Result Login(std::string_view user, std::string_view password) override;
+  using Engine::Login;
+  Result Login(std::string_view user, std::string_view password, std::string_view peer) override;
+  bool HasSession(std::string_view session) override;
   Result Logout(std::string_view session) override;
   Result Transact(std::string_view session, std::string_view code, std::string_view request) override;
   std::vector<JournalEntry> Journal(std::int64_t afterId, int limit) override;
@@ -80,10 +92,26 @@ class EngineImpl : public Engine {
  private:
   static const std::map<std::string, TxDef>& Definitions();
 
-  Result Run(const std::string& session, const std::string& code, std::string_view request);
+  // Runs the transaction; its journal row is written in the same store transaction as a
+  // business it changes.
   Result Dispatch(const Caller& caller, const std::string& code, std::string_view request);
+  Result JournalisedRefusal(const std::string& code, const std::string& user, std::string_view request,
+                            const std::string& text);
+  std::optional<Caller> LiveCaller(const std::string& session);
+  // Log-in back-off (under sessionsMutex_).
+  struct Failures {
+    int count = 0;
+    std::chrono::steady_clock::time_point until;
+    std::chrono::steady_clock::time_point last;
+  };
+  bool LockedOut(const std::string& user, const std::string& peer);
+  void CountFailure(const std::string& user, const std::string& peer);
+  void ClearFailures(const std::string& user, const std::string& peer);
+  std::chrono::steady_clock::time_point Now() const;
+  void PruneJournal();
   std::optional<Fault> TakeFault(const std::string& code);
   Result Faulted(const Fault& fault, const std::string& session, const std::string& code, std::string_view request);
+  // One journal row; texts are kept up to journalTextLimit bytes.
   void Journalise(const std::string& code, const std::string& user, bool ok, std::string_view request, std::string_view answer);
   void CreateSchema();
   void CreateUser(const std::string& name, const std::string& cltnbr, const std::string& info, int lifetime);
@@ -147,11 +175,19 @@ class EngineImpl : public Engine {
   // Runs one handler directly, inside the caller's store transaction (used by the seed).
   RecordSet Direct(const Caller& caller, const std::string& code, const RecordSet& request);
 
+  void RefuseRepeatedReference(const std::string& cltnbr, const std::string& yurref);
+
   EngineOptions options_;
+  // mutex_ guards the store and the faults; sessionsMutex_ the sessions and the back-off. When
+  // both are held, mutex_ is taken first.
   std::mutex mutex_;
+  std::mutex sessionsMutex_;
   Db db_;
   std::map<std::string, Session> sessions_;
+  std::map<std::string, Failures> userFailures_;
+  std::map<std::string, Failures> peerFailures_;
   std::vector<Fault> faults_;
+  int journalWrites_ = 0;
 };
 
 // A record whose values are written in UTF-8 in the sources and kept in GBK.

@@ -27,10 +27,13 @@ class RecordSet {
   // One record as a record line without its line end ("A=1 ;B=2 ;"), and back.
   static std::string LineOf(const Record& record);
   static Record ParseLine(std::string_view line);
+  // The first field name that a record line of `text` holds twice (the reader would keep the
+  // later value); empty when none does. A value holding " ;" shows up this way, as it splits
+  // into a second field that may override one set before it.
+  static std::string RepeatedField(std::string_view text);
 
  private:
   NVIniPlus set_;
 };
-
 
 }  // namespace bankhost

@@ -46,14 +46,22 @@ void Require(const Record& record, std::initializer_list<const char*> names) {
   }
 }
 
-Money Amount(const Record& record, const char* name) {
-  std::optional<Money> value = ParseMoney(FieldOf(record, name));
-  if (!value) Refuse("NTER009", "金额格式错误:", name);
+bool LooksNumeric(const std::string& text) {
+  return !text.empty() && text.find_first_not_of(" -0123456789.,") == std::string::npos;
+}
+
+// An amount field of a request in `currency`: malformed, beyond the amount range or, in a
+// currency kept without decimals, holding a fraction, it is refused (never rounded).
+Money Amount(const Record& record, const char* name, const std::string& currency) {
+  const std::string& text = FieldOf(record, name);
+  std::optional<Money> value = ParseMoney(text);
+  if (!value) Refuse("NTER009", LooksNumeric(text) ? "金额超出范围:" : "金额格式错误:", name);
+  if (WholeUnitsOnly(currency) && *value % kMoneyUnit != 0) Refuse("NTER009", "日元金额不能有小数:", name);
   return *value;
 }
 
-Money PositiveAmount(const Record& record, const char* name) {
-  Money value = Amount(record, name);
+Money PositiveAmount(const Record& record, const char* name, const std::string& currency) {
+  Money value = Amount(record, name, currency);
   if (value <= 0) Refuse("NTER009", "金额必须大于零:", name);
   return value;
 }
@@ -158,6 +166,17 @@ void EngineImpl::SetState(const std::string& reqnbr, const std::string& reqsta, 
   stmt.Bind(1, reqsta).Bind(2, rtnflg).Bind(3, RecordSet::LineOf(rec)).Bind(4, reqnbr).Run();
 }
 
+// A business is live until it ends without effect (rejected, cancelled, failed, expired); a
+// second live one under the same reference is refused, so that a request sent again after a lost
+// answer can never be booked twice.
+void EngineImpl::RefuseRepeatedReference(const std::string& cltnbr, const std::string& yurref) {
+  Stmt stmt = db_.Prepare(
+      "SELECT reqnbr FROM business WHERE cltnbr = ?1 AND yurref = ?2 "
+      "AND NOT (reqsta = 'FIN' AND rtnflg IN ('R', 'C', 'F', 'D')) ORDER BY reqnbr LIMIT 1");
+  stmt.Bind(1, cltnbr).Bind(2, yurref);
+  if (stmt.Step()) Refuse("NTER017", "业务参考号已有在办业务:", yurref + " " + stmt.Text(0));
+}
+
 void EngineImpl::Submit(Tx& tx) {
   const Kind& kind = KindOf(tx.code);
   Record header = Plain(tx.input);
@@ -176,9 +195,9 @@ void EngineImpl::Submit(Tx& tx) {
     Stmt own = db_.Prepare("SELECT 1 FROM fctacc WHERE cltnbr = ?1 AND fctval = ?2");
     own.Bind(1, tx.caller.cltnbr).Bind(2, FieldOf(header, "SELNBR"));
     if (!own.Step()) Refuse("NTER010", "客户号不存在:", FieldOf(header, "SELNBR"));
-    Money requested = PositiveAmount(header, "REQAMT");
     std::string currency = CurrencyCode(FieldOf(header, "INVCCY"));
     header["CCYNBR"] = currency.empty() ? FieldOf(header, "INVCCY") : currency;
+    Money requested = PositiveAmount(header, "REQAMT", FieldOf(header, "CCYNBR"));
     header["OPPNAM"] = FieldOf(header, "BUYNAM");
     header["IMPNAM"] = FieldOf(header, "FCTNAM");
     header["BUSDSC"] = HostParamValue("NCBLTTYP", FieldOf(header, "BLTYPE"));
@@ -193,23 +212,26 @@ void EngineImpl::Submit(Tx& tx) {
     header["CCYNBR"] = FieldOf(*contract, "CONCCY");
     header["RBCHID"] = FieldOf(*contract, "RBCHID");
     if (FieldOf(header, "SELNBR").empty()) header["SELNBR"] = FieldOf(*contract, "SELNBR");
+    const std::string currency = FieldOf(header, "CCYNBR");
     if (enttyp == "318") {
-      PositiveAmount(header, "APPCCL");
-      header["TRSAMT"] = FieldOf(header, "APPCCL");
+      header["TRSAMT"] = FormatMoney(PositiveAmount(header, "APPCCL", currency), currency);
     } else {
       Money total = 0;
       std::vector<std::string> seen;
       for (const Record& row : rows) {
         Require(row, {"IVCNBR"});
-        total += PositiveAmount(row, kind.amount) ;
+        std::optional<Money> sum = AddMoney(total, PositiveAmount(row, kind.amount, currency));
+        if (!sum) Refuse("NTER009", "金额合计超出范围:", kind.amount);
+        total = *sum;
         if (std::find(seen.begin(), seen.end(), FieldOf(row, "IVCNBR")) != seen.end()) {
           Refuse("NTER009", "发票号重复:", FieldOf(row, "IVCNBR"));
         }
         seen.push_back(FieldOf(row, "IVCNBR"));
       }
-      header["TRSAMT"] = FormatMoney(total, FieldOf(header, "CCYNBR"));
+      header["TRSAMT"] = FormatMoney(total, currency);
     }
   }
+  RefuseRepeatedReference(tx.caller.cltnbr, FieldOf(header, "YURREF"));
 
   std::string reqnbr = NextNumber("REQNBR", "FR");
   header["REQNBR"] = reqnbr;

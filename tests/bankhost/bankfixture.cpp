@@ -20,12 +20,16 @@ void BankFixture::TearDown() {
 }
 
 void BankFixture::Open(int pageSize, const std::string& seed) {
-  bank_.reset();
   EngineOptions options;
-  options.dbPath = db_;
   options.seed = seed;
   options.pageSize = pageSize;
   options.kdfIterations = 1000;
+  OpenWith(options);
+}
+
+void BankFixture::OpenWith(EngineOptions options) {
+  bank_.reset();
+  options.dbPath = db_;
   bank_ = Engine::Open(options);
 }
 

@@ -17,6 +17,8 @@ class BankFixture : public ::testing::Test {
   void TearDown() override;
   // Reopens the store with other options (page size, seed).
   void Open(int pageSize = 500, const std::string& seed = "demo");
+  // Reopens the store with these options (the store path is the fixture's).
+  void OpenWith(EngineOptions options);
 
   // Logs in with the seed password; fails the test when refused.
   std::string Login(const std::string& user);

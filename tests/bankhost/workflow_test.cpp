@@ -193,6 +193,64 @@ TEST_F(Workflow, ApprovedTransferBooksInvoicesAndUsesTheLimit) {
   EXPECT_EQ(FieldOf(Decide(approver, yen, "Y"), "RTNFLG"), "S");
 }
 
+// Sums that would leave the amount range, amounts beyond it and yen with a fraction are refused
+// at submission with a clear error, and nothing changes; a large yen amount books exactly.
+TEST_F(Workflow, AmountsOutOfRangeOrWithAYenFractionAreRefused) {
+  std::string operatorSession = Login("operator");
+  std::string approver = Login("approver");
+  size_t businessBefore = Ask(operatorSession, "NTFCTQRY", "NTFCTQRYY", {{"FCTTAG", "E"}}).Section("NTFCTQRYZ").size();
+  struct Case {
+    const char* connum;
+    Records rows;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"EF2026000001", Invoices({{"O-1", "900000000000000.00"}, {"O-2", "900000000000000.00"}}), "金额合计超出范围:IVCAMT"},
+      {"EF2026000001", Invoices({{"O-3", "99999999999999999999"}}), "金额超出范围:IVCAMT"},
+      {"EF2026000003", Invoices({{"O-4", "1000.50"}}), "日元金额不能有小数:IVCAMT"},
+  };
+  for (const Case& c : cases) {
+    Result result = Submit(operatorSession, "NTIVCTRS", OnContract(c.connum), "NTIVCDTAX", c.rows);
+    EXPECT_FALSE(result.ok) << c.reason;
+    EXPECT_EQ(result.text, "NTER009 " + Gbk(c.reason));
+  }
+  Record yenApplication{{"BUSMOD", "EXP01"}, {"SELNBR", "E0755001"}, {"BUYNAM", "B"}, {"INVCCY", "65"}, {"REQAMT", "100.5"}};
+  EXPECT_EQ(Submit(operatorSession, "NTFCTAPP", yenApplication).text, "NTER009 " + Gbk("日元金额不能有小数:REQAMT"));
+  EXPECT_EQ(Ask(operatorSession, "NTFCTQRY", "NTFCTQRYY", {{"FCTTAG", "E"}}).Section("NTFCTQRYZ").size(), businessBefore);
+  EXPECT_EQ(FieldOf(Limit(operatorSession, "EF2026000001"), "OTCAMT"), "320000.00");
+
+  // 20,000,000,000 yen on the limit without a ceiling: its financeable 80 per cent is exact.
+  std::string yen = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000003"), "NTIVCDTAX",
+                             Invoices({{"Y-BIG", "20000000000"}}));
+  ASSERT_EQ(FieldOf(Decide(approver, yen, "Y"), "RTNFLG"), "S");
+  Record booked = InvoiceOf(operatorSession, "EF2026000003", "Y-BIG");
+  EXPECT_EQ(FieldOf(booked, "LEDAMT"), "20000000000");
+  EXPECT_EQ(FieldOf(booked, "CRDAMT"), "16000000000");
+}
+
+// A request sent again after its answer was lost carries the same reference: while the first
+// business is live (waiting, in the bank or booked) the second is refused and named.
+TEST_F(Workflow, ALiveReferenceIsNeverSubmittedTwice) {
+  std::string operatorSession = Login("operator");
+  std::string approver = Login("approver");
+  Record header = OnContract("EF2026000004");
+  header["YURREF"] = "LOST-REPLY-1";
+  std::string first = SubmitOk(operatorSession, "NTIVCTRS", header, "NTIVCDTAX", Invoices({{"L-1", "10.00"}}));
+  Result again = Submit(operatorSession, "NTIVCTRS", header, "NTIVCDTAX", Invoices({{"L-1", "10.00"}}));
+  EXPECT_EQ(again.text, "NTER017 " + Gbk("业务参考号已有在办业务:") + "LOST-REPLY-1 " + first);
+  // Another customer may use the same reference.
+  Record rival = OnContract("EF2026000009");
+  rival["YURREF"] = "LOST-REPLY-1";
+  SubmitOk(Login("rival"), "NTIVCTRS", rival, "NTIVCDTAX", Invoices({{"L-1", "10.00"}}));
+
+  // Rejected business is dead: its reference may be used again; booked business stays live.
+  EXPECT_EQ(FieldOf(Decide(approver, first, "N"), "RTNFLG"), "R");
+  std::string second = SubmitOk(operatorSession, "NTIVCTRS", header, "NTIVCDTAX", Invoices({{"L-1", "10.00"}}));
+  ASSERT_EQ(FieldOf(Decide(approver, second, "Y"), "RTNFLG"), "S");
+  EXPECT_EQ(Submit(operatorSession, "NTIVCTRS", header, "NTIVCDTAX", Invoices({{"L-2", "10.00"}})).text.substr(0, 7),
+            "NTER017");
+}
+
 TEST_F(Workflow, FinancingCreditNoteIndirectAndImportPaymentBook) {
   std::string operatorSession = Login("operator");
   std::string approver = Login("approver");

@@ -3,7 +3,9 @@
 // text out. Used embedded (through libnvbanklink) and by the nelvar-bankd server.
 // All texts are GBK byte strings. Thread-safe: calls are serialised inside.
 // The sections of every transaction, the log-in answer and the error codes: docs/bankhost.md.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +28,19 @@ struct EngineOptions {
   int pageSize = 500;               // records per answer page before continuation
   int kdfIterations = 200000;       // PBKDF2-HMAC-SHA256 iterations of passwords hashed by this run
   int sessionSeconds = 1800;        // idle lifetime of a session
+  // Every business commits with synchronous=FULL (an answered submission or decision survives
+  // a power cut); false only to measure what that costs.
+  bool durable = true;
+  int journalKeepDays = 90;         // journal rows older than this are deleted; 0 keeps them all
+  size_t journalTextLimit = 65536;  // bytes of each request and answer text the journal keeps
+  // Log-in back-off: after this many failures in a row of one user or one peer, each further
+  // failure locks that user (peer) out for loginBackoffMs, doubling up to loginBackoffMaxMs.
+  // While locked out every attempt is answered as a wrong password without being checked.
+  int loginFreeFailures = 5;
+  int loginBackoffMs = 1000;
+  int loginBackoffMaxMs = 60000;
+  // The clock of sessions and back-off; tests set their own.
+  std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 // One exchange as the journal keeps it (never a password or a session token).
@@ -66,8 +81,12 @@ class Engine {
   virtual ~Engine() = default;
 
   // Checks user name and password; the answer is the log-in record set (docs/bankhost.md),
-  // carrying the session token.
-  virtual Result Login(std::string_view user, std::string_view password) = 0;
+  // carrying the session token. `peer` (the client's address, empty when embedded) has its own
+  // back-off after repeated failures. The password is hashed outside the engine's lock.
+  virtual Result Login(std::string_view user, std::string_view password, std::string_view peer) = 0;
+  Result Login(std::string_view user, std::string_view password) { return Login(user, password, {}); }
+  // True while `session` is live (a cheap test that never waits for a running transaction).
+  virtual bool HasSession(std::string_view session) = 0;
   virtual Result Logout(std::string_view session) = 0;
   // One transaction of `session`.
   virtual Result Transact(std::string_view session, std::string_view code, std::string_view request) = 0;

@@ -1,0 +1,197 @@
+// The bank against hostile or unlucky input: what its request reader refuses, log-in back-off
+// and hashing outside the engine's lock, the journal's bounds and retention, the store's modes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "bankfixture.h"
+#include "db.h"
+#include "engineimpl.h"
+#include "gbk.h"
+
+namespace bankhost::test {
+namespace {
+
+bool PrintableGbk(const std::string& text) {
+  return IsGbk(text) && std::none_of(text.begin(), text.end(), [](char c) {
+           auto byte = static_cast<unsigned char>(c);
+           return byte < 0x20 || byte == 0x7F;
+         });
+}
+
+TEST(RequestReader, RefusesWhatCannotHaveBeenMeantAndNeverEchoesRawBytes) {
+  struct Case {
+    std::string text;
+    std::string refusal;  // the code and text before the detail; empty: accepted
+    std::string detail;
+  };
+  const Case cases[] = {
+      // A value holding " ;" splits into a second field that overrides the real one.
+      {"[X]\r\nBBKNBR=01 ;ZREMARK=x ;BBKNBR=99 ;\r\n", "NTER009 " + Gbk("字段重复(字段值不能含\" ;\"):"), "BBKNBR"},
+      {"[X]\r\nA=1 ;A =2 ;\r\n", "NTER009 " + Gbk("字段重复(字段值不能含\" ;\"):"), "A"},
+      {"[X\x01]\r\n[X]\r\nA=1 ;\r\n", "NTER003 " + Gbk("段名非法:"), "X?"},
+      {"[\xB0]\r\n[X]\r\nA=1 ;\r\n", "NTER003 " + Gbk("段名非法:"), "?"},
+      {"[X]\r\n\xFF\x01=1 ;\r\n", "NTER003 " + Gbk("字段名非法:"), "??"},
+      {"[X]\r\nA=a\x01z ;\r\n", "NTER003 " + Gbk("包含非法字符:"), "A"},
+      {"[X]\r\nA=a\x7Fz ;\r\n", "NTER003 " + Gbk("包含非法字符:"), "A"},
+      {"[X]\r\nA=\xB0 ;\r\n", "NTER003 " + Gbk("包含非法字符:"), "A"},
+      {"[Y]\r\nA=1 ;\r\n", "NTER001 " + Gbk("缺少输入段:"), "X"},
+      // Tabs, and line breaks carried by their tokens, are values a user may write.
+      {"[X]\r\nA=a\tb ;B=l1<+Rx7Ytsc/>l2 ;C=" + Gbk("银行") + " ;\r\n", "", ""},
+      // The same name in two records, or in two sections, is no repetition.
+      {"[X]\r\nA=1 ;\r\nA=2 ;\r\n[Z]\r\nA=3 ;\r\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    try {
+      RecordSet set = ReadRequest(c.text, "X");
+      EXPECT_TRUE(c.refusal.empty()) << c.text << " was accepted";
+      EXPECT_TRUE(set.Has("X"));
+    } catch (const BankError& error) {
+      EXPECT_EQ(error.what(), c.refusal + c.detail) << c.text;
+      EXPECT_TRUE(PrintableGbk(error.what())) << c.text;
+    }
+  }
+}
+
+class Hardening : public BankFixture {
+ protected:
+  // A clock the test moves by hand.
+  EngineOptions WithClock() {
+    EngineOptions options;
+    options.kdfIterations = 1000;
+    options.clock = [this] { return now_; };
+    return options;
+  }
+  Result LoginAs(const std::string& user, const std::string& password, const std::string& peer) {
+    return bank_->Login(user, password, peer);
+  }
+  std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
+};
+
+// After repeated failures a user and a peer are locked out for a while: every attempt is then
+// answered as a wrong password, unchecked, so that guessing runs no faster than the back-off.
+TEST_F(Hardening, RepeatedFailedLogInsBackOffPerUserAndPerPeer) {
+  EngineOptions options = WithClock();
+  options.loginFreeFailures = 3;
+  options.loginBackoffMs = 1000;
+  OpenWith(options);
+  const std::string refusal = "FSSC001 " + Gbk("用户名或密码错误");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(LoginAs("operator", "guess", "10.0.0.1").text, refusal);
+  // Locked out: even the right password gets the same answer, from any peer.
+  EXPECT_EQ(LoginAs("operator", "demo", "10.0.0.2").text, refusal);
+  EXPECT_TRUE(LoginAs("approver", "demo", "10.0.0.2").ok);  // other users are not affected
+  now_ += std::chrono::milliseconds(1001);
+  EXPECT_TRUE(LoginAs("operator", "demo", "10.0.0.2").ok);
+
+  // One peer guessing several names is locked out as a peer, and the lock-out doubles.
+  for (const char* user : {"nobody1", "nobody2", "nobody3"}) EXPECT_FALSE(LoginAs(user, "x", "10.0.0.9").ok);
+  EXPECT_EQ(LoginAs("both", "demo", "10.0.0.9").text, refusal);
+  EXPECT_TRUE(LoginAs("both", "demo", "10.0.0.3").ok);
+  now_ += std::chrono::milliseconds(1001);
+  EXPECT_FALSE(LoginAs("nobody4", "x", "10.0.0.9").ok);  // the fourth failure: two seconds
+  now_ += std::chrono::milliseconds(1500);
+  EXPECT_EQ(LoginAs("both", "demo", "10.0.0.9").text, refusal);
+  now_ += std::chrono::milliseconds(600);
+  EXPECT_TRUE(LoginAs("both", "demo", "10.0.0.9").ok);  // a success clears the peer's count
+  EXPECT_FALSE(LoginAs("nobody5", "x", "10.0.0.9").ok);
+  EXPECT_TRUE(LoginAs("both", "demo", "10.0.0.9").ok);
+}
+
+// Password hashing runs outside the engine's lock: while four threads keep failing log-ins with
+// the production work factor (an unknown name costs a full hash, about 0.15 s here), another
+// user's queries are answered at once.
+TEST_F(Hardening, FailingLogInsDoNotHoldUpOtherUsers) {
+  EngineOptions options;
+  options.kdfIterations = 200000;
+  options.loginFreeFailures = 1000000;  // keep every attempt hashing
+  options.seed = "demo";
+  OpenWith(options);
+  std::string session = Login("viewer");
+  std::atomic<bool> done{false};
+  std::atomic<int> attempts{0};
+  std::vector<std::thread> attackers;
+  for (int i = 0; i < 4; ++i) {
+    attackers.emplace_back([&, i] {
+      while (!done) {
+        bank_->Login("nobody" + std::to_string(i), "wrong", "10.0.0." + std::to_string(i));
+        ++attempts;
+      }
+    });
+  }
+  // Wait until the attack runs before measuring.
+  while (attempts < 4) std::this_thread::yield();
+  std::vector<double> millis;
+  for (int i = 0; i < 21; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    Ask(session, "NTIVCINF", "NTFTSQRYX", {{"SELNBR", "E0755001"}});
+    millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  done = true;
+  for (std::thread& attacker : attackers) attacker.join();
+  std::sort(millis.begin(), millis.end());
+  EXPECT_LT(millis[millis.size() / 2], 50.0) << "median query time while log-ins fail";
+}
+
+TEST_F(Hardening, JournalKeepsNoBodyWithoutASessionAndABoundedPrefixOfEachText) {
+  EngineOptions options;
+  options.kdfIterations = 1000;
+  options.journalTextLimit = 1000;
+  OpenWith(options);
+  std::string big = "[NTFTSQRYX]\r\n";
+  while (big.size() < 300000) big += "SELNBR=E0755001 ;BUYNAM=" + std::string(900, 'B') + " ;\r\n";
+  bank_->Transact("forged-token", "NTIVCINF", big);
+  std::vector<JournalEntry> entries = bank_->Journal(0, 10);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].request, "");
+  EXPECT_NE(entries[0].answer.find("FSSC019"), std::string::npos);
+
+  std::string session = Login("viewer");
+  Result answered = bank_->Transact(session, "NTIVCINF", big);
+  ASSERT_TRUE(answered.ok) << answered.text;
+  JournalEntry last = bank_->Journal(0, 10).back();
+  EXPECT_EQ(last.request, big.substr(0, 1000) + "...(" + std::to_string(big.size()) + " bytes)");
+  EXPECT_LE(last.answer.size(), 1100u);
+}
+
+TEST_F(Hardening, JournalRowsOlderThanTheRetentionGoAtOpen) {
+  bank_.reset();
+  {
+    Db db(db_);
+    db.Exec("INSERT INTO journal(at, code, usrnam, ok, request, answer) VALUES('20000101000000', 'OLD', '', 1, '', '')");
+  }
+  EngineOptions keepAll;
+  keepAll.kdfIterations = 1000;
+  keepAll.journalKeepDays = 0;
+  OpenWith(keepAll);
+  EXPECT_EQ(bank_->Journal(0, 10).front().code, "OLD");
+  EngineOptions ninetyDays;
+  ninetyDays.kdfIterations = 1000;
+  OpenWith(ninetyDays);
+  std::vector<JournalEntry> entries = bank_->Journal(0, 10);
+  EXPECT_TRUE(entries.empty() || entries.front().code != "OLD");
+}
+
+TEST_F(Hardening, StoreFilesAreTheOwnersOnly) {
+  std::string session = Login("operator");
+  Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}});
+  for (const std::string& file : {db_, db_ + "-wal", db_ + "-shm"}) {
+    struct stat info{};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+  }
+}
+
+TEST_F(Hardening, HasSessionTellsLiveSessionsWithoutTheEnginesLock) {
+  std::string session = Login("operator");
+  EXPECT_TRUE(bank_->HasSession(session));
+  EXPECT_FALSE(bank_->HasSession("forged"));
+  EXPECT_FALSE(bank_->HasSession(Login("expired")));
+  bank_->Logout(session);
+  EXPECT_FALSE(bank_->HasSession(session));
+}
+
+}  // namespace
+}  // namespace bankhost::test
