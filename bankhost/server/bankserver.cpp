@@ -37,6 +37,11 @@ constexpr size_t kReadChunk = 16 * 1024;
 // Bytes one connection may deliver in one round of the watcher, so that a fast sender cannot
 // starve the others.
 constexpr size_t kReadBudget = 256 * 1024;
+// An answer given before the body was read is followed by reading and dropping what the client
+// still sends, for a while, so that closing does not reset the connection before the client has
+// read the answer.
+constexpr int kLingerMs = 2000;
+constexpr size_t kLingerBytes = 16 * 1024 * 1024;
 
 struct Connection {
   int fd = -1;
@@ -44,7 +49,8 @@ struct Connection {
   std::string peer;
   bool handshaking = false;
   bool wantWrite = false;
-  enum class Phase { Idle, Reading, Busy } phase = Phase::Reading;
+  enum class Phase { Idle, Reading, Busy, Lingering } phase = Phase::Reading;
+  size_t dropped = 0;  // bytes dropped while lingering
   Clock::time_point deadline;
   Clock::time_point opened;
   std::unique_ptr<HttpRequestReader> reader;
@@ -213,6 +219,8 @@ struct BankServer::Impl {
   void Enqueue(Connection& connection, Job job);
   void Refuse(Connection& connection, int status);
   void Returned(Connection* connection, bool close);
+  void Linger(Connection& connection);
+  void Drop(Connection& connection);
   void Close(Connection& connection);
   void Wake();
 
@@ -437,8 +445,9 @@ bool BankServer::Impl::Evict(const std::string* peer) {
   for (auto& [fd, connection] : connections) {
     Connection* c = connection.get();
     if (c->phase == Connection::Phase::Busy || (peer != nullptr && c->peer != *peer)) continue;
-    bool idle = c->phase == Connection::Phase::Idle;
-    bool victimIdle = victim != nullptr && victim->phase == Connection::Phase::Idle;
+    bool idle = c->phase == Connection::Phase::Idle || c->phase == Connection::Phase::Lingering;
+    bool victimIdle = victim != nullptr &&
+                      (victim->phase == Connection::Phase::Idle || victim->phase == Connection::Phase::Lingering);
     if (victim == nullptr || (idle && !victimIdle) || (idle == victimIdle && c->opened < victim->opened)) victim = c;
   }
   if (victim == nullptr) return false;
@@ -462,6 +471,10 @@ void BankServer::Impl::Close(Connection& connection) {
 
 void BankServer::Impl::Read(Connection& connection) {
   connection.wantWrite = false;
+  if (connection.phase == Connection::Phase::Lingering) {
+    Drop(connection);
+    return;
+  }
   if (connection.handshaking) {
     int rc = SSL_accept(connection.ssl);
     if (rc != 1) {
@@ -595,6 +608,11 @@ void BankServer::Impl::Enqueue(Connection& connection, Job job) {
 }
 
 void BankServer::Impl::Returned(Connection* connection, bool close) {
+  bool unread = connection->reader->GetState() != HttpRequestReader::State::Complete;
+  if (close && unread && connection->ssl == nullptr && !stopping) {
+    Linger(*connection);
+    return;
+  }
   if (close || stopping) {
     Close(*connection);
     return;
@@ -614,6 +632,27 @@ void BankServer::Impl::Returned(Connection* connection, bool close) {
   // TLS may hold decrypted bytes that poll cannot see.
   if (connection->ssl != nullptr && connection->phase != Connection::Phase::Busy && SSL_pending(connection->ssl) > 0) {
     Read(*connection);
+  }
+}
+
+void BankServer::Impl::Linger(Connection& connection) {
+  ::shutdown(connection.fd, SHUT_WR);
+  connection.phase = Connection::Phase::Lingering;
+  connection.pending.clear();
+  connection.deadline = Clock::now() + std::chrono::milliseconds(kLingerMs);
+  Drop(connection);
+}
+
+void BankServer::Impl::Drop(Connection& connection) {
+  char buffer[kReadChunk];
+  for (;;) {
+    ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    connection.dropped += got > 0 ? static_cast<size_t>(got) : 0;
+    if (got <= 0 || connection.dropped > kLingerBytes) {
+      Close(connection);
+      return;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <pthread.h>
 #include <string>
@@ -23,12 +24,16 @@ Usage:
 
 Options:
   --port N             TCP port (default 8470; 0 picks a free port, printed at start)
-  --bind ADDR          listening address (default 127.0.0.1)
+  --bind ADDR          listening address (default 127.0.0.1); an address other than
+                       loopback needs --cert/--key, or --plain-http
+  --plain-http         allow plain HTTP on an address other than loopback
   --db FILE            SQLite store (default nelvar-bank.db); created and seeded when missing
   --seed demo|large|none
                        seed of a new store: the demo customer, the demo customer plus
                        100,000 invoices for benchmarks, or nothing (default demo)
   --seed-password PW   password of every seeded user (default "demo"; sandbox only)
+  --seed-password-file FILE
+                       the same, read from the first line of FILE (not shown by ps)
   --page-size N        records per answer page before continuation (default 500)
   --kdf-iterations N   PBKDF2 iterations for passwords hashed by this run (default 200000)
   --session-minutes N  idle lifetime of a session (default 30)
@@ -36,6 +41,7 @@ Options:
                        serve HTTPS with this PEM certificate and private key
   --admin              enable POST /v1/admin/fault (fault injection), loopback peers only
   --threads N          worker threads (default 8)
+  --journal-days N     journal rows older than N days are deleted (default 90; 0 keeps all)
 
 Seeded users (customer 0755001234): operator (submits), approver (decides), both,
 viewer (no factoring rights), expired (its session expires at once); rival belongs
@@ -53,6 +59,40 @@ bool TakeInt(const std::string& text, int& out) {
   } catch (...) {
     return false;
   }
+}
+
+// A journal text as the terminal may show it: GBK characters and printable ASCII as they are,
+// line breaks kept, every other byte as \xNN.
+std::string Shown(const std::string& text) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    bool pair = c >= 0x81 && c <= 0xFE && i + 1 < text.size() &&
+                static_cast<unsigned char>(text[i + 1]) >= 0x40 && static_cast<unsigned char>(text[i + 1]) != 0x7F &&
+                static_cast<unsigned char>(text[i + 1]) != 0xFF;
+    if (pair) {
+      out.append(text, i, 2);
+      ++i;
+    } else if ((c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t') {
+      out += static_cast<char>(c);
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      continue;
+    } else {
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return out;
+}
+
+bool ReadSecretFile(const std::string& path, std::string& secret) {
+  std::ifstream file(path);
+  if (!file) return false;
+  std::getline(file, secret);
+  if (!secret.empty() && secret.back() == '\r') secret.pop_back();
+  return true;
 }
 
 int Journal(int argc, char** argv) {
@@ -75,9 +115,9 @@ int Journal(int argc, char** argv) {
   }
   try {
     for (const auto& entry : bankhost::Engine::ReadJournal(db, limit)) {
-      std::cout << "#" << entry.id << " " << entry.time << " " << entry.code << " user=" << entry.user
-                << (entry.ok ? " ok" : " error") << "\n--- request\n" << entry.request << "\n--- answer\n"
-                << entry.answer << "\n";
+      std::cout << "#" << entry.id << " " << entry.time << " " << Shown(entry.code) << " user=" << Shown(entry.user)
+                << (entry.ok ? " ok" : " error") << "\n--- request\n" << Shown(entry.request) << "\n--- answer\n"
+                << Shown(entry.answer) << "\n";
     }
   } catch (const std::exception& error) {
     std::cerr << "nelvar-bankd journal: " << error.what() << "\n";
@@ -104,6 +144,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--admin") {
       server.admin = true;
       continue;
+    } else if (arg == "--plain-http") {
+      server.plainHttp = true;
+      continue;
     } else if (!hasValue) {
       std::cerr << "nelvar-bankd: " << arg << " needs a value (see --help)\n";
       return 2;
@@ -117,6 +160,13 @@ int main(int argc, char** argv) {
       engine.seed = value;
     } else if (arg == "--seed-password") {
       engine.seedPassword = value;
+    } else if (arg == "--seed-password-file") {
+      if (!ReadSecretFile(value, engine.seedPassword)) {
+        std::cerr << "nelvar-bankd: cannot read " << value << "\n";
+        return 2;
+      }
+    } else if (arg == "--journal-days" && TakeInt(value, number) && number >= 0) {
+      engine.journalKeepDays = number;
     } else if (arg == "--page-size" && TakeInt(value, number) && number > 0) {
       engine.pageSize = number;
     } else if (arg == "--kdf-iterations" && TakeInt(value, number) && number > 0) {
@@ -156,8 +206,7 @@ int main(int argc, char** argv) {
   }
   bankhost::BankServer http(*bank, server);
   if (!http.Bind()) {
-    std::cerr << "nelvar-bankd: cannot listen on " << server.bind << ":" << server.port
-              << (server.certFile.empty() ? "" : " (or the certificate/key cannot be loaded)") << "\n";
+    std::cerr << "nelvar-bankd: " << http.Error() << "\n";
     return 1;
   }
   std::cout << "nelvar-bankd listening on " << (server.certFile.empty() ? "http" : "https") << "://" << server.bind

@@ -1,19 +1,76 @@
 // The sandbox bank over HTTP(S): the wire protocol, faults that only a connection can show,
 // the admin endpoint, and the nelvar-bankd process (signals, journal command).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <future>
 #include <thread>
 
 #include "bankfixture.h"
 #include "bankserver.h"
+#include "db.h"
+#include "gbk.h"
 
 namespace bankhost::test {
 namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// Waits for a condition of the server (a count reached), failing after five seconds.
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+  auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (!condition()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return true;
+}
+
+// A plain TCP connection to the server, for clients that misbehave.
+class RawSocket {
+ public:
+  explicit RawSocket(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawSocket() { ::close(fd_); }
+  bool Connected() const { return connected_; }
+  void Send(const std::string& text) { EXPECT_EQ(::send(fd_, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size())); }
+  // True when the server closed the connection within five seconds (what it sent first is read).
+  bool ClosedByServer() {
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    char buffer[4096];
+    while (Clock::now() < deadline) {
+      pollfd one{fd_, POLLIN, 0};
+      if (::poll(&one, 1, 100) <= 0) continue;
+      ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (got <= 0) return true;
+      received_.append(buffer, static_cast<size_t>(got));
+    }
+    return false;
+  }
+  const std::string& Received() const { return received_; }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  std::string received_;
+};
 
 class Http : public BankFixture {
  protected:
@@ -37,6 +94,16 @@ class Http : public BankFixture {
   }
   httplib::Result Tx(const std::string& session, const std::string& code, const std::string& body) {
     return client_->Post(("/v1/tx/" + code).c_str(), {{"X-NV-Session", session}}, body, "text/plain; charset=GBK");
+  }
+
+  // How long /v1/health takes on a fresh connection.
+  milliseconds HealthTime() {
+    httplib::Client fresh("127.0.0.1", server_->Port());
+    fresh.set_read_timeout(10, 0);
+    auto start = Clock::now();
+    auto health = fresh.Get("/v1/health");
+    EXPECT_TRUE(health && health->status == 200);
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
   }
 
   std::unique_ptr<BankServer> server_;
@@ -95,6 +162,136 @@ TEST_F(Http, DroppedConnectionAndAdminFaults) {
   EXPECT_EQ(inject("KIND=CLEAR ;CODE=* ;"), 200);
   EXPECT_EQ(Tx(session, "NTIVCINF", "[NTFTSQRYX]\r\nSELNBR= ;\r\n")->get_header_value("X-NV-Result"), "ok");
   EXPECT_EQ(inject("CODE=NTIVCINF ;KIND=NOSUCH ;"), 400);
+}
+
+// Eight clients that never finish their header hold no worker: the bank stays reachable, and
+// each of them is closed at the header deadline.
+TEST_F(Http, SlowHeadersNeitherBlockTheBankNorStayForEver) {
+  ServerOptions options;
+  options.threads = 2;
+  options.headerTimeoutMs = 500;
+  Start(options);
+  std::vector<std::unique_ptr<RawSocket>> slow;
+  for (int i = 0; i < 8; ++i) {
+    slow.push_back(std::make_unique<RawSocket>(server_->Port()));
+    ASSERT_TRUE(slow.back()->Connected());
+    slow.back()->Send("POST /v1/tx/NTQRYFCT HTTP/1.1\r\nHost: bank\r\nX-NV-Ses");
+  }
+  ASSERT_TRUE(WaitUntil([&] { return server_->Stats().connections >= 8; }));
+  EXPECT_LT(HealthTime(), milliseconds(2000));
+  for (auto& socket : slow) EXPECT_TRUE(socket->ClosedByServer());
+  EXPECT_TRUE(WaitUntil([&] { return server_->Stats().connections == 0; }));
+}
+
+TEST_F(Http, IdleConnectionsDoNotBlockTheBankAndAPeerKeepsAtMostItsCap) {
+  ServerOptions options;
+  options.maxPerPeer = 16;
+  Start(options);
+  std::vector<std::unique_ptr<RawSocket>> idle;
+  for (int i = 0; i < 80; ++i) idle.push_back(std::make_unique<RawSocket>(server_->Port()));
+  ASSERT_TRUE(WaitUntil([&] { return server_->Stats().connections == 16; }));
+  EXPECT_LT(HealthTime(), milliseconds(2000));
+  // The peer's oldest connections made room for the newer ones.
+  EXPECT_TRUE(idle.front()->ClosedByServer());
+  EXPECT_LE(server_->Stats().connections, 16);
+}
+
+// With every worker busy and the queue full, a further request is answered 503 at once.
+TEST_F(Http, AFullQueueAnswersBusyAtOnce) {
+  ServerOptions options;
+  options.threads = 1;
+  options.queueLimit = 1;
+  Start(options);
+  std::string session = HttpLogin("viewer");
+  bank_->InjectFault({"NTQRYFCT", FaultKind::Delay, "", 1500, 1});
+  auto request = [&] {
+    httplib::Client client("127.0.0.1", server_->Port());
+    auto res = client.Post("/v1/tx/NTQRYFCT", {{"X-NV-Session", session}}, "[NTQRYFCTX]\r\nSELNBR= ;\r\n", "text/plain");
+    return res ? res->status : -1;
+  };
+  auto first = std::async(std::launch::async, request);
+  ASSERT_TRUE(WaitUntil([&] { return server_->Stats().busy == 1; }));
+  auto second = std::async(std::launch::async, request);
+  ASSERT_TRUE(WaitUntil([&] { return server_->Stats().queued == 1; }));
+  auto start = Clock::now();
+  EXPECT_EQ(request(), 503);
+  EXPECT_LT(Clock::now() - start, milliseconds(1000));
+  EXPECT_EQ(first.get(), 200);
+  EXPECT_EQ(second.get(), 200);
+}
+
+// A body too large, chunked, is refused before it is read; without a live session it is answered
+// without being read at all, and its journal row holds no body.
+TEST_F(Http, BodiesAreLimitedBeforeTheyAreRead) {
+  Start();
+  const std::string chunk = "[NTQRYFCTX]\r\n" + std::string(64 * 1024, 'A');
+  auto chunked = [&](const std::string& session) {
+    size_t sent = 0;
+    return client_->Post(
+        "/v1/tx/NTQRYFCT", {{"X-NV-Session", session}},
+        [&](size_t, httplib::DataSink& sink) {
+          if (sent >= 9 * 1024 * 1024) {
+            sink.done();
+            return true;
+          }
+          sent += chunk.size();
+          return sink.write(chunk.data(), chunk.size());
+        },
+        "text/plain");
+  };
+  auto forged = chunked("forged-token");
+  ASSERT_TRUE(forged);
+  EXPECT_EQ(forged->get_header_value("X-NV-Result"), "error");
+  EXPECT_EQ(forged->body.substr(0, 7), "FSSC019");
+  JournalEntry row = bank_->Journal(0, 1000).back();
+  EXPECT_EQ(row.code, "NTQRYFCT");
+  EXPECT_EQ(row.request, "");
+
+  std::string session = HttpLogin("viewer");
+  auto tooLarge = chunked(session);
+  ASSERT_TRUE(tooLarge);
+  EXPECT_EQ(tooLarge->body, "NTER003 " + Gbk("请求过长"));
+  auto announced = client_->Post("/v1/tx/NTQRYFCT", {{"X-NV-Session", session}}, std::string(5 * 1024 * 1024, 'B'), "text/plain");
+  ASSERT_TRUE(announced);
+  EXPECT_EQ(announced->body, "NTER003 " + Gbk("请求过长"));
+  // Nothing of either body reached the journal.
+  for (const JournalEntry& entry : bank_->Journal(0, 1000)) EXPECT_LT(entry.request.size(), 70000u);
+}
+
+TEST_F(Http, MalformedRequestsAreRefused) {
+  Start();
+  const std::pair<std::string, const char*> cases[] = {
+      {"GET /v1/health HTTP/1.1\r\nContent-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n", "400"},
+      {"GET /v1/health HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", "400"},
+      {"GET /v1/health HTTP/1.1\r\n folded: header\r\n\r\n", "400"},
+      {"GET /v1/health HTTP/2.0\r\n\r\n", "400"},
+      {"POST /v1/login HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", "501"},
+      {"GET /v1/health HTTP/1.1\r\nX: " + std::string(20000, 'x') + "\r\n\r\n", "431"},
+  };
+  for (const auto& [request, status] : cases) {
+    RawSocket socket(server_->Port());
+    socket.Send(request);
+    EXPECT_TRUE(socket.ClosedByServer());
+    EXPECT_EQ(socket.Received().substr(0, 12), std::string("HTTP/1.1 ") + status) << request.substr(0, 60);
+  }
+}
+
+TEST_F(Http, PlainHttpOnlyOnLoopbackUnlessAskedFor) {
+  ServerOptions options;
+  options.bind = "0.0.0.0";
+  options.port = 0;
+  BankServer refused(*bank_, options);
+  EXPECT_FALSE(refused.Bind());
+  EXPECT_NE(refused.Error().find("--plain-http"), std::string::npos) << refused.Error();
+  options.plainHttp = true;
+  BankServer allowed(*bank_, options);
+  EXPECT_TRUE(allowed.Bind()) << allowed.Error();
+  EXPECT_TRUE(IsLoopbackAddress("127.0.0.1"));
+  EXPECT_TRUE(IsLoopbackAddress("127.1.2.3"));
+  EXPECT_TRUE(IsLoopbackAddress("::1"));
+  EXPECT_TRUE(IsLoopbackAddress("localhost"));
+  EXPECT_FALSE(IsLoopbackAddress("0.0.0.0"));
+  EXPECT_FALSE(IsLoopbackAddress("10.1.2.3"));
 }
 
 TEST_F(Http, ServesHttpsWithAGivenCertificate) {
@@ -167,6 +364,73 @@ TEST(BankDaemon, StopsOnSigtermAndPrintsItsJournal) {
   std::filesystem::remove(db);
   std::filesystem::remove(db + "-wal");
   std::filesystem::remove(db + "-shm");
+}
+
+// Every business a killed bank process committed has its journal row: both commit together.
+TEST(BankDaemon, AKilledProcessLeavesEveryCommittedBusinessWithItsJournalRow) {
+  const char* binDir = std::getenv("KX_BIN_DIR");
+  ASSERT_NE(binDir, nullptr);
+  std::string binary = std::string(binDir) + "/nelvar-bankd";
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kx-bankd-kill-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string db = (dir / "bank.db").string();
+  for (int run = 0; run < 3; ++run) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      execl(binary.c_str(), binary.c_str(), "--port", "0", "--db", db.c_str(), "--kdf-iterations", "1000",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* stream = fdopen(out[0], "r");
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, stream), nullptr);
+    std::string banner = line;
+    int port = std::stoi(banner.substr(banner.rfind(':') + 1));
+    httplib::Client client("127.0.0.1", port);
+    auto login = client.Post("/v1/login", "[NVLOGINX]\r\nPASSWD=demo ;USRNAM=operator ;\r\n", "text/plain");
+    ASSERT_TRUE(login);
+    std::string session = FieldOf(Parsed(login->body).Section("NVLOGINZ").at(0), "SESSID");
+    // Submissions run on two connections; the process dies while they are under way.
+    std::atomic<int> answered{0};
+    auto submit = [&, run](int lane) {
+      httplib::Client own("127.0.0.1", port);
+      for (int i = 0; i < 400; ++i) {
+        std::string ref = "K" + std::to_string(run) + "-" + std::to_string(lane) + "-" + std::to_string(i);
+        auto res = own.Post("/v1/tx/NTIVCTRS", {{"X-NV-Session", session}},
+                            "[NTFNTAPPX]\r\nBUSMOD=EXP01 ;CONNUM=EF2026000003 ;YURREF=" + ref +
+                                " ;\r\n[NTIVCDTAX]\r\nIVCAMT=5 ;IVCNBR=" + ref + " ;\r\n",
+                            "text/plain");
+        if (!res) return;
+        ++answered;
+      }
+    };
+    std::thread first(submit, 0);
+    std::thread second(submit, 1);
+    while (answered < 10 + 7 * run) std::this_thread::yield();
+    kill(child, SIGKILL);
+    first.join();
+    second.join();
+    int status = 0;
+    waitpid(child, &status, 0);
+    fclose(stream);
+  }
+  Db store(db);
+  Stmt businesses = store.Prepare("SELECT reqnbr FROM business WHERE yurref LIKE 'K%'");
+  int count = 0;
+  while (businesses.Step()) {
+    ++count;
+    Stmt journal = store.Prepare(
+        "SELECT count(*) FROM journal WHERE code = 'NTIVCTRS' AND ok = 1 AND instr(answer, ?1) > 0");
+    journal.Bind(1, "REQNBR=" + businesses.Text(0) + " ;").Step();
+    EXPECT_EQ(journal.Int(0), 1) << businesses.Text(0);
+  }
+  EXPECT_GE(count, 10);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
