@@ -292,11 +292,20 @@ bool TNVCom::IsAcceptableValue(std::string_view value) {
   return true;
 }
 
+bool TNVCom::HoldsRecordSyntax(std::string_view value) {
+  return value.find(" ;") != std::string_view::npos || value.find("<+Rx7Ytsc/>") != std::string_view::npos ||
+         value.find("<+Nx7Ytsc/>") != std::string_view::npos;
+}
+
 void TNVCom::CheckRequestChars(const NVIniPlus& request) {
   for (const auto& [section, records] : request)
     for (const NVProperty& record : records)
-      for (const auto& [field, value] : record)
+      for (const auto& [field, value] : record) {
         if (!IsAcceptableValue(value)) throw TException(NVString(ChannelText::kIllegalChars) + value);
+        // The record-set text cannot carry these in a value: " ;" would end the field there and
+        // start another, a token would come back as a line break.
+        if (HoldsRecordSyntax(value)) throw TException(NVString(ChannelText::kSeparatorInValue) + " ;" + field);
+      }
 }
 
 namespace {

@@ -82,9 +82,12 @@ class TNVCom {
   void CheckCertPwd(const NVString& code);
 
   // Refuses (TException naming the value) a request whose values hold a byte the host cannot
-  // take: controls other than TAB/LF/FF/CR, '|', DEL, or a broken GBK pair.
+  // take: controls other than TAB/LF/FF/CR, '|', DEL, or a broken GBK pair; and (NVCM007
+  // naming the field) a value holding " ;" or a line-break token, which the record-set text
+  // cannot carry.
   static void CheckRequestChars(const NVIniPlus& request);
   static bool IsAcceptableValue(std::string_view value);
+  static bool HoldsRecordSyntax(std::string_view value);
 
  private:
   struct Entries;

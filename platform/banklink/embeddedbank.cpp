@@ -21,9 +21,15 @@ std::string DefaultStorePath() {
   } else {
     base = std::filesystem::temp_directory_path();
   }
-  base /= "ZVK/Nelvar";
+  // Folders made here are the user's only, like the store in them.
   std::error_code ignored;
   std::filesystem::create_directories(base, ignored);
+  for (const char* part : {"ZVK", "Nelvar"}) {
+    base /= part;
+    if (std::filesystem::create_directory(base, ignored)) {
+      std::filesystem::permissions(base, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ignored);
+    }
+  }
   return (base / "sandbox-bank.db").string();
 }
 

@@ -1,6 +1,8 @@
 // The bank over HTTP(S): nelvar-bankd's wire protocol (docs/platform.md).
+#include <arpa/inet.h>
 #include <httplib.h>
 
+#include <cstdlib>
 #include <mutex>
 
 #include "bankbackend.h"
@@ -24,6 +26,22 @@ bool IsPlainCode(std::string_view code) {
 bool FitsRecordLine(std::string_view value) {
   return value.find_first_of("\r\n") == std::string_view::npos && value.find(" ;") == std::string_view::npos &&
          (value.empty() || value.back() != ' ');
+}
+
+// The host part of "http://HOST:PORT" (brackets of an IPv6 address removed).
+std::string HostOf(std::string_view target) {
+  std::string_view rest = target.substr(target.find("://") + 3);
+  if (rest.starts_with("[")) return std::string(rest.substr(1, rest.find(']') - 1));
+  return std::string(rest.substr(0, rest.find_first_of(":/")));
+}
+
+// Loopback by its literal address (127.0.0.0/8, ::1) or the name localhost; no name lookup.
+bool IsLoopbackHost(const std::string& host) {
+  if (host == "localhost") return true;
+  in_addr four{};
+  if (inet_pton(AF_INET, host.c_str(), &four) == 1) return (ntohl(four.s_addr) >> 24) == 127;
+  in6_addr six{};
+  return inet_pton(AF_INET6, host.c_str(), &six) == 1 && IN6_IS_ADDR_LOOPBACK(&six);
 }
 
 class HttpBank final : public BankBackend {
@@ -106,6 +124,14 @@ class HttpBank final : public BankBackend {
 std::unique_ptr<BankBackend> MakeHttpBackend(std::string_view target, std::string& error) {
   std::string text(target);
   while (!text.empty() && text.back() == '/') text.pop_back();
+  // Passwords and session tokens never cross a network in the clear unless a setting says so.
+  const char* allow = std::getenv("NVBANK_ALLOW_PLAIN_HTTP");
+  const bool plainAllowed = allow != nullptr && std::string_view(allow) == "1";
+  if (text.starts_with("http://") && !plainAllowed && !IsLoopbackHost(HostOf(text))) {
+    error = "NVBL007 plain http:// is refused for " + HostOf(text) +
+            ", which is not this machine: use https://, or set NVBANK_ALLOW_PLAIN_HTTP=1";
+    return nullptr;
+  }
   auto bank = std::make_unique<HttpBank>(text);
   if (!bank->IsValid()) {
     error = "NVBL001 unusable bank address: " + text;

@@ -209,6 +209,8 @@ TEST_F(Http, AFullQueueAnswersBusyAtOnce) {
     auto res = client.Post("/v1/tx/NTQRYFCT", {{"X-NV-Session", session}}, "[NTQRYFCTX]\r\nSELNBR= ;\r\n", "text/plain");
     return res ? res->status : -1;
   };
+  // The log-in's worker may still be finishing after its answer arrived.
+  ASSERT_TRUE(WaitUntil([&] { return server_->Stats().busy == 0; }));
   auto first = std::async(std::launch::async, request);
   ASSERT_TRUE(WaitUntil([&] { return server_->Stats().busy == 1; }));
   auto second = std::async(std::launch::async, request);

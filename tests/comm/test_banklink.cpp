@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -77,7 +78,28 @@ int DeadPort() {
   return ntohs(addr.sin_port);
 }
 
-// Accepts connections, reads the request and closes without a word.
+// Reads one whole request (header and the body its Content-Length announces) from a socket.
+void ReadWholeRequest(int client) {
+  std::string got;
+  char buffer[4096];
+  size_t headerEnd = std::string::npos;
+  size_t wanted = 0;
+  while (headerEnd == std::string::npos || got.size() < headerEnd + 4 + wanted) {
+    const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+    if (n <= 0) return;
+    got.append(buffer, static_cast<size_t>(n));
+    if (headerEnd != std::string::npos) continue;
+    headerEnd = got.find("\r\n\r\n");
+    if (headerEnd == std::string::npos) continue;
+    std::string header = got.substr(0, headerEnd);
+    for (char& c : header) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t length = header.find("content-length:");
+    if (length != std::string::npos) wanted = std::stoul(header.substr(length + 15));
+  }
+}
+
+// Accepts connections, reads the whole request and closes without a word: the request has left,
+// the answer never comes.
 class DroppingServer {
  public:
   DroppingServer() {
@@ -97,8 +119,7 @@ class DroppingServer {
           if (client >= 0) ::close(client);
           return;
         }
-        char buffer[4096];
-        (void)::recv(client, buffer, sizeof buffer, 0);
+        ReadWholeRequest(client);
         ::close(client);
       }
     });
@@ -259,6 +280,24 @@ TEST(BankLink, HttpsVerifiesTheBanksCertificate) {
   const Outcome tx = Transact("TX", "[TXX]\r\n");
   EXPECT_EQ(tx.ok, 1) << tx.text;
   EXPECT_EQ(tx.text, "[Z]\r\nA=1 ;\r\n");
+}
+
+// Passwords and tokens cross no network in the clear: plain http:// only to this machine,
+// unless the setting allows it.
+TEST(BankLink, PlainHttpOnlyToThisMachineUnlessAllowed) {
+  char err[256] = {};
+  for (const char* local : {"http://127.0.0.1:8470", "http://127.9.0.1:1", "http://localhost:8470", "http://[::1]:8470"}) {
+    EXPECT_EQ(nvbank_configure(local, err, sizeof err), 1) << local << ": " << err;
+  }
+  for (const char* remote : {"http://10.1.2.3:8470", "http://bank.example:8470", "http://[2001:db8::1]:8470"}) {
+    EXPECT_EQ(nvbank_configure(remote, err, sizeof err), 0) << remote;
+    EXPECT_EQ(std::string(err).substr(0, 7), "NVBL007") << err;
+  }
+  ::setenv("NVBANK_ALLOW_PLAIN_HTTP", "1", 1);
+  EXPECT_EQ(nvbank_configure("http://10.1.2.3:8470", err, sizeof err), 1) << err;
+  ::unsetenv("NVBANK_ALLOW_PLAIN_HTTP");
+  EXPECT_EQ(nvbank_configure("https://10.1.2.3:8470", err, sizeof err), 1) << err;
+  Configure("http://127.0.0.1:" + std::to_string(DeadPort()));
 }
 
 TEST(BankLink, ErrorTextIsTruncatedToTheBufferAndTargetsAreChecked) {

@@ -129,6 +129,32 @@ TEST_F(ChannelTest, RefusesAnIllegalValueBeforeSendingAndNamesIt) {
   EXPECT_EQ(host_.Messages(NVMSG_AFTER_EXCHANGE), 0);
 }
 
+// A value holding " ;" would set other fields of the request (ZREMARK=x ;BBKNBR=99 reaches the
+// bank as BBKNBR=99), a line-break token would come back as a break: refused before sending,
+// naming the field.
+TEST_F(ChannelTest, RefusesAValueThatWouldChangeTheRecordBeforeSending) {
+  Serve([](const WireRequest&) { return Ok(Section("TXZ", {"A=1 ;"})); });
+  for (const std::string value : {"x ;BBKNBR=99", " ;", "a<+Rx7Ytsc/>b", "a<+Nx7Ytsc/>b"}) {
+    NVIniPlus request;
+    request["TXX"] = {{{"BBKNBR", "01"}, {"ZREMARK", value}}};
+    NVIniPlus answer;
+    try {
+      SdkCallSet(*com_, "TX", request, answer);
+      ADD_FAILURE() << value << " was sent";
+    } catch (const TException& e) {
+      EXPECT_EQ(e.Message().substr(0, 8), "NVCM007 ") << value;
+      EXPECT_EQ(e.Message().substr(e.Message().size() - 9), " ;ZREMARK") << value;
+    }
+  }
+  EXPECT_TRUE(server_->Transactions().empty());
+  // A semicolon, or a space before the end of a value, travels as it is.
+  NVIniPlus fine;
+  fine["TXX"] = {{{"ZREMARK", "a;b c; d "}}};
+  NVIniPlus answer;
+  SdkCallSet(*com_, "TX", fine, answer);
+  ASSERT_EQ(server_->Transactions().size(), 1u);
+}
+
 // The host pages a query: pages 1-3 carry CLTDALCOD DALCOD=Y and the position to go on from in
 // the input section; page 4 ends.
 TEST_F(ChannelTest, FollowsContinuationPagesAndAppendsThemSectionBySection) {

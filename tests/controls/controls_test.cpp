@@ -254,6 +254,28 @@ TEST(TNVRecordModelTest, ParseColumns) {
   EXPECT_EQ(TNVRecordModel::ParseColumns(";;X"), NVStringVector{"X"});
 }
 
+// " ;" or a line-break token cannot be typed or pasted into an edit or a memo.
+TEST(TNVEditTest, TheFieldSeparatorAndLineBreakTokensCannotBeTyped) {
+  TNVEdit edit;
+  QTest::keyClicks(&edit, "x ;BBKNBR=99");
+  EXPECT_EQ(edit.text(), "x BBKNBR=99");
+  edit.clear();
+  QTest::keyClicks(&edit, "a<+Rx7Ytsc/>b");
+  EXPECT_EQ(edit.text(), "a<+Rx7Ytsc/b");
+  edit.clear();
+  QTest::keyClicks(&edit, "a;b c; d");
+  EXPECT_EQ(edit.text(), "a;b c; d");
+
+  TNVMemo memo;
+  QTest::keyClicks(&memo, "x ;y");
+  EXPECT_EQ(memo.toPlainText(), "x y");
+  QTest::keyClicks(&memo, "<+Nx7Ytsc/>z");
+  EXPECT_EQ(memo.toPlainText(), "x yz");
+  memo.insertPlainText("1 ;2 ;3");  // as a paste does
+  EXPECT_EQ(memo.toPlainText(), "x yz1 2 3");
+  EXPECT_EQ(memo.textCursor().position(), 9);
+}
+
 TEST(SimpleControlsTest, MemoCheckBoxAndDatePicker) {
   TNVMemo memo;
   memo.SetField("COMENT");

@@ -88,6 +88,12 @@ TEST(NVCheckTextTest, RulesRefuseAndAccept) {
       {"20240229", false, 0, NVTextType::Date, ""},
       {"20230229", false, 0, NVTextType::Date, "NVCC008"},
       {"2024-02-01", false, 0, NVTextType::Date, "NVCC008"},
+      // What a record-set value cannot carry, whatever the control's type.
+      {"x ;BBKNBR=99", false, 0, NVTextType::Any, "NVCC009"},
+      {"a<+Rx7Ytsc/>b", false, 0, NVTextType::Any, "NVCC009"},
+      {"a<+Nx7Ytsc/>b", false, 0, NVTextType::Any, "NVCC009"},
+      {" ;", true, 0, NVTextType::Any, "NVCC009"},
+      {"a;b c; d", false, 0, NVTextType::Any, ""},
   };
   for (const Case& c : cases) {
     NVString request = NVCheckText(c.value, Rules(c.required, c.maxLength, c.type));

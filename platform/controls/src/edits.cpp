@@ -1,3 +1,11 @@
+#include <algorithm>
+
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QValidator>
+
+#include "nvcomponents/nvfieldrules.h"
 #include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvlabelededit.h"
@@ -20,9 +28,54 @@ QString FromCrLf(const NVString& value) {
   return t;
 }
 
+// Refuses a keystroke or a paste that would put " ;" or a line-break token into the text.
+class RecordSyntaxValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    return NVHoldsRecordSyntax(input.toStdString()) ? Invalid : Acceptable;
+  }
+};
+
+// The text without " ;" (its ';' goes) and without line-break tokens, and how many characters
+// before `cursor` went.
+QString WithoutRecordSyntax(QString text, int cursor, int& removedBeforeCursor) {
+  removedBeforeCursor = 0;
+  for (const QString& token : {QStringLiteral("<+Rx7Ytsc/>"), QStringLiteral("<+Nx7Ytsc/>")}) {
+    for (int at = text.indexOf(token); at >= 0; at = text.indexOf(token, at)) {
+      if (at < cursor) removedBeforeCursor += std::min<int>(token.size(), cursor - at);
+      text.remove(at, token.size());
+    }
+  }
+  for (int at = text.indexOf(QLatin1String(" ;")); at >= 0; at = text.indexOf(QLatin1String(" ;"), at)) {
+    if (at + 1 < cursor) ++removedBeforeCursor;
+    text.remove(at + 1, 1);
+  }
+  return text;
+}
+
+// Multi-line editors have no validator: what was typed or pasted is cleaned right after.
+template <typename Editor>
+void KeepFreeOfRecordSyntax(Editor* editor) {
+  QObject::connect(editor, &Editor::textChanged, editor, [editor] {
+    const QString text = editor->toPlainText();
+    if (!NVHoldsRecordSyntax(text.toStdString())) return;
+    QTextCursor cursor = editor->textCursor();
+    int removed = 0;
+    const QString clean = WithoutRecordSyntax(text, cursor.position(), removed);
+    const int position = cursor.position() - removed;
+    QSignalBlocker block(editor);
+    editor->setPlainText(clean);
+    cursor = editor->textCursor();
+    cursor.setPosition(std::clamp(position, 0, static_cast<int>(clean.size())));
+    editor->setTextCursor(cursor);
+  });
+}
+
 }  // namespace
 
 TNVEdit::TNVEdit(QWidget* parent) : QLineEdit(parent) {
+  setValidator(new RecordSyntaxValidator(this));
   connect(this, &QLineEdit::editingFinished, this, &TNVEdit::FormatAmount);
 }
 
@@ -48,13 +101,19 @@ TNVLabeledEdit::TNVLabeledEdit(QWidget* parent) : TNVEdit(parent), label_(new QL
   label_->setBuddy(this);
 }
 
-TNVMemo::TNVMemo(QWidget* parent) : QPlainTextEdit(parent) { setTabChangesFocus(true); }
+TNVMemo::TNVMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  setTabChangesFocus(true);
+  KeepFreeOfRecordSyntax(this);
+}
 
 NVString TNVMemo::Value() const { return ToCrLf(toPlainText()); }
 
 void TNVMemo::SetValue(const NVString& value) { setPlainText(FromCrLf(value)); }
 
-TNVRichEdit::TNVRichEdit(QWidget* parent) : QTextEdit(parent) { setTabChangesFocus(true); }
+TNVRichEdit::TNVRichEdit(QWidget* parent) : QTextEdit(parent) {
+  setTabChangesFocus(true);
+  KeepFreeOfRecordSyntax(this);
+}
 
 NVString TNVRichEdit::Value() const { return ToCrLf(toPlainText()); }
 

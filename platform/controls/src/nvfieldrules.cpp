@@ -125,7 +125,15 @@ NVString TypeFailure(std::string_view v, const NVFieldRules& rules) {
 
 }  // namespace
 
+bool NVHoldsRecordSyntax(std::string_view text) {
+  return text.find(" ;") != std::string_view::npos || text.find("<+Rx7Ytsc/>") != std::string_view::npos ||
+         text.find("<+Nx7Ytsc/>") != std::string_view::npos;
+}
+
 NVString NVCheckText(std::string_view value, const NVFieldRules& rules) {
+  if (NVHoldsRecordSyntax(value)) {
+    return Request(nvcheck::kRecordSyntax, "%1不能包含空格加分号或换行标记", rules.ctrlName);
+  }
   if (Trim(value).empty()) {
     if (rules.allowEmpty) return {};
     return Request(nvcheck::kEmpty, "%1不能为空", rules.ctrlName);

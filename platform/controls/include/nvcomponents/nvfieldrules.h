@@ -35,12 +35,17 @@ inline constexpr const char* kTelephone = "NVCC005";
 inline constexpr const char* kEmail = "NVCC006";
 inline constexpr const char* kCurrency = "NVCC007";
 inline constexpr const char* kDate = "NVCC008";
+inline constexpr const char* kRecordSyntax = "NVCC009";
 }  // namespace nvcheck
 
 // Checks `value` (bytes of the current character set) against `rules`. Returns an empty text
 // when it passes, else the message request naming the control, e.g.
 // "NVCC001 %1不能为空 ;业务参考号" (GBK), whose first argument is the display name.
 NVCOMPONENTS_EXPORT NVString NVCheckText(std::string_view value, const NVFieldRules& rules);
+
+// True when `text` holds what a record-set value cannot carry: the field separator " ;" or a
+// line-break token. Controls do not let the user type these.
+NVCOMPONENTS_EXPORT bool NVHoldsRecordSyntax(std::string_view text);
 
 // The message code (first seven characters) of a request from NVCheckText.
 inline std::string_view NVCheckCode(std::string_view request) { return request.substr(0, 7); }
