@@ -249,7 +249,9 @@ bool TNVCrypt::LoadEncryptProp(const NVString& file, NVProperty& record) {
   NVString text;
   if (!LoadEncryptStream(file, text)) return false;
   TProperties props;
-  props.LoadFromStream(std::string_view(text));
+  // A text that is no property text (a broken file, another key's output) is a failure, not an
+  // empty or partial record.
+  if (!props.LoadFromStream(std::string_view(text))) return false;
   record = props.Map();
   return true;
 }

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QWidget>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -24,7 +25,11 @@ QWidget* WindowOf(std::uint32_t id) {
 }
 
 void ReportStartupFailure(const std::string& text) {
-  ShellLogError("Kestrine.InitModule " + text);
+  const std::string line = "Kestrine.InitModule " + text;
+  ShellLogError(line);
+  // Start-up can fail before the log or the host's dialogs work (a host context library that
+  // lacks an entry point): the failure always leaves this line on stderr as well.
+  std::fprintf(stderr, "%s\n", line.c_str());
   ShowMsg(text, std::string(), true);
 }
 

@@ -161,6 +161,10 @@ TEST_F(TNVCryptTest, LoadEncryptContainersFromStreams) {
   NVProperty record{{"OLD", "x"}};
   ASSERT_TRUE(crypt_->LoadEncryptProp(Path("p.ini"), record));
   EXPECT_EQ(record, (NVProperty{{"A", "1"}, {"B", "2"}}));
+  // Decrypted text that does not load as properties is a failure and leaves no record.
+  ASSERT_TRUE(crypt_->SaveEncryptStream(Path("garbled.ini"), "A=1\r\n\x8F\x01no equals sign\r\n"));
+  EXPECT_FALSE(crypt_->LoadEncryptProp(Path("garbled.ini"), record));
+  EXPECT_TRUE(record.empty());
 
   EXPECT_FALSE(crypt_->LoadEncryptIni(Path("absent.ini"), ini));
   EXPECT_TRUE(ini.Sections().empty());

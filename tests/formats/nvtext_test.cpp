@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "[E]\r\n[S]\r\nA=x<+Rx7Ytsc/>y ;N=\xD6\xD0 ;\r\n ;\r\n", 0},
         VerbCase{"FromJsonWrongShape", "from-json", "{\"S\":[{\"N\":1}]}", "", 1},
         VerbCase{"FromJsonMalformed", "from-json", "{\"S\":[", "", 1},
+        VerbCase{"FromJsonTooDeep", "from-json", std::string(150000, '[') + std::string(150000, ']'), "", 1},
+        VerbCase{"FromJsonBracketsInStrings", "from-json", "{\"S\":[{\"N\":\"" + std::string(100, '[') + "\\\"\"}]}",
+                 "[S]\r\nN=" + std::string(100, '[') + "\" ;\r\n", 0},
         VerbCase{"UnknownVerb", "frobnicate", "", "", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -16,7 +16,10 @@ TEST(ModuleBinding, HostLibraryWithoutOrdinal361IsRefused) {
   void* partial = OpenKxLib("nvhostctx_no361");
   ASSERT_NE(partial, nullptr) << dlerror();
   auto init = KxSym<InitModuleFn>(module, "InitModule");
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(init(partial), -1);
+  // No log and no dialog work yet: the failure is left on stderr.
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Kestrine.InitModule NVFR039"), std::string::npos);
   EXPECT_EQ(*KxSym<void**>(module, "_g_SysInfo"), nullptr);
   EXPECT_EQ(init(nullptr), -1);
 

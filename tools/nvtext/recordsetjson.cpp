@@ -89,8 +89,33 @@ bool RecordSetToJson(const NVMap<NVPropertyVector>& sections, std::string& json,
   return true;
 }
 
+// A record set nests three levels (sections, records, fields); far deeper input is refused before
+// parsing, so that no nesting depth can exhaust the stack.
+constexpr int kMaxJsonDepth = 64;
+
+bool NestsTooDeep(std::string_view json) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < json.size(); ++i) {
+    char c = json[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if ((c == '[' || c == '{') && ++depth > kMaxJsonDepth) return true;
+    else if (c == ']' || c == '}') --depth;
+  }
+  return false;
+}
+
 bool JsonToRecordSet(std::string_view json, NVIniPlus& sections, std::string& error) {
   sections.clear();
+  if (NestsTooDeep(json)) {
+    error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return false;
+  }
   rapidjson::Document document;
   document.Parse(json.data(), json.size());
   if (document.HasParseError()) {
