@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default 60) from its seed
 # corpus in fuzz/corpus/<target>. Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+# With FUZZ_RUNS=N each target runs N executions instead (the long campaign: FUZZ_RUNS=10000000).
+# Targets: fuzz_tiniplus, fuzz_nviniplus, fuzz_tini, fuzz_tproperties, fuzz_base64 (fuzz/formats);
+# fuzz_bankrequest, fuzz_bankhttp (fuzz/bankhost); fuzz_catalogue (fuzz/catalogue).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}; shift || true
@@ -19,6 +22,12 @@ for t in "${targets[@]}"; do
   work=build/fuzz/corpus/$t
   mkdir -p "$work"
   [ -d "$corpus" ] && cp -n "$corpus"/* "$work"/ 2>/dev/null || true
-  echo "-- $t (${SECONDS_EACH}s)"
-  build/fuzz/bin/$t -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 "$work" 2>&1 | tail -n 3
+  if [ -n "${FUZZ_RUNS:-}" ]; then
+    echo "-- $t (${FUZZ_RUNS} runs)"
+    limit=(-runs="$FUZZ_RUNS")
+  else
+    echo "-- $t (${SECONDS_EACH}s)"
+    limit=(-max_total_time="$SECONDS_EACH")
+  fi
+  build/fuzz/bin/$t "${limit[@]}" -rss_limit_mb=2048 -timeout=10 "$work" 2>&1 | tail -n 3
 done

@@ -1,12 +1,18 @@
 // Transactions per second of the sandbox bank, embedded and over loopback HTTP, on the large
 // seed (100,000 invoices on one limit): a small receivables query (one account, 8 rows), a full
 // receivables page over the 100,000 invoices (500 rows), all 200 pages of that answer, and a
-// submission of 100 invoices.
+// submission of 100 invoices. Beside their references: the submission committed with
+// synchronous=FULL (the bank's setting) against NORMAL, and the small query while four threads
+// fail log-ins against the small query alone.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "bankhost/engine.h"
 #include "bankserver.h"
@@ -19,6 +25,9 @@ using bankhost::RecordSet;
 
 struct Bank {
   std::unique_ptr<Engine> engine;
+  // The same store committing with synchronous=NORMAL: the reference of what FULL costs.
+  std::unique_ptr<Engine> normal;
+  std::string normalSession;
   std::unique_ptr<bankhost::BankServer> server;
   std::thread thread;
   std::string session;
@@ -31,9 +40,14 @@ struct Bank {
     bankhost::EngineOptions options;
     options.dbPath = path;
     options.seed = "large";
-    options.kdfIterations = 1000;
+    // The production work factor, and no back-off, so that failing log-ins hash every time.
+    options.kdfIterations = 200000;
+    options.loginFreeFailures = 1 << 30;
     engine = Engine::Open(options);
     session = Login(*engine);
+    options.durable = false;
+    normal = Engine::Open(options);
+    normalSession = Login(*normal);
     bankhost::ServerOptions serverOptions;
     serverOptions.port = 0;
     server = std::make_unique<bankhost::BankServer>(*engine, serverOptions);
@@ -150,6 +164,41 @@ void BM_Submit100Embedded(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+void BM_Submit100EmbeddedNormalSync(benchmark::State& state) {
+  Bank& bank = TheBank();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string request = Submission(NextBatch());
+    state.ResumeTiming();
+    Check(bank.normal->Transact(bank.normalSession, "NTIVCTRS", request).ok, state);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The small query while four threads keep failing log-ins with the production work factor;
+// p99_ms beside the mean shows whether a query ever waits for a password hash.
+void BM_SmallQueryWhileLogInsFail(benchmark::State& state) {
+  Bank& bank = TheBank();
+  std::atomic<bool> done{false};
+  std::vector<std::thread> attackers;
+  for (int i = 0; i < 4; ++i) {
+    attackers.emplace_back([&, i] {
+      while (!done) bank.engine->Login("nobody" + std::to_string(i), "wrong", "10.9.9." + std::to_string(i));
+    });
+  }
+  std::vector<double> millis;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    Check(bank.engine->Transact(bank.session, "NTIVCINF", kSmall).ok, state);
+    millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  done = true;
+  for (std::thread& attacker : attackers) attacker.join();
+  std::sort(millis.begin(), millis.end());
+  state.counters["p99_ms"] = millis.empty() ? 0 : millis[millis.size() * 99 / 100];
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_Submit100Http(benchmark::State& state) {
   Bank& bank = TheBank();
   for (auto _ : state) {
@@ -167,6 +216,8 @@ BENCHMARK(BM_PageOf100kEmbedded)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PageOf100kHttp)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_AllPagesOf100kEmbedded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Submit100Embedded)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Submit100EmbeddedNormalSync)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SmallQueryWhileLogInsFail)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
 BENCHMARK(BM_Submit100Http)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -349,6 +349,11 @@ TEST(BankDaemon, StopsOnSigtermAndPrintsItsJournal) {
   auto login = client.Post("/v1/login", "[NVLOGINX]\r\nPASSWD=demo ;USRNAM=viewer ;\r\n", "text/plain");
   ASSERT_TRUE(login);
   EXPECT_EQ(login->get_header_value("X-NV-Result"), "ok");
+  std::string session = FieldOf(Parsed(login->body).Section("NVLOGINZ").at(0), "SESSID");
+  auto control = client.Post("/v1/tx/NTQRYFCT", {{"X-NV-Session", session}}, "[NTQRYFCTX]\r\nSELNBR=a\x01\x1B[2Jb ;\r\n",
+                             "text/plain");
+  ASSERT_TRUE(control);
+  EXPECT_EQ(control->body.substr(0, 7), "NTER003");
   kill(child, SIGTERM);
   int status = 0;
   waitpid(child, &status, 0);
@@ -363,6 +368,10 @@ TEST(BankDaemon, StopsOnSigtermAndPrintsItsJournal) {
   EXPECT_EQ(pclose(journal), 0);
   EXPECT_NE(text.find("LOGIN user=viewer ok"), std::string::npos) << text;
   EXPECT_EQ(text.find("demo"), std::string::npos);
+  // Raw control bytes of a request never reach the terminal: they are shown escaped.
+  EXPECT_NE(text.find("SELNBR=a\\x01\\x1B[2Jb ;"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x01'), std::string::npos);
+  EXPECT_EQ(text.find('\x1B'), std::string::npos);
   std::filesystem::remove(db);
   std::filesystem::remove(db + "-wal");
   std::filesystem::remove(db + "-shm");
