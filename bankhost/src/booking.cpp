@@ -149,6 +149,13 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
         detail["OUPAMT"] = FormatMoney(amount, ccy);
         detail["OUPDAT"] = today;
         InsertDetail("DSTE", cltnbr, Fctval(*contract), detail, "OUPDAT", "BUYNAM");
+        // The bank tells the customer of every credit note it booked (E03).
+        Record notice{{"CONNUM", connum}, {"BUYNAM", FieldOf(*contract, "BUYNAM")},
+                      {"SELNAM", FieldOf(*contract, "SELNAM")}, {"IMPNAM", FieldOf(*contract, "IMPNAM")},
+                      {"CLBCCY", FieldOf(*contract, "CLBCCY")}, {"CLBAMT", FieldOf(*contract, "CLBAMT")},
+                      {"ENDDAT", FieldOf(*contract, "ENDDAT")}, {"IVCNBR", ivcnbr},
+                      {"OUPAMT", FormatMoney(amount, ccy)}, {"IVCCCY", FieldOf(inv, "IVCCCY")}};
+        Notify(cltnbr, "NTDSTNFG", notice, {});
       } else if (enttyp == "22") {
         detail["PAYAMT"] = FormatMoney(amount, ccy);
         detail["RCVDAT"] = today;

@@ -8,6 +8,7 @@
 #include "gbk.h"
 #include "hostparams.h"
 #include "kdf.h"
+#include "money.h"
 
 namespace bankhost {
 namespace {
@@ -34,6 +35,21 @@ void ContainsFn(sqlite3_context* context, int, sqlite3_value** values) {
   std::string_view t(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(values[0])));
   std::string_view p(part ? part : "", static_cast<size_t>(sqlite3_value_bytes(values[1])));
   sqlite3_result_int(context, GbkContains(t, p) ? 1 : 0);
+}
+
+// record_money(rec, name): the amount field `name` of a stored record line, NULL when absent or
+// malformed.
+void RecordMoneyFn(sqlite3_context* context, int, sqlite3_value** values) {
+  auto text = static_cast<const char*>(sqlite3_value_blob(values[0]));
+  auto name = static_cast<const char*>(sqlite3_value_blob(values[1]));
+  std::string_view line(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(values[0])));
+  std::string_view field(name ? name : "", static_cast<size_t>(sqlite3_value_bytes(values[1])));
+  std::optional<Money> amount = ParseMoney(RecordSet::FieldInLine(line, field));
+  if (amount) {
+    sqlite3_result_int64(context, *amount);
+  } else {
+    sqlite3_result_null(context);
+  }
 }
 
 // Control bytes other than the line breaks, tab and form feed a value may carry.
@@ -176,11 +192,13 @@ std::vector<JournalEntry> Engine::ReadJournal(const std::string& dbPath, int lim
 namespace {
 // Detail queries filtered by currency keep their (dat, id) order from details_ccy; the plain
 // query index would read every row of the account to test its currency. business_ref finds a
-// customer's business by reference; journal_at serves the journal's retention.
+// customer's business by reference; journal_at serves the journal's retention; details_limit
+// gives a limit's invoices in the order of their id, so that a page of them reads that page.
 constexpr const char* kLaterIndexes =
     "CREATE INDEX IF NOT EXISTS details_ccy ON details(kind, cltnbr, fctval, ccy, dat);"
     "CREATE INDEX IF NOT EXISTS business_ref ON business(cltnbr, yurref);"
-    "CREATE INDEX IF NOT EXISTS journal_at ON journal(at);";
+    "CREATE INDEX IF NOT EXISTS journal_at ON journal(at);"
+    "CREATE INDEX IF NOT EXISTS details_limit ON details(connum);";
 }  // namespace
 
 EngineImpl::EngineImpl(const EngineOptions& options)
@@ -190,6 +208,8 @@ EngineImpl::EngineImpl(const EngineOptions& options)
   if (options_.loginFreeFailures < 1) options_.loginFreeFailures = 1;
   db_.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
   sqlite3_create_function(db_.Handle(), "gbk_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ContainsFn,
+                          nullptr, nullptr);
+  sqlite3_create_function(db_.Handle(), "record_money", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, RecordMoneyFn,
                           nullptr, nullptr);
   Stmt exists = db_.Prepare("SELECT count(*) FROM sqlite_master WHERE name='meta'");
   exists.Step();
@@ -377,7 +397,9 @@ Result EngineImpl::Login(std::string_view user, std::string_view password, std::
         base["OPRSTP"] = "BUSOPR";
         answer.Add("VPAUTY", base);
       }
-      if (aut) {
+      // A mode held without either role (a user who only queries) still gets one record: the
+      // client's menu shows its queries only to users with a record of the business code.
+      if (aut || !opr) {
         base["OPRSTP"] = "BUSAUT";
         answer.Add("VPAUTY", base);
       }

@@ -202,17 +202,17 @@ void EngineImpl::QryInvoiceList(Tx& tx) {
   std::optional<bankhost::Record> contract = Contract(tx.caller.cltnbr, connum);
   if (!contract) Refuse("NTER010", "保理业务编号不存在:", connum);
   const std::string& enttyp = FieldOf(tx.input, "ENTTYP");
-  const char* limitField = enttyp == "2" ? "CRDAMT" : (enttyp.empty() || enttyp == "1" ? nullptr : "LEDAMT");
+  // Financing needs a financeable amount left, the other uses of an invoice a balance.
+  std::string amountField = enttyp == "2" ? "CRDAMT" : (enttyp.empty() || enttyp == "1" ? "" : "LEDAMT");
+  // The limit's invoices in id order from details_limit; a continued request starts after the
+  // last id it was given, so that a page reads only that page.
+  std::vector<std::string> key = ResumeKey(tx, {true});
   Stmt stmt = db_.Prepare(
-      "SELECT rec FROM details WHERE connum = ?1 AND cltnbr = ?2 AND kind IN ('IVCE', 'IVCI') ORDER BY id");
-  stmt.Bind(1, connum).Bind(2, tx.caller.cltnbr);
-  Records all;
-  while (stmt.Step()) {
-    Record rec = RecordSet::ParseLine(stmt.Text(0));
-    if (limitField != nullptr && ParseMoney(FieldOf(rec, limitField)).value_or(0) <= 0) continue;
-    all.push_back(std::move(rec));
-  }
-  Page(tx, all, "NTIVCLSTZ");
+      "SELECT rec, id FROM details INDEXED BY details_limit WHERE connum = ?1 AND cltnbr = ?2 "
+      "AND kind IN ('IVCE', 'IVCI') AND (?3 = '' OR record_money(rec, ?3) > 0) AND id > ?4 ORDER BY id LIMIT ?5");
+  stmt.Bind(1, connum).Bind(2, tx.caller.cltnbr).Bind(3, amountField);
+  stmt.Bind(4, key.empty() ? std::int64_t{0} : static_cast<std::int64_t>(std::stoll(key[0])));
+  Page(tx, stmt, 5, 1, "NTIVCLSTZ");
 }
 
 void EngineImpl::QryControl(Tx& tx) {
@@ -249,6 +249,7 @@ void EngineImpl::QryPending(Tx& tx) {
       AND (?13 = '' OR (reqsta = 'AUT' AND busmod IN
             (SELECT busmod FROM perms WHERE usrnam = ?14 AND ((?13 = 'A' AND aut = 1) OR (?13 = 'O' AND opr = 1)))))
       AND (?15 = 0 OR (trsdat, reqnbr) < (?16, ?17))
+      AND (?19 = '' OR ?19 = 'N33010')
     ORDER BY trsdat DESC, reqnbr DESC LIMIT ?18)SQL");
   stmt.Bind(1, tx.caller.cltnbr).Bind(2, SideOf(FieldOf(in, "FCTTAG")));
   stmt.Bind(3, DateField(in, "BEGDAT")).Bind(4, DateField(in, "ENDDAT"));
@@ -260,7 +261,18 @@ void EngineImpl::QryPending(Tx& tx) {
   stmt.Bind(14, tx.caller.user);
   stmt.Bind(15, key.empty() ? 0 : 1).Bind(16, key.empty() ? std::string() : key[0]);
   stmt.Bind(17, key.empty() ? std::string() : key[1]);
+  // Every business of this bank is of business code N33010.
+  stmt.Bind(19, FieldOf(in, "BUSCOD"));
   Page(tx, stmt, 18, 2, "NTFCTQRYZ");
+  // What the asking user decides by besides the record: who submitted it, and whether he did.
+  std::map<std::string, std::string> aliases;
+  for (Record& record : tx.answer.Mutable("NTFCTQRYZ")) {
+    const std::string& submitter = FieldOf(record, "OPRLGN");
+    auto alias = aliases.find(submitter);
+    if (alias == aliases.end()) alias = aliases.emplace(submitter, UserAlias(submitter)).first;
+    record["OPRNAM"] = alias->second;
+    record["OPRSLF"] = submitter == tx.caller.user ? "Y" : "N";
+  }
 }
 
 void EngineImpl::QryDetails(Tx& tx) {
@@ -384,7 +396,8 @@ void EngineImpl::QryNoticeList(Tx& tx) {
       {"NTDLTNFG", {"I04", "进口保理贷项清单通知"}}, {"NTPAYNFG", {"I05", "进口保理直接付款通知"}},
       {"NTRCANFG", {"I06", "进口保理争议通知"}},     {"NTRARNFG", {"I07", "进口保理争议答复通知"}},
       {"NTPDTNFG", {"I08", "进口保理应收账款付款通知"}}, {"NTODTNFG", {"I09", "进口保理逾期催收通知"}}};
-  Stmt stmt = db_.Prepare("SELECT trxnbr, code, rec FROM notices WHERE cltnbr = ?1 ORDER BY trxnbr DESC");
+  // Newest first by when the bank wrote them: the seed's numbers and the booked ones differ in form.
+  Stmt stmt = db_.Prepare("SELECT trxnbr, code, rec FROM notices WHERE cltnbr = ?1 ORDER BY rowid DESC");
   stmt.Bind(1, tx.caller.cltnbr);
   Records all;
   while (stmt.Step()) {

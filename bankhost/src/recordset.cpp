@@ -81,4 +81,18 @@ std::string RecordSet::RepeatedField(std::string_view text) {
   return {};
 }
 
+std::string_view RecordSet::FieldInLine(std::string_view line, std::string_view name) {
+  size_t start = 0;
+  while (start < line.size()) {
+    size_t end = line.find(" ;", start);
+    if (end == std::string_view::npos) end = line.size();
+    std::string_view field = line.substr(start, end - start);
+    if (field.size() > name.size() && field.substr(0, name.size()) == name && field[name.size()] == '=') {
+      return field.substr(name.size() + 1);
+    }
+    start = end + 2;
+  }
+  return {};
+}
+
 }  // namespace bankhost

@@ -31,6 +31,9 @@ class RecordSet {
   // later value); empty when none does. A value holding " ;" shows up this way, as it splits
   // into a second field that may override one set before it.
   static std::string RepeatedField(std::string_view text);
+  // The raw value of field `name` in a record line as LineOf writes it (no line-break tokens
+  // restored); empty when absent. For lookups inside the store that need no whole record.
+  static std::string_view FieldInLine(std::string_view line, std::string_view name);
 
  private:
   NVIniPlus set_;

@@ -97,7 +97,7 @@ void EngineImpl::SeedDemo() {
       {"operator", kDemo, "U0001", "王经办 WANG (operator)", "S", -1, true, false, all},
       {"approver", kDemo, "U0002", "李审批 LI (approver)", "S", -1, false, true, all},
       {"both", kDemo, "U0003", "张全能 ZHANG (both)", "P", -1, true, true, all},
-      {"viewer", kDemo, "U0004", "赵查询 ZHAO (viewer)", "S", -1, false, false, {}},
+      {"viewer", kDemo, "U0004", "赵查询 ZHAO (viewer)", "S", -1, false, false, all},
       {"expired", kDemo, "U0005", "钱过期 QIAN (expired)", "S", 0, true, true, all},
       {"rival", kRival, "U0101", "孙东方 SUN (other customer)", "P", -1, true, true, {"EXP01"}},
   };
@@ -169,7 +169,10 @@ void EngineImpl::SeedDemo() {
       Money amount = (yen ? 1000000 : 10000) * (Money{i} * 1250 + 3000) * 10000 / 10000;
       Money ledger = i % 3 == 0 ? amount / 2 : amount;
       Money financeable = i % 4 == 0 ? 0 : ledger * 8 / 10;
-      std::string ivcdat = AddDays(today, -90 + i * 7);
+      // Transferred over the last month (most within any 30-day range ending today), invoiced
+      // five days before.
+      std::string tradat = AddDays(today, 1 - 4 * i);
+      std::string ivcdat = AddDays(tradat, -5);
       char number[32];
       std::snprintf(number, sizeof number, "INV-%s-%03d", c.connum + 8, i);
       Record inv = G({{"CONNUM", c.connum}, {"TRXNBR", std::string("TB") + (c.connum + 6)}, {"BUYNAM", c.buyer},
@@ -177,7 +180,7 @@ void EngineImpl::SeedDemo() {
                       {"IVCAMT", FormatMoney(amount, c.ccy)}, {"LEDAMT", FormatMoney(ledger, c.ccy)},
                       {"CRDAMT", FormatMoney(financeable, c.ccy)}, {"LONPRT", "80"}, {"IVCDAT", ivcdat},
                       {"BASDAT", ""}, {"OTHDAT", ""}, {"DUEDAT", AddDays(ivcdat, 90)}, {"PAYFAG", "1"},
-                      {"PTENOR", "90"}, {"TRADAT", AddDays(ivcdat, 2)}});
+                      {"PTENOR", "90"}, {"TRADAT", tradat}});
       bool importSide = std::string(c.side) == "I";
       InsertDetail(importSide ? "IVCI" : "IVCE", c.cltnbr, c.fctval, inv, "TRADAT", importSide ? "SELNAM" : "BUYNAM");
     }

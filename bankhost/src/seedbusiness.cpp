@@ -19,7 +19,7 @@ void EngineImpl::SeedDetails() {
     InsertDetail("RCV", kDemo, "E0755001",
                  G({{"CONNUM", c1}, {"TRXNBR", "TR2026000" + std::to_string(i)}, {"BUYNAM", buyer}, {"IVCNBR", ivc},
                     {"IVCCCY", "USD"}, {"PAYAMT", std::to_string(500 * i) + ".00"}, {"IVCDAT", AddDays(today, -80)},
-                    {"RCVDAT", AddDays(today, -10 * i)}, {"DUEDAT", AddDays(today, 10)},
+                    {"RCVDAT", AddDays(today, -9 * i)}, {"DUEDAT", AddDays(today, 10)},
                     {"LEDAMT", std::to_string(4000 - 500 * i) + ".00"}, {"EXTCOL", i == 2 ? "部分收汇" : "正常收汇"}}),
                  "RCVDAT", "BUYNAM");
   }
@@ -40,7 +40,7 @@ void EngineImpl::SeedDetails() {
     InsertDetail("FNC", kDemo, "E0755001",
                  G({{"CONNUM", i == 3 ? "EF2026000002" : c1}, {"TRXNBR", "TF2026000" + std::to_string(i)},
                     {"BUYNAM", i == 3 ? "MUELLER HANDELS GMBH" : buyer}, {"LOATXF", "LN2026000" + std::to_string(i)},
-                    {"IVCNBR", "INV-0001-00" + std::to_string(i)}, {"LOADAT", AddDays(today, -20 * i)},
+                    {"IVCNBR", "INV-0001-00" + std::to_string(i)}, {"LOADAT", AddDays(today, -8 * i)},
                     {"LOAAMT", std::to_string(2000 * i) + ".00"}, {"DUEDAT", AddDays(today, 60)},
                     {"IVCCCY", i == 3 ? "EUR" : "USD"}, {"LOLAMT", std::to_string(1500 * i) + ".00"},
                     {"WFLAMT", "35.20"}, {"YFLAMT", "12.80"}}),

@@ -2,6 +2,7 @@
 // continuation, bad input and faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -117,8 +118,9 @@ TEST_F(Engine_, DetailQueriesHonourTheirFilters) {
       {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}, {"IVCCCY", "35"}}, 8},
       {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}, {"BUYNAM", "SAKURA"}}, 3},
       {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}, {"BUYNAM", "NOBODY"}}, 0},
-      {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}, {"STADAT", AddDays(today, -50)},
-                                                {"ENDDAT", today}}, 6},
+      // Transferred every four days from three days ago: three of each limit within twelve days.
+      {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}, {"STADAT", AddDays(today, -12)},
+                                                {"ENDDAT", today}}, 9},
       {"NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", {{"SELNBR", "E0755001"}}, 3},
       {"NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", {{"SELNBR", "E0755001"}, {"STADAT", AddDays(today, -15)}}, 1},
       {"NTOUPDST", "NTFTSQRYX", "NTOUPDSTZ", {{"SELNBR", "E0755001"}}, 2},
@@ -278,6 +280,9 @@ TEST_F(Engine_, PagingReturnsEveryRowOnceInTheOrderOfOneLongAnswer) {
       {"invoices in dollars by number", "viewer", "NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"IVCCCY", "32"}}},
       {"receipts", "viewer", "NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", {}},
       {"business newest first", "operator", "NTFCTQRY", "NTFCTQRYY", "NTFCTQRYZ", {}},
+      {"invoices of a limit", "operator", "NTIVCLST", "NTIVCLSTX", "NTIVCLSTZ", {{"CONNUM", "EF2026000001"}}},
+      {"financeable invoices of a limit", "operator", "NTIVCLST", "NTIVCLSTX", "NTIVCLSTZ",
+       {{"CONNUM", "EF2026000001"}, {"ENTTYP", "2"}}},
   };
   // The whole answer in one page is the reference.
   Open(2000);
@@ -374,6 +379,122 @@ TEST_F(Engine_, JournalKeepsEveryExchangeAcrossReopen) {
   std::string missing = (dir_ / "missing.db").string();
   EXPECT_THROW(Engine::ReadJournal(missing, 1), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// The comprehensive query filters by what the module's business list sends: type, states, return
+// flags, request dates, reference, limit, submitter, side and business code.
+TEST_F(Engine_, ComprehensiveQueryFiltersByWhatTheListSends) {
+  std::string session = Login("operator");
+  auto rows = [&](Record condition) {
+    condition["FCTTAG"] = condition.count("FCTTAG") ? condition["FCTTAG"] : "E";
+    return Ask(session, "NTFCTQRY", "NTFCTQRYY", condition).Section("NTFCTQRYZ");
+  };
+  auto all = [](const Records& records, const char* field, const std::string& value) {
+    return !records.empty() && std::all_of(records.begin(), records.end(),
+                                           [&](const Record& r) { return FieldOf(r, field) == value; });
+  };
+  const std::string plainStates = "AUTBNKNTEFIN";
+  size_t everything = rows({{"AUTSTR", plainStates}, {"RTNSTR", "SRFDCQ"}, {"BUSCOD", "N33010"}}).size();
+  EXPECT_EQ(everything, rows({}).size());
+  EXPECT_GE(everything, 12u);
+  // The entry type alone (the list sends the code in ENTTYP; empty means every type).
+  EXPECT_TRUE(all(rows({{"ENTTYP", "18"}}), "ENTTYP", "18"));
+  EXPECT_EQ(rows({{"ENTTYP", ""}}).size(), everything);
+  // States: only waiting; only cancelled; no box at all.
+  EXPECT_TRUE(all(rows({{"AUTSTR", "AUT"}, {"RTNSTR", ""}}), "REQSTA", "AUT"));
+  Records cancelled = rows({{"AUTSTR", "FIN"}, {"RTNSTR", "C"}});
+  EXPECT_TRUE(all(cancelled, "RTNFLG", "C"));
+  EXPECT_EQ(cancelled.size(), 1u);
+  EXPECT_TRUE(rows({{"AUTSTR", ""}, {"RTNSTR", ""}}).empty());
+  EXPECT_EQ(rows({{"AUTSTR", "FIN"}, {"RTNSTR", "SR"}}).size(), 2u);  // the booked limit and the rejection
+  // Request dates, reference, limit, submitter, side, business code.
+  std::string today = Today();
+  EXPECT_EQ(rows({{"BEGDAT", today}, {"ENDDAT", today}}).size(), everything);
+  EXPECT_TRUE(rows({{"ENDDAT", AddDays(today, -1)}}).empty());
+  Records one = rows({{"YURREF", "SEED" + today + "103"}});
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(FieldOf(one[0], "ENTTYP"), "1");
+  EXPECT_TRUE(all(rows({{"CONNUM", "EF2026000002"}}), "CONNUM", "EF2026000002"));
+  EXPECT_TRUE(all(rows({{"OPRLGN", "both"}}), "OPRLGN", "both"));
+  EXPECT_TRUE(all(rows({{"FCTTAG", "I"}}), "ENTTYP", "32"));
+  EXPECT_TRUE(rows({{"BUSCOD", "N99999"}}).empty());
+}
+
+// What an approver decides by travels with each business of the lists: type, amount and
+// currency, date, the submitter by name, and whether the asking user submitted it.
+TEST_F(Engine_, BusinessListsNameTheSubmitterAndTellTheAskersOwn) {
+  std::string session = Login("both");
+  Records pending = Ask(session, "NTWAUFQY", "NTFCTQRYY", {{"FCTTAG", "E"}}).Section("NTFCTQRYZ");
+  ASSERT_FALSE(pending.empty());
+  bool own = false;
+  bool others = false;
+  for (const Record& row : pending) {
+    for (const char* field : {"ENTTYP", "TRSAMT", "CCYNBR", "TRSDAT", "OPRLGN", "OPRNAM", "OPRSLF"}) {
+      EXPECT_FALSE(FieldOf(row, field).empty()) << field;
+    }
+    bool mine = FieldOf(row, "OPRLGN") == "both";
+    EXPECT_EQ(FieldOf(row, "OPRSLF"), mine ? "Y" : "N");
+    own = own || mine;
+    others = others || !mine;
+    if (FieldOf(row, "OPRLGN") == "operator") {
+      EXPECT_EQ(FieldOf(row, "OPRNAM"), Gbk("王经办 WANG (operator)"));
+    }
+  }
+  EXPECT_TRUE(own);
+  EXPECT_TRUE(others);
+}
+
+// The demo seed's dates follow the day it was seeded: every detail query, on the first account
+// of its own side, shows rows in the default range of the last 30 days; the viewer has the
+// records the client's menu needs for its queries, and rights in none of them.
+TEST_F(Engine_, SeedShowsRowsInEveryDefaultRangeAndTheViewerSeesQueries) {
+  std::string session = Login("viewer");
+  Records accounts = Ask(session, "NTFCTCTL", "NTBUSMODY", {{"BUSCOD", "N33010"}, {"BUSMOD", "******"}})
+                         .Section("NTOPRFCTZ");
+  auto firstOf = [&](const char* side) {
+    for (const Record& account : accounts) {
+      if (FieldOf(account, "FCTTAG") == side) return FieldOf(account, "FCTVAL");
+    }
+    return std::string();
+  };
+  ASSERT_EQ(firstOf("E"), "E0755001");
+  ASSERT_EQ(firstOf("I"), "I0755001");
+  std::string today = Today();
+  std::string from = AddDays(today, -30);
+  struct Query {
+    const char* code;
+    const char* input;
+    const char* output;
+    const char* accountField;
+    const char* side;
+  };
+  const Query queries[] = {
+      {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", "SELNBR", "E"}, {"NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", "SELNBR", "E"},
+      {"NTOUPDST", "NTFTSQRYX", "NTOUPDSTZ", "SELNBR", "E"}, {"NTOUPAGU", "NTFTSQRYX", "NTOUPAGUZ", "SELNBR", "E"},
+      {"NTFNCINF", "NTFTSQRYX", "NTFNCINFZ", "SELNBR", "E"}, {"NTIVCIFB", "NTFTBQRYX", "NTIVCIFBZ", "BUYNBR", "I"},
+      {"NTPAYINF", "NTFTBQRYX", "NTPAYINFZ", "BUYNBR", "I"}, {"NTIMPDST", "NTFTBQRYX", "NTIMPDSTZ", "BUYNBR", "I"},
+      {"NTIMPAGU", "NTFTBQRYX", "NTIMPAGUZ", "BUYNBR", "I"},
+  };
+  for (const Query& q : queries) {
+    Records found = Ask(session, q.code, q.input, {{q.accountField, firstOf(q.side)}, {"STADAT", from}, {"ENDDAT", today}})
+                        .Section(q.output);
+    EXPECT_FALSE(found.empty()) << q.code;
+  }
+  RecordSet login = Parsed(bank_->Login("viewer", "demo").text);
+  const Records& rights = login.Section("VPAUTY");
+  ASSERT_EQ(rights.size(), 3u);
+  for (const Record& right : rights) {
+    EXPECT_EQ(FieldOf(right, "BUSCOD"), "N33010");
+    EXPECT_EQ(FieldOf(right, "OPRSTP"), "BUSAUT");
+    EXPECT_EQ(FieldOf(right, "BUSOPR"), "N");
+    EXPECT_EQ(FieldOf(right, "BUSAUT"), "N");
+  }
+  EXPECT_TRUE(Ask(session, "NTWAUFQY", "NTFCTQRYY", {{"FCTTAG", "E"}}).Section("NTFCTQRYZ").empty());
+  std::string pending = FieldOf(Ask(session, "NTFCTQRY", "NTFCTQRYY", {{"AUTSTR", "AUT"}, {"FCTTAG", "E"}})
+                                    .Section("NTFCTQRYZ").at(0), "REQNBR");
+  EXPECT_EQ(FieldOf(Ask(session, "NTFCTGRT", "NTGRTREQX", {{"REQNBR", pending}, {"GRTFLG", "Y"}})
+                        .Section("NTRTNFCTZ").at(0), "ERRTXT").substr(0, 7),
+            "NTER005");
 }
 
 }  // namespace

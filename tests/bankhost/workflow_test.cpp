@@ -357,6 +357,37 @@ TEST_F(Workflow, BusinessDetailsHaveOneSectionPerType) {
   EXPECT_EQ(Refused(Login("rival"), "NTFCTINF", "NTFCTINFX", {{"REQNBR", "FR00000001"}}).substr(0, 7), "NTER006");
 }
 
+// An approved credit note is booked like the other applications and tells the customer with an
+// E03 notice; approved financing and indirect payment book too.
+TEST_F(Workflow, ApprovedCreditNoteBooksAndSendsItsNotice) {
+  std::string operatorSession = Login("operator");
+  std::string approver = Login("approver");
+  size_t noticesBefore = Ask(operatorSession, "NTNTCLST", "NTNTCLSTX", {}).Section("NTNTCLSTZ").size();
+  // INV-0001-002: balance 5500.00.
+  std::string credit = SubmitOk(operatorSession, "NTDBTNFG", OnContract("EF2026000001"), "NTDBTNFGX",
+                                {{{"IVCNBR", "INV-0001-002"}, {"DOCNBR", "CN-9"}, {"DOCAMT", "250.00"}}});
+  ASSERT_EQ(FieldOf(Decide(approver, credit, "Y"), "RTNFLG"), "S");
+  EXPECT_EQ(FieldOf(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-002"), "LEDAMT"), "5250.00");
+  Records notices = Ask(operatorSession, "NTNTCLST", "NTNTCLSTX", {}).Section("NTNTCLSTZ");
+  ASSERT_EQ(notices.size(), noticesBefore + 1);
+  const Record& newest = notices.front();
+  EXPECT_EQ(FieldOf(newest, "INTTY1"), "E03");
+  Record e03 = Ask(operatorSession, "NTDSTNFG", "NTFCTNFGX", {{"TRXNBR", FieldOf(newest, "TRXNBR")}})
+                   .Section("NTDSTNFGZ").at(0);
+  EXPECT_EQ(FieldOf(e03, "IVCNBR"), "INV-0001-002");
+  EXPECT_EQ(FieldOf(e03, "OUPAMT"), "250.00");
+  EXPECT_EQ(FieldOf(e03, "CONNUM"), "EF2026000001");
+  EXPECT_EQ(FieldOf(e03, "NTCDAT"), Today());
+
+  std::string financing = SubmitOk(operatorSession, "NTFNTAPP", OnContract("EF2026000001"), "NTFNCIVCX",
+                                   {{{"IVCNBR", "INV-0001-002"}, {"IVCLON", "100.00"}}});
+  EXPECT_EQ(FieldOf(Decide(approver, financing, "Y"), "RTNFLG"), "S");
+  std::string indirect = SubmitOk(operatorSession, "NTINDPAY", OnContract("EF2026000001"), "NTINDPAYX",
+                                  {{{"IVCNBR", "INV-0001-002"}, {"ORIAMT", "50.00"}}});
+  EXPECT_EQ(FieldOf(Decide(approver, indirect, "Y"), "RTNFLG"), "S");
+  EXPECT_EQ(FieldOf(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-002"), "LEDAMT"), "5200.00");
+}
+
 TEST_F(Workflow, NoticesOfAllFourteenTypes) {
   std::string session = Login("viewer");
   const std::vector<std::pair<std::string, size_t>> notices = {
