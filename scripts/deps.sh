@@ -11,6 +11,7 @@ PACKAGES=(
   libxlsxwriter-dev libzip-dev libpugixml-dev
   clang libclang-rt-14-dev
   opencc libopencc-dev
+  stress
   fonts-noto-cjk fonts-dejavu-core
   poppler-utils
   qt6-translations-l10n

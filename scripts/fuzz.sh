@@ -12,8 +12,9 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/kestrine-ccache}
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKX_FUZZ=ON -DKX_GUI=OFF -DKX_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j "$(nproc)"
 targets=("$@")
+# Named targets are built alone; without names, every target is.
+cmake --build build/fuzz -j "$(nproc)" ${targets[@]:+--target "${targets[@]}"}
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(find build/fuzz/bin -maxdepth 1 -name 'fuzz_*' -type f -executable -printf '%f\n' | sort)
 fi

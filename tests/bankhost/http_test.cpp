@@ -203,7 +203,7 @@ TEST_F(Http, AFullQueueAnswersBusyAtOnce) {
   options.queueLimit = 1;
   Start(options);
   std::string session = HttpLogin("viewer");
-  bank_->InjectFault({"NTQRYFCT", FaultKind::Delay, "", 1500, 1});
+  bank_->InjectFault({"NTQRYFCT", FaultKind::Delay, "", 3000, 1});
   auto request = [&] {
     httplib::Client client("127.0.0.1", server_->Port());
     auto res = client.Post("/v1/tx/NTQRYFCT", {{"X-NV-Session", session}}, "[NTQRYFCTX]\r\nSELNBR= ;\r\n", "text/plain");

@@ -108,9 +108,13 @@ TEST_F(ClientHosting, MenusFollowTheRolesAndChangeWithTheUser) {
   EXPECT_TRUE(menu.contains("Approve window(&D)")) << menu.join("|").toStdString();
   EXPECT_FALSE(menu.contains("Apply window(&C)"));
 
+  // The viewer holds every mode without a role: its records are approver records with both
+  // flags N, the only kind the menu filter lets queries through with.
   ASSERT_TRUE(app_->Logout());
   LogIn("viewer");
-  EXPECT_TRUE(MenuCaptions().isEmpty());
+  menu = MenuCaptions();
+  EXPECT_TRUE(menu.contains("Approve window(&D)")) << menu.join("|").toStdString();
+  EXPECT_FALSE(menu.contains("Apply window(&C)"));
 }
 
 TEST_F(ClientHosting, WrongPasswordLeavesNobodyLoggedIn) {
