@@ -221,8 +221,9 @@ TEST_F(FrameworkTest, InitFormRunsOnceAbout50msAfterEachShowing) {
   });
   EXPECT_EQ(window->InitTimerInterval(), 0);
   window->show();
+  // Not run while showing: the 50 ms timer runs it (no wait here, so that a slow machine
+  // cannot let the timer fire before this check).
   EXPECT_EQ(window->InitTimerInterval(), TTemplateFrm::kInitDelayMs);
-  QTest::qWait(15);
   EXPECT_EQ(window->initCount, 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->initCount == 1; }, 3000));
   QTest::qWait(120);
