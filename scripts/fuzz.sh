@@ -2,6 +2,8 @@
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default 60) from its seed
 # corpus in fuzz/corpus/<target>. Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 # With FUZZ_RUNS=N each target runs N executions instead (the long campaign: FUZZ_RUNS=10000000).
+# FUZZ_TIMEOUT (seconds, default 10) is how long one input may take before it counts as a hang;
+# raise it when the campaign runs at low priority on a busy machine.
 # Targets: fuzz_tiniplus, fuzz_nviniplus, fuzz_tini, fuzz_tproperties, fuzz_base64 (fuzz/formats);
 # fuzz_bankrequest, fuzz_bankhttp (fuzz/bankhost); fuzz_catalogue (fuzz/catalogue).
 set -euo pipefail
@@ -30,5 +32,5 @@ for t in "${targets[@]}"; do
     echo "-- $t (${SECONDS_EACH}s)"
     limit=(-max_total_time="$SECONDS_EACH")
   fi
-  build/fuzz/bin/$t "${limit[@]}" -rss_limit_mb=2048 -timeout=10 "$work" 2>&1 | tail -n 3
+  build/fuzz/bin/$t "${limit[@]}" -rss_limit_mb=2048 -timeout="${FUZZ_TIMEOUT:-10}" -artifact_prefix="build/fuzz/$t-" "$work" 2>&1 | tail -n 3
 done
