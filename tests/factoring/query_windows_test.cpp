@@ -69,8 +69,7 @@ class QueryWindows : public ::testing::Test {
 
   static std::string BankFile() { return *dir_ + "/bank.db"; }
 
-  // Opens a command and waits until its window has run its deferred initialisation, which
-  // fills the factoring accounts (however long a busy machine makes that take).
+  // Opens a command and waits until its window has run its deferred initialisation.
   QWidget* Open(int command, const char* className) {
     app_->CallModule(app_->FirstModule(), std::to_string(command), "");
     QWidget* window = nullptr;
