@@ -75,15 +75,24 @@ struct Job {
 
 const char* Reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    default: return "Error";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 413:
+      return "Payload Too Large";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 501:
+      return "Not Implemented";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Error";
   }
 }
 
@@ -248,7 +257,7 @@ struct BankServer::Impl {
   std::condition_variable ready;
   std::deque<Job> queue;
   std::vector<std::pair<Connection*, bool>> returned;  // connection, close it
-  bool finishing = false;   // workers: answer what is queued, then end
+  bool finishing = false;                              // workers: answer what is queued, then end
   std::atomic<bool> stopping{false};
   std::atomic<int> connectionCount{0};
   std::atomic<int> busy{0};
@@ -311,7 +320,8 @@ bool BankServer::Impl::Bind() {
     }
   }
   freeaddrinfo(found);
-  if (listener < 0) return BindFail("cannot listen on " + options.bind + ":" + std::to_string(options.port) + ": " + lastError);
+  if (listener < 0)
+    return BindFail("cannot listen on " + options.bind + ":" + std::to_string(options.port) + ": " + lastError);
   sockaddr_storage bound{};
   socklen_t length = sizeof bound;
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length);
@@ -602,7 +612,8 @@ void BankServer::Impl::Enqueue(Connection& connection, Job job) {
     SSL_write(connection.ssl, busyText.data(), static_cast<int>(busyText.size()));
     ERR_clear_error();
   } else {
-    [[maybe_unused]] ssize_t sent = ::send(connection.fd, busyText.data(), busyText.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    [[maybe_unused]] ssize_t sent =
+        ::send(connection.fd, busyText.data(), busyText.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   }
   Close(connection);
 }
@@ -699,7 +710,8 @@ Reply BankServer::Impl::Answer(Connection& connection) {
     RecordSet set;
     const Records& records = set.Parse(reader.Body()) ? set.Section("NVLOGINX") : set.Section("");
     if (records.empty()) return EngineReply(engine.Login("", "", connection.peer));
-    return EngineReply(engine.Login(FieldOf(records.front(), "USRNAM"), FieldOf(records.front(), "PASSWD"), connection.peer));
+    return EngineReply(
+        engine.Login(FieldOf(records.front(), "USRNAM"), FieldOf(records.front(), "PASSWD"), connection.peer));
   }
   if (target == "/v1/logout") return EngineReply(engine.Logout(reader.Header("x-nv-session")));
   std::string code = TxCode(target);
@@ -736,7 +748,8 @@ bool BankServer::Impl::WriteAll(Connection& connection, const std::string& data)
   size_t offset = 0;
   while (offset < data.size()) {
     if (connection.ssl != nullptr) {
-      int rc = SSL_write(connection.ssl, data.data() + offset, static_cast<int>(std::min<size_t>(data.size() - offset, 1 << 30)));
+      int rc = SSL_write(connection.ssl, data.data() + offset,
+                         static_cast<int>(std::min<size_t>(data.size() - offset, 1 << 30)));
       if (rc > 0) {
         offset += static_cast<size_t>(rc);
         continue;

@@ -19,13 +19,13 @@ namespace bankhost {
 
 struct ServerOptions {
   std::string bind = "127.0.0.1";
-  int port = 8470;           // 0: any free port
-  std::string certFile;      // with keyFile: HTTPS
+  int port = 8470;       // 0: any free port
+  std::string certFile;  // with keyFile: HTTPS
   std::string keyFile;
-  bool admin = false;        // POST /v1/admin/fault, answered to loopback peers only
-  bool plainHttp = false;    // allows plain HTTP on an address other than loopback
-  int threads = 8;           // workers calling the engine
-  int queueLimit = 64;       // complete requests waiting for a worker; beyond: 503
+  bool admin = false;      // POST /v1/admin/fault, answered to loopback peers only
+  bool plainHttp = false;  // allows plain HTTP on an address other than loopback
+  int threads = 8;         // workers calling the engine
+  int queueLimit = 64;     // complete requests waiting for a worker; beyond: 503
   int maxConnections = 512;
   int maxPerPeer = 32;
   int headerTimeoutMs = 10000;  // from the connection (or the first byte of a next request) to the end of the header
@@ -38,8 +38,8 @@ struct ServerOptions {
 // What the server holds at one moment (tests wait on these).
 struct ServerStats {
   int connections = 0;
-  int busy = 0;     // requests a worker is answering
-  int queued = 0;   // complete requests waiting for a worker
+  int busy = 0;    // requests a worker is answering
+  int queued = 0;  // complete requests waiting for a worker
 };
 
 class BankServer {

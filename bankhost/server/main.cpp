@@ -1,10 +1,10 @@
 // nelvar-bankd: the sandbox bank host for development, tests, demos and training.
+#include <pthread.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <pthread.h>
 #include <string>
 #include <thread>
 
@@ -68,9 +68,8 @@ std::string Shown(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     auto c = static_cast<unsigned char>(text[i]);
-    bool pair = c >= 0x81 && c <= 0xFE && i + 1 < text.size() &&
-                static_cast<unsigned char>(text[i + 1]) >= 0x40 && static_cast<unsigned char>(text[i + 1]) != 0x7F &&
-                static_cast<unsigned char>(text[i + 1]) != 0xFF;
+    bool pair = c >= 0x81 && c <= 0xFE && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x40 &&
+                static_cast<unsigned char>(text[i + 1]) != 0x7F && static_cast<unsigned char>(text[i + 1]) != 0xFF;
     if (pair) {
       out.append(text, i, 2);
       ++i;
@@ -116,7 +115,8 @@ int Journal(int argc, char** argv) {
   try {
     for (const auto& entry : bankhost::Engine::ReadJournal(db, limit)) {
       std::cout << "#" << entry.id << " " << entry.time << " " << Shown(entry.code) << " user=" << Shown(entry.user)
-                << (entry.ok ? " ok" : " error") << "\n--- request\n" << Shown(entry.request) << "\n--- answer\n"
+                << (entry.ok ? " ok" : " error") << "\n--- request\n"
+                << Shown(entry.request) << "\n--- answer\n"
                 << Shown(entry.answer) << "\n";
     }
   } catch (const std::exception& error) {

@@ -42,15 +42,29 @@ std::string EngineImpl::BookLimit(const std::string& cltnbr, const bankhost::Rec
   if (amount <= 0) Refuse("NTER011", "申请额度无效");
   std::string connum = NextNumber("CONNUM", "EF");
   std::string today = Today();
-  Record contract{{"CONNUM", connum}, {"BUYNAM", FieldOf(business, "BUYNAM")}, {"SELNAM", FieldOf(business, "SELNAM")},
-                  {"IMPNAM", FieldOf(business, "FCTNAM")}, {"BUSDSC", FieldOf(business, "BUSDSC")},
-                  {"CONCCY", ccy}, {"CLBCCY", ccy}, {"CLTAMT", FormatMoney(amount, ccy)},
-                  {"CLBAMT", FormatMoney(amount, ccy)}, {"OTCAMT", FormatMoney(amount, ccy)},
-                  {"STRDAT", today}, {"STADAT", today}, {"ENDDAT", AddYears(today, 1)},
-                  {"PTENOR", FieldOf(business, "PTENOR")}, {"PFDFLG", FieldOf(business, "PFDFLG")},
-                  {"PAYWAY", FieldOf(business, "TENWAY")}, {"OTHWAY", FieldOf(business, "OTHWAY")}, {"EXTCOL", "A"},
-                  {"LONPRT", "80"}, {"RBCHID", NextNumber("RBCHID", "RB")}, {"SELNBR", FieldOf(business, "SELNBR")},
-                  {"FCTTAG", "E"}, {"BUYCRY", FieldOf(business, "BUYCRY")}};
+  Record contract{{"CONNUM", connum},
+                  {"BUYNAM", FieldOf(business, "BUYNAM")},
+                  {"SELNAM", FieldOf(business, "SELNAM")},
+                  {"IMPNAM", FieldOf(business, "FCTNAM")},
+                  {"BUSDSC", FieldOf(business, "BUSDSC")},
+                  {"CONCCY", ccy},
+                  {"CLBCCY", ccy},
+                  {"CLTAMT", FormatMoney(amount, ccy)},
+                  {"CLBAMT", FormatMoney(amount, ccy)},
+                  {"OTCAMT", FormatMoney(amount, ccy)},
+                  {"STRDAT", today},
+                  {"STADAT", today},
+                  {"ENDDAT", AddYears(today, 1)},
+                  {"PTENOR", FieldOf(business, "PTENOR")},
+                  {"PFDFLG", FieldOf(business, "PFDFLG")},
+                  {"PAYWAY", FieldOf(business, "TENWAY")},
+                  {"OTHWAY", FieldOf(business, "OTHWAY")},
+                  {"EXTCOL", "A"},
+                  {"LONPRT", "80"},
+                  {"RBCHID", NextNumber("RBCHID", "RB")},
+                  {"SELNBR", FieldOf(business, "SELNBR")},
+                  {"FCTTAG", "E"},
+                  {"BUYCRY", FieldOf(business, "BUYCRY")}};
   Stmt stmt = db_.Prepare("INSERT INTO contracts VALUES(?1, ?2, 'E', ?3, ?4)");
   stmt.Bind(1, connum).Bind(2, cltnbr).Bind(3, FieldOf(business, "SELNBR")).Bind(4, RecordSet::LineOf(contract)).Run();
   Record notice = contract;
@@ -73,8 +87,12 @@ void EngineImpl::BookChange(const std::string& cltnbr, const bankhost::Record& b
   c["CLTAMT"] = FormatMoney(wanted, ccy);
   if (FieldOf(c, "CLBAMT") != "-1") c["CLBAMT"] = c["CLTAMT"];
   c["OTCAMT"] = FormatMoney(InRange(SubtractMoney(wanted, used), connum), ccy);
-  for (const auto& [from, to] : {std::pair{"BEGDAT", "STRDAT"}, {"FINDAT", "ENDDAT"}, {"TENNOR", "PTENOR"},
-                                 {"PAYFAG", "PFDFLG"}, {"TENWAY", "PAYWAY"}, {"OTHPAY", "OTHWAY"}}) {
+  for (const auto& [from, to] : {std::pair{"BEGDAT", "STRDAT"},
+                                 {"FINDAT", "ENDDAT"},
+                                 {"TENNOR", "PTENOR"},
+                                 {"PAYFAG", "PFDFLG"},
+                                 {"TENWAY", "PAYWAY"},
+                                 {"OTHPAY", "OTHWAY"}}) {
     if (!FieldOf(business, from).empty()) c[to] = FieldOf(business, from);
   }
   c["STADAT"] = FieldOf(c, "STRDAT");
@@ -108,12 +126,22 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
       Money amount = Amount(row, "IVCAMT");
       total = InRange(AddMoney(total, amount), ivcnbr);
       Money ratio = ParseMoney(FieldOf(*contract, "LONPRT")).value_or(0);
-      Record rec{{"CONNUM", connum}, {"TRXNBR", batch}, {"BUYNAM", FieldOf(*contract, "BUYNAM")},
-                 {"SELNAM", FieldOf(*contract, "SELNAM")}, {"IVCNBR", ivcnbr}, {"IVCCCY", ccy},
-                 {"IVCAMT", FormatMoney(amount, ccy)}, {"LEDAMT", FormatMoney(amount, ccy)},
-                 {"CRDAMT", FormatMoney(InRange(PercentOf(amount, ratio), ivcnbr), ccy)}, {"LONPRT", FieldOf(*contract, "LONPRT")},
-                 {"IVCDAT", FieldOf(row, "IVCDAT")}, {"BASDAT", FieldOf(row, "BASDAT")}, {"OTHDAT", FieldOf(row, "OTHDAT")},
-                 {"DUEDAT", FieldOf(row, "DUEDAT")}, {"PAYFAG", FieldOf(row, "PAYFAG")}, {"PTENOR", FieldOf(row, "PTENOR")},
+      Record rec{{"CONNUM", connum},
+                 {"TRXNBR", batch},
+                 {"BUYNAM", FieldOf(*contract, "BUYNAM")},
+                 {"SELNAM", FieldOf(*contract, "SELNAM")},
+                 {"IVCNBR", ivcnbr},
+                 {"IVCCCY", ccy},
+                 {"IVCAMT", FormatMoney(amount, ccy)},
+                 {"LEDAMT", FormatMoney(amount, ccy)},
+                 {"CRDAMT", FormatMoney(InRange(PercentOf(amount, ratio), ivcnbr), ccy)},
+                 {"LONPRT", FieldOf(*contract, "LONPRT")},
+                 {"IVCDAT", FieldOf(row, "IVCDAT")},
+                 {"BASDAT", FieldOf(row, "BASDAT")},
+                 {"OTHDAT", FieldOf(row, "OTHDAT")},
+                 {"DUEDAT", FieldOf(row, "DUEDAT")},
+                 {"PAYFAG", FieldOf(row, "PAYFAG")},
+                 {"PTENOR", FieldOf(row, "PTENOR")},
                  {"TRADAT", today}};
       InsertDetail("IVCE", cltnbr, Fctval(*contract), rec, "TRADAT", "BUYNAM");
       continue;
@@ -121,9 +149,14 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
     if (!invoice) Refuse("NTER010", "发票不存在:", ivcnbr);
     Record& inv = invoice->rec;
     Money balance = Amount(inv, "LEDAMT");
-    Record detail{{"CONNUM", connum}, {"TRXNBR", batch}, {"BUYNAM", FieldOf(inv, "BUYNAM")},
-                  {"SELNAM", FieldOf(inv, "SELNAM")}, {"IVCNBR", ivcnbr}, {"IVCCCY", FieldOf(inv, "IVCCCY")},
-                  {"IVCDAT", FieldOf(inv, "IVCDAT")}, {"DUEDAT", FieldOf(inv, "DUEDAT")}};
+    Record detail{{"CONNUM", connum},
+                  {"TRXNBR", batch},
+                  {"BUYNAM", FieldOf(inv, "BUYNAM")},
+                  {"SELNAM", FieldOf(inv, "SELNAM")},
+                  {"IVCNBR", ivcnbr},
+                  {"IVCCCY", FieldOf(inv, "IVCCCY")},
+                  {"IVCDAT", FieldOf(inv, "IVCDAT")},
+                  {"DUEDAT", FieldOf(inv, "DUEDAT")}};
     if (enttyp == "2") {
       Money loan = Amount(row, "IVCLON");
       Money financeable = Amount(inv, "CRDAMT");
@@ -150,11 +183,16 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
         detail["OUPDAT"] = today;
         InsertDetail("DSTE", cltnbr, Fctval(*contract), detail, "OUPDAT", "BUYNAM");
         // The bank tells the customer of every credit note it booked (E03).
-        Record notice{{"CONNUM", connum}, {"BUYNAM", FieldOf(*contract, "BUYNAM")},
-                      {"SELNAM", FieldOf(*contract, "SELNAM")}, {"IMPNAM", FieldOf(*contract, "IMPNAM")},
-                      {"CLBCCY", FieldOf(*contract, "CLBCCY")}, {"CLBAMT", FieldOf(*contract, "CLBAMT")},
-                      {"ENDDAT", FieldOf(*contract, "ENDDAT")}, {"IVCNBR", ivcnbr},
-                      {"OUPAMT", FormatMoney(amount, ccy)}, {"IVCCCY", FieldOf(inv, "IVCCCY")}};
+        Record notice{{"CONNUM", connum},
+                      {"BUYNAM", FieldOf(*contract, "BUYNAM")},
+                      {"SELNAM", FieldOf(*contract, "SELNAM")},
+                      {"IMPNAM", FieldOf(*contract, "IMPNAM")},
+                      {"CLBCCY", FieldOf(*contract, "CLBCCY")},
+                      {"CLBAMT", FieldOf(*contract, "CLBAMT")},
+                      {"ENDDAT", FieldOf(*contract, "ENDDAT")},
+                      {"IVCNBR", ivcnbr},
+                      {"OUPAMT", FormatMoney(amount, ccy)},
+                      {"IVCCCY", FieldOf(inv, "IVCCCY")}};
         Notify(cltnbr, "NTDSTNFG", notice, {});
       } else if (enttyp == "22") {
         detail["PAYAMT"] = FormatMoney(amount, ccy);
@@ -166,9 +204,14 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
         detail["TRADAT"] = today;
         detail["EXTCOL"] = Gbk("对外付汇");
         InsertDetail("PAY", cltnbr, Fctval(*contract), detail, "TRADAT", "SELNAM");
-        noticeLines.push_back({{"CONNUM", connum}, {"IVCNBR", ivcnbr}, {"IVCCCY", FieldOf(inv, "IVCCCY")},
-                               {"IVCAMT", FieldOf(inv, "IVCAMT")}, {"PAYAMT", FormatMoney(amount, ccy)},
-                               {"LEDAMT", inv["LEDAMT"]}, {"CONNBR", connum}, {"COMMET", ""}});
+        noticeLines.push_back({{"CONNUM", connum},
+                               {"IVCNBR", ivcnbr},
+                               {"IVCCCY", FieldOf(inv, "IVCCCY")},
+                               {"IVCAMT", FieldOf(inv, "IVCAMT")},
+                               {"PAYAMT", FormatMoney(amount, ccy)},
+                               {"LEDAMT", inv["LEDAMT"]},
+                               {"CONNBR", connum},
+                               {"COMMET", ""}});
       }
     }
     UpdateDetail(*invoice);

@@ -172,19 +172,16 @@ std::string AddYears(const std::string& date, int years) {
   return next.substr(4) == "0229" ? next.substr(0, 4) + "0228" : next;
 }
 
-std::unique_ptr<Engine> Engine::Open(const EngineOptions& options) {
-  return std::make_unique<EngineImpl>(options);
-}
+std::unique_ptr<Engine> Engine::Open(const EngineOptions& options) { return std::make_unique<EngineImpl>(options); }
 
 std::vector<JournalEntry> Engine::ReadJournal(const std::string& dbPath, int limit) {
   Db db(dbPath, true);
-  Stmt stmt = db.Prepare(
-      "SELECT id, at, code, usrnam, ok, request, answer FROM journal ORDER BY id DESC LIMIT ?1");
+  Stmt stmt = db.Prepare("SELECT id, at, code, usrnam, ok, request, answer FROM journal ORDER BY id DESC LIMIT ?1");
   stmt.Bind(1, limit);
   std::vector<JournalEntry> entries;
   while (stmt.Step()) {
-    entries.push_back({stmt.Int(0), stmt.Text(1), stmt.Text(2), stmt.Text(3), stmt.Int(4) != 0, stmt.Text(5),
-                       stmt.Text(6)});
+    entries.push_back(
+        {stmt.Int(0), stmt.Text(1), stmt.Text(2), stmt.Text(3), stmt.Int(4) != 0, stmt.Text(5), stmt.Text(6)});
   }
   return {entries.rbegin(), entries.rend()};
 }
@@ -201,8 +198,7 @@ constexpr const char* kLaterIndexes =
     "CREATE INDEX IF NOT EXISTS details_limit ON details(connum);";
 }  // namespace
 
-EngineImpl::EngineImpl(const EngineOptions& options)
-    : options_(options), db_(PrepareStoreFile(options.dbPath)) {
+EngineImpl::EngineImpl(const EngineOptions& options) : options_(options), db_(PrepareStoreFile(options.dbPath)) {
   if (options_.pageSize < 1) options_.pageSize = 1;
   if (options_.kdfIterations < 1) options_.kdfIterations = 1;
   if (options_.loginFreeFailures < 1) options_.loginFreeFailures = 1;
@@ -263,8 +259,7 @@ void EngineImpl::CreateSchema() {
   )SQL");
 }
 
-void EngineImpl::CreateUser(const std::string& name, const std::string& cltnbr, const std::string& info,
-                            int lifetime) {
+void EngineImpl::CreateUser(const std::string& name, const std::string& cltnbr, const std::string& info, int lifetime) {
   std::string salt = RandomHex(16);
   Stmt stmt = db_.Prepare("INSERT INTO users VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   stmt.Bind(1, name).Bind(2, cltnbr).Bind(3, salt);
@@ -364,7 +359,12 @@ Result EngineImpl::Login(std::string_view user, std::string_view password, std::
     Stmt stmt = db_.Prepare("SELECT cltnbr, salt, hash, iter, lifetime, info FROM users WHERE usrnam = ?1");
     stmt.Bind(1, name);
     if (stmt.Step()) {
-      account = {true, stmt.Text(0), stmt.Text(1), stmt.Text(2), stmt.Text(5), static_cast<int>(stmt.Int(3)),
+      account = {true,
+                 stmt.Text(0),
+                 stmt.Text(1),
+                 stmt.Text(2),
+                 stmt.Text(5),
+                 static_cast<int>(stmt.Int(3)),
                  static_cast<int>(stmt.Int(4))};
     }
   }
@@ -391,8 +391,11 @@ Result EngineImpl::Login(std::string_view user, std::string_view password, std::
     while (perms.Step()) {
       bool opr = perms.Int(2) != 0;
       bool aut = perms.Int(3) != 0;
-      Record base{{"BUSCOD", "N33010"}, {"BUSMOD", perms.Text(0)}, {"MODALS", perms.Text(1)},
-                  {"BUSOPR", opr ? "Y" : "N"}, {"BUSAUT", aut ? "Y" : "N"}};
+      Record base{{"BUSCOD", "N33010"},
+                  {"BUSMOD", perms.Text(0)},
+                  {"MODALS", perms.Text(1)},
+                  {"BUSOPR", opr ? "Y" : "N"},
+                  {"BUSAUT", aut ? "Y" : "N"}};
       if (opr) {
         base["OPRSTP"] = "BUSOPR";
         answer.Add("VPAUTY", base);
@@ -548,13 +551,13 @@ void EngineImpl::PruneJournal() {
 
 std::vector<JournalEntry> EngineImpl::Journal(std::int64_t afterId, int limit) {
   std::lock_guard lock(mutex_);
-  Stmt stmt = db_.Prepare(
-      "SELECT id, at, code, usrnam, ok, request, answer FROM journal WHERE id > ?1 ORDER BY id LIMIT ?2");
+  Stmt stmt =
+      db_.Prepare("SELECT id, at, code, usrnam, ok, request, answer FROM journal WHERE id > ?1 ORDER BY id LIMIT ?2");
   stmt.Bind(1, afterId).Bind(2, limit);
   std::vector<JournalEntry> entries;
   while (stmt.Step()) {
-    entries.push_back({stmt.Int(0), stmt.Text(1), stmt.Text(2), stmt.Text(3), stmt.Int(4) != 0, stmt.Text(5),
-                       stmt.Text(6)});
+    entries.push_back(
+        {stmt.Int(0), stmt.Text(1), stmt.Text(2), stmt.Text(3), stmt.Int(4) != 0, stmt.Text(5), stmt.Text(6)});
   }
   return entries;
 }

@@ -19,8 +19,7 @@ namespace bankhost {
 // A refusal of the bank: becomes the error text "CODE text".
 class BankError : public std::runtime_error {
  public:
-  BankError(std::string code, std::string text)
-      : std::runtime_error(code + " " + text), code_(std::move(code)) {}
+  BankError(std::string code, std::string text) : std::runtime_error(code + " " + text), code_(std::move(code)) {}
   const std::string& Code() const { return code_; }
 
  private:
@@ -66,7 +65,7 @@ struct TxDef {
   const char* input;   // input section
   const char* output;  // answer section
   Handler handler;
-  bool writes;         // runs inside one store transaction
+  bool writes;  // runs inside one store transaction
 };
 
 class EngineImpl : public Engine {
@@ -112,7 +111,8 @@ class EngineImpl : public Engine {
   std::optional<Fault> TakeFault(const std::string& code);
   Result Faulted(const Fault& fault, const std::string& session, const std::string& code, std::string_view request);
   // One journal row; texts are kept up to journalTextLimit bytes.
-  void Journalise(const std::string& code, const std::string& user, bool ok, std::string_view request, std::string_view answer);
+  void Journalise(const std::string& code, const std::string& user, bool ok, std::string_view request,
+                  std::string_view answer);
   void CreateSchema();
   void CreateUser(const std::string& name, const std::string& cltnbr, const std::string& info, int lifetime);
   std::string NextNumber(const std::string& counter, const std::string& prefix);
@@ -133,22 +133,22 @@ class EngineImpl : public Engine {
   void Continue(Tx& tx, bool continued, bool more, const std::string& next);
 
   // queries.cpp
-  void QryLimits(Tx& tx);        // NTQRYFCT
-  void QryContracts(Tx& tx);     // NTCONLT1, NTCONLT2
-  void QryInvoiceList(Tx& tx);   // NTIVCLST
-  void QryControl(Tx& tx);       // NTFCTCTL
-  void QryPending(Tx& tx);       // NTWAUFQY, NTWCLFQY, NTFCTQRY
-  void QryDetails(Tx& tx);       // the nine detail queries
-  void QryAccounts(Tx& tx);      // NTCUSACC
-  void QryDepartments(Tx& tx);   // NTDPTNBR
-  void QryBusiness(Tx& tx);      // NTFCTINF
-  void QryHistory(Tx& tx);       // NTQBSHST
-  void QryNotice(Tx& tx);        // the fourteen notice codes
-  void QryNoticeList(Tx& tx);    // NTNTCLST
+  void QryLimits(Tx& tx);       // NTQRYFCT
+  void QryContracts(Tx& tx);    // NTCONLT1, NTCONLT2
+  void QryInvoiceList(Tx& tx);  // NTIVCLST
+  void QryControl(Tx& tx);      // NTFCTCTL
+  void QryPending(Tx& tx);      // NTWAUFQY, NTWCLFQY, NTFCTQRY
+  void QryDetails(Tx& tx);      // the nine detail queries
+  void QryAccounts(Tx& tx);     // NTCUSACC
+  void QryDepartments(Tx& tx);  // NTDPTNBR
+  void QryBusiness(Tx& tx);     // NTFCTINF
+  void QryHistory(Tx& tx);      // NTQBSHST
+  void QryNotice(Tx& tx);       // the fourteen notice codes
+  void QryNoticeList(Tx& tx);   // NTNTCLST
 
   // workflow.cpp
-  void Submit(Tx& tx);           // every application code
-  void Decide(Tx& tx);           // NTFCTGRT
+  void Submit(Tx& tx);  // every application code
+  void Decide(Tx& tx);  // NTFCTGRT
   Record DecideOne(const Caller& caller, const Record& request);
   void Execute(const std::string& reqnbr, const Caller& approver, const std::string& opinion, Record& result);
   void AddFlow(const std::string& reqnbr, Record step);

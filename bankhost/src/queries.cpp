@@ -218,8 +218,8 @@ void EngineImpl::QryInvoiceList(Tx& tx) {
 void EngineImpl::QryControl(Tx& tx) {
   std::string busmod = FieldOf(tx.input, "BUSMOD");
   if (busmod == "******") busmod.clear();
-  Stmt stmt = db_.Prepare(
-      "SELECT rec, fctval FROM fctacc WHERE cltnbr = ?1 AND (?2 = '' OR busmod = ?2) ORDER BY rowid");
+  Stmt stmt =
+      db_.Prepare("SELECT rec, fctval FROM fctacc WHERE cltnbr = ?1 AND (?2 = '' OR busmod = ?2) ORDER BY rowid");
   stmt.Bind(1, tx.caller.cltnbr).Bind(2, busmod);
   Records all;
   std::vector<std::string> seen;
@@ -389,12 +389,12 @@ void EngineImpl::QryNotice(Tx& tx) {
 
 void EngineImpl::QryNoticeList(Tx& tx) {
   static const std::map<std::string, std::pair<const char*, const char*>> types = {
-      {"NTOFTNFG", {"E01", "出口保理额度核准通知"}}, {"NTOCGNFG", {"E02", "出口保理额度变更通知"}},
-      {"NTDSTNFG", {"E03", "出口保理报价调整通知"}}, {"NTAGUNFG", {"E04", "出口保理争议通知"}},
-      {"NTATFNFG", {"E05", "出口保理反转让通知"}},   {"NTIFTNFG", {"I01", "进口保理额度核准通知"}},
-      {"NTICGNFG", {"I02", "进口保理额度变更通知"}}, {"NTRCVIVC", {"I03", "进口保理发票转入通知"}},
-      {"NTDLTNFG", {"I04", "进口保理贷项清单通知"}}, {"NTPAYNFG", {"I05", "进口保理直接付款通知"}},
-      {"NTRCANFG", {"I06", "进口保理争议通知"}},     {"NTRARNFG", {"I07", "进口保理争议答复通知"}},
+      {"NTOFTNFG", {"E01", "出口保理额度核准通知"}},     {"NTOCGNFG", {"E02", "出口保理额度变更通知"}},
+      {"NTDSTNFG", {"E03", "出口保理报价调整通知"}},     {"NTAGUNFG", {"E04", "出口保理争议通知"}},
+      {"NTATFNFG", {"E05", "出口保理反转让通知"}},       {"NTIFTNFG", {"I01", "进口保理额度核准通知"}},
+      {"NTICGNFG", {"I02", "进口保理额度变更通知"}},     {"NTRCVIVC", {"I03", "进口保理发票转入通知"}},
+      {"NTDLTNFG", {"I04", "进口保理贷项清单通知"}},     {"NTPAYNFG", {"I05", "进口保理直接付款通知"}},
+      {"NTRCANFG", {"I06", "进口保理争议通知"}},         {"NTRARNFG", {"I07", "进口保理争议答复通知"}},
       {"NTPDTNFG", {"I08", "进口保理应收账款付款通知"}}, {"NTODTNFG", {"I09", "进口保理逾期催收通知"}}};
   // Newest first by when the bank wrote them: the seed's numbers and the booked ones differ in form.
   Stmt stmt = db_.Prepare("SELECT trxnbr, code, rec FROM notices WHERE cltnbr = ?1 ORDER BY rowid DESC");
@@ -404,8 +404,12 @@ void EngineImpl::QryNoticeList(Tx& tx) {
     auto type = types.find(stmt.Text(1));
     if (type == types.end()) continue;
     Record rec = RecordSet::ParseLine(stmt.Text(2));
-    all.push_back({{"TRXNBR", stmt.Text(0)}, {"INTTY1", type->second.first}, {"NTCDAT", FieldOf(rec, "NTCDAT")},
-                   {"NTCNAM", Gbk(type->second.second)}, {"CONNUM", FieldOf(rec, "CONNUM")}, {"BUSCOD", "N33010"}});
+    all.push_back({{"TRXNBR", stmt.Text(0)},
+                   {"INTTY1", type->second.first},
+                   {"NTCDAT", FieldOf(rec, "NTCDAT")},
+                   {"NTCNAM", Gbk(type->second.second)},
+                   {"CONNUM", FieldOf(rec, "CONNUM")},
+                   {"BUSCOD", "N33010"}});
   }
   Page(tx, all, "NTNTCLSTZ");
 }

@@ -21,12 +21,9 @@ struct Kind {
 
 const Kind& KindOf(const std::string& code) {
   static const std::map<std::string, Kind> kinds = {
-      {"NTFCTAPP", {"313", "E", nullptr, nullptr}},
-      {"NTCHGFCT", {"318", "E", "NTBFRFCTX", nullptr}},
-      {"NTIVCTRS", {"1", "E", "NTIVCDTAX", "IVCAMT"}},
-      {"NTFNTAPP", {"2", "E", "NTFNCIVCX", "IVCLON"}},
-      {"NTDBTNFG", {"18", "E", "NTDBTNFGX", "DOCAMT"}},
-      {"NTINDPAY", {"22", "E", "NTINDPAYX", "ORIAMT"}},
+      {"NTFCTAPP", {"313", "E", nullptr, nullptr}},     {"NTCHGFCT", {"318", "E", "NTBFRFCTX", nullptr}},
+      {"NTIVCTRS", {"1", "E", "NTIVCDTAX", "IVCAMT"}},  {"NTFNTAPP", {"2", "E", "NTFNCIVCX", "IVCLON"}},
+      {"NTDBTNFG", {"18", "E", "NTDBTNFGX", "DOCAMT"}}, {"NTINDPAY", {"22", "E", "NTINDPAYX", "ORIAMT"}},
       {"NTFCTPAY", {"32", "I", "NTFCTPAYX", "PAYAMT"}}};
   return kinds.at(code);
 }
@@ -182,7 +179,8 @@ void EngineImpl::Submit(Tx& tx) {
   Record header = Plain(tx.input);
   Require(header, {"BUSMOD", "YURREF"});
   if (FieldOf(header, "YURREF").size() > 30) Refuse("NTER003", "字段过长:", "YURREF");
-  if (!HasRole(tx.caller, FieldOf(header, "BUSMOD"), false)) Refuse("NTER005", "无经办权限:", FieldOf(header, "BUSMOD"));
+  if (!HasRole(tx.caller, FieldOf(header, "BUSMOD"), false))
+    Refuse("NTER005", "无经办权限:", FieldOf(header, "BUSMOD"));
 
   Records rows;
   if (kind.rows != nullptr) {
@@ -205,7 +203,8 @@ void EngineImpl::Submit(Tx& tx) {
   } else {
     Require(header, {"CONNUM"});
     std::optional<bankhost::Record> contract = Contract(tx.caller.cltnbr, FieldOf(header, "CONNUM"));
-    if (!contract || FieldOf(*contract, "FCTTAG") != kind.side) Refuse("NTER010", "保理业务编号不存在:", FieldOf(header, "CONNUM"));
+    if (!contract || FieldOf(*contract, "FCTTAG") != kind.side)
+      Refuse("NTER010", "保理业务编号不存在:", FieldOf(header, "CONNUM"));
     header["OPPNAM"] = FieldOf(*contract, kind.side == std::string("E") ? "BUYNAM" : "SELNAM");
     header["IMPNAM"] = FieldOf(*contract, "IMPNAM");
     header["BUSDSC"] = FieldOf(*contract, "BUSDSC");
@@ -252,11 +251,19 @@ void EngineImpl::Submit(Tx& tx) {
     Stmt insert = db_.Prepare("INSERT INTO busrows VALUES(?1, ?2, ?3)");
     insert.Bind(1, reqnbr).Bind(2, ++seq).Bind(3, RecordSet::LineOf(row)).Run();
   }
-  AddFlow(reqnbr, {{"LGNNAM", tx.caller.user}, {"USRNAM", UserAlias(tx.caller.user)}, {"USRREL", "S"},
-                   {"OPRCHN", "NET"}, {"OPRALS", Gbk("经办")}, {"GRTDSP", ""}, {"OPRNAR", Gbk("提交申请")},
+  AddFlow(reqnbr, {{"LGNNAM", tx.caller.user},
+                   {"USRNAM", UserAlias(tx.caller.user)},
+                   {"USRREL", "S"},
+                   {"OPRCHN", "NET"},
+                   {"OPRALS", Gbk("经办")},
+                   {"GRTDSP", ""},
+                   {"OPRNAR", Gbk("提交申请")},
                    {"REQSTA", "AUT"}});
-  tx.answer.Add("NTRTNFCTZ", Record{{"REQNBR", reqnbr}, {"REQSTS", "AUT"}, {"RTNFLG", ""},
-                                    {"YURREF", FieldOf(header, "YURREF")}, {"ERRTXT", ""}});
+  tx.answer.Add("NTRTNFCTZ", Record{{"REQNBR", reqnbr},
+                                    {"REQSTS", "AUT"},
+                                    {"RTNFLG", ""},
+                                    {"YURREF", FieldOf(header, "YURREF")},
+                                    {"ERRTXT", ""}});
 }
 
 void EngineImpl::Decide(Tx& tx) {
@@ -281,8 +288,11 @@ Record EngineImpl::DecideOne(const Caller& caller, const Record& request) {
     bool cancel = flag == "C";
     if (!HasRole(caller, busmod, !cancel)) Refuse("NTER005", cancel ? "无经办权限:" : "无审批权限:", busmod);
     if (!cancel && stmt.Text(1) == caller.user) Refuse("NTER007", "不能审批本人经办的业务:", reqnbr);
-    Record step{{"LGNNAM", caller.user}, {"USRNAM", UserAlias(caller.user)}, {"USRREL", "S"},
-                {"OPRCHN", "NET"}, {"GRTDSP", FieldOf(request, "GRTDSP")}};
+    Record step{{"LGNNAM", caller.user},
+                {"USRNAM", UserAlias(caller.user)},
+                {"USRREL", "S"},
+                {"OPRCHN", "NET"},
+                {"GRTDSP", FieldOf(request, "GRTDSP")}};
     if (cancel) {
       step["OPRALS"] = Gbk("撤销");
       step["OPRNAR"] = Gbk("经办人撤销");
@@ -314,8 +324,14 @@ Record EngineImpl::DecideOne(const Caller& caller, const Record& request) {
 
 // The bank's own processing of approved business: it accepts (NTE), checks and books it.
 void EngineImpl::Execute(const std::string& reqnbr, const Caller&, const std::string&, Record& result) {
-  AddFlow(reqnbr, {{"LGNNAM", "BANK"}, {"USRNAM", "BANK"}, {"USRREL", "B"}, {"OPRCHN", "SYS"},
-                   {"OPRALS", Gbk("银行受理")}, {"OPRNAR", Gbk("银行受理")}, {"GRTDSP", ""}, {"REQSTA", "NTE"}});
+  AddFlow(reqnbr, {{"LGNNAM", "BANK"},
+                   {"USRNAM", "BANK"},
+                   {"USRREL", "B"},
+                   {"OPRCHN", "SYS"},
+                   {"OPRALS", Gbk("银行受理")},
+                   {"OPRNAR", Gbk("银行受理")},
+                   {"GRTDSP", ""},
+                   {"REQSTA", "NTE"}});
   SetState(reqnbr, "NTE", "");
   Stmt read = db_.Prepare("SELECT rec, cltnbr FROM business WHERE reqnbr = ?1");
   read.Bind(1, reqnbr).Step();
@@ -338,9 +354,14 @@ void EngineImpl::Execute(const std::string& reqnbr, const Caller&, const std::st
     rtnflg = "F";
     error = refusal.what();
   }
-  AddFlow(reqnbr, {{"LGNNAM", "AUTO"}, {"USRNAM", "AUTO"}, {"USRREL", "B"}, {"OPRCHN", "SYS"},
-                   {"OPRALS", Gbk("银行处理")}, {"OPRNAR", rtnflg == "S" ? Gbk("执行成功") : error},
-                   {"GRTDSP", ""}, {"REQSTA", "FIN"}});
+  AddFlow(reqnbr, {{"LGNNAM", "AUTO"},
+                   {"USRNAM", "AUTO"},
+                   {"USRREL", "B"},
+                   {"OPRCHN", "SYS"},
+                   {"OPRALS", Gbk("银行处理")},
+                   {"OPRNAR", rtnflg == "S" ? Gbk("执行成功") : error},
+                   {"GRTDSP", ""},
+                   {"REQSTA", "FIN"}});
   SetState(reqnbr, "FIN", rtnflg);
   result["REQSTS"] = "FIN";
   result["RTNFLG"] = rtnflg;

@@ -34,7 +34,8 @@ void Exec(const std::string& file, const std::string& sql, const std::vector<std
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) abort();
   for (size_t i = 0; i < texts.size(); ++i) {
-    sqlite3_bind_text(stmt, static_cast<int>(i) + 1, texts[i].data(), static_cast<int>(texts[i].size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, static_cast<int>(i) + 1, texts[i].data(), static_cast<int>(texts[i].size()),
+                      SQLITE_TRANSIENT);
   }
   if (sqlite3_step(stmt) != SQLITE_DONE) abort();
   sqlite3_finalize(stmt);
@@ -42,7 +43,8 @@ void Exec(const std::string& file, const std::string& sql, const std::vector<std
 }
 
 std::string MakeCatalogue() {
-  std::string root = (std::filesystem::temp_directory_path() / ("kx-fuzz-catalogue-" + std::to_string(getpid()))).string();
+  std::string root =
+      (std::filesystem::temp_directory_path() / ("kx-fuzz-catalogue-" + std::to_string(getpid()))).string();
   std::string data = root + "/ZVK/Nelvar/SysData/";
   std::filesystem::create_directories(data);
   Exec(data + "resource.db", "create table languagenames(name text, charset integer)");
@@ -63,9 +65,14 @@ std::string MakeCatalogue() {
   };
   for (const auto& row : rows) Exec(cli, "insert into msgstrings values(?, " + row[1] + ", ?)", {row[0], row[2]});
   Exec(data + "resource.svr", "create table msgstrings_server(msgid text, charset integer, content text)");
-  Exec(data + "resource.svr", "insert into msgstrings_server values('FSSC019', 936, ?)", {Encode("会话%1已超时", "GBK")});
-  Exec(data + "resource.vcl", "create table vclstrings(appname text, formid text, control text, property text, charset integer, content text)");
-  Exec(data + "resource.fld", "create table transformparas(itfcid text, filnam text, maxlen integer, minlen integer, defval text, fixval text, trstyp text, para1 text, para2 text, para3 text, para4 text, para5 text)");
+  Exec(data + "resource.svr", "insert into msgstrings_server values('FSSC019', 936, ?)",
+       {Encode("会话%1已超时", "GBK")});
+  Exec(
+      data + "resource.vcl",
+      "create table vclstrings(appname text, formid text, control text, property text, charset integer, content text)");
+  Exec(data + "resource.fld",
+       "create table transformparas(itfcid text, filnam text, maxlen integer, minlen integer, defval text, fixval "
+       "text, trstyp text, para1 text, para2 text, para3 text, para4 text, para5 text)");
   return root;
 }
 

@@ -1,7 +1,7 @@
 #include "bankfixture.h"
 
-#include <atomic>
 #include <unistd.h>
+#include <atomic>
 
 namespace bankhost::test {
 

@@ -37,10 +37,10 @@ TEST_F(Engine_, LoginAnswersSessionPermissionsCorporationAndCodeTables) {
   EXPECT_EQ(FieldOf(answer.Section("PROPCORPS").at(0), "USRREL_B"), Gbk("银行用户"));
   // The whole host parameter table survives the trip as one TIni text.
   const std::string& tini = FieldOf(answer.Section("NEWHOSTPARAM").at(0), "TABTXT");
-  for (const char* table : {"[NCSTATUS]", "[NCREQSTA]", "[NCRTNFLG]", "[NCENTTP1]", "[NCENTTP2]", "[NCTENWAY]",
-                            "[NCPDFFLG]", "[NCLONFLG]", "[NCBLTTYP]", "[NCBFTTYP]", "[NCDIYTMS]", "[NCCONFLG]",
-                            "[NCDICONT]", "[SYCNRCOD]", "[NCAGURSN]", "[NCLMTSTS]", "[NCGNCFLG]", "[NCBBKNBR]",
-                            "[SYBRNNBR]", "[NCFCTTAG]", "[NCENTTYP]", "[SYCCYNBR]", "[NCOPRCHN]"}) {
+  for (const char* table :
+       {"[NCSTATUS]", "[NCREQSTA]", "[NCRTNFLG]", "[NCENTTP1]", "[NCENTTP2]", "[NCTENWAY]", "[NCPDFFLG]", "[NCLONFLG]",
+        "[NCBLTTYP]", "[NCBFTTYP]", "[NCDIYTMS]", "[NCCONFLG]", "[NCDICONT]", "[SYCNRCOD]", "[NCAGURSN]", "[NCLMTSTS]",
+        "[NCGNCFLG]", "[NCBBKNBR]", "[SYBRNNBR]", "[NCFCTTAG]", "[NCENTTYP]", "[SYCCYNBR]", "[NCOPRCHN]"}) {
     EXPECT_NE(tini.find(std::string(table) + "\r\n"), std::string::npos) << table;
   }
   EXPECT_NE(tini.find("AUT=" + Gbk("等待审批") + "\r\n"), std::string::npos);
@@ -119,8 +119,11 @@ TEST_F(Engine_, DetailQueriesHonourTheirFilters) {
       {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}, {"BUYNAM", "SAKURA"}}, 3},
       {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}, {"BUYNAM", "NOBODY"}}, 0},
       // Transferred every four days from three days ago: three of each limit within twelve days.
-      {"NTIVCINF", "NTFTSQRYX", "NTIVCIFSZ", {{"SELNBR", "E0755001"}, {"STADAT", AddDays(today, -12)},
-                                                {"ENDDAT", today}}, 9},
+      {"NTIVCINF",
+       "NTFTSQRYX",
+       "NTIVCIFSZ",
+       {{"SELNBR", "E0755001"}, {"STADAT", AddDays(today, -12)}, {"ENDDAT", today}},
+       9},
       {"NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", {{"SELNBR", "E0755001"}}, 3},
       {"NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", {{"SELNBR", "E0755001"}, {"STADAT", AddDays(today, -15)}}, 1},
       {"NTOUPDST", "NTFTSQRYX", "NTOUPDSTZ", {{"SELNBR", "E0755001"}}, 2},
@@ -144,11 +147,11 @@ TEST_F(Engine_, DetailQueriesHonourTheirFilters) {
 
 TEST_F(Engine_, ReceivablesCarryTheFieldsTheWindowShows) {
   std::string session = Login("viewer");
-  Records rows = Ask(session, "NTIVCINF", "NTFTSQRYX", {{"SELNBR", "E0755001"}, {"IVCCCY", "USD"}})
-                     .Section("NTIVCIFSZ");
+  Records rows =
+      Ask(session, "NTIVCINF", "NTFTSQRYX", {{"SELNBR", "E0755001"}, {"IVCCCY", "USD"}}).Section("NTIVCIFSZ");
   ASSERT_FALSE(rows.empty());
-  for (const char* field : {"CONNUM", "TRXNBR", "BUYNAM", "IVCNBR", "IVCCCY", "IVCAMT", "IVCDAT", "TRADAT",
-                            "DUEDAT", "LEDAMT"}) {
+  for (const char* field :
+       {"CONNUM", "TRXNBR", "BUYNAM", "IVCNBR", "IVCCCY", "IVCAMT", "IVCDAT", "TRADAT", "DUEDAT", "LEDAMT"}) {
     EXPECT_FALSE(FieldOf(rows[0], field).empty()) << field;
   }
   EXPECT_EQ(FieldOf(rows[0], "IVCAMT").find(','), std::string::npos);
@@ -156,42 +159,44 @@ TEST_F(Engine_, ReceivablesCarryTheFieldsTheWindowShows) {
 
 TEST_F(Engine_, ListsAccountsDepartmentsAndControlRecords) {
   std::string session = Login("operator");
-  Records accounts = Ask(session, "NTFCTCTL", "NTBUSMODY", {{"BUSCOD", "N33010"}, {"BUSMOD", "******"}})
-                         .Section("NTOPRFCTZ");
+  Records accounts =
+      Ask(session, "NTFCTCTL", "NTBUSMODY", {{"BUSCOD", "N33010"}, {"BUSMOD", "******"}}).Section("NTOPRFCTZ");
   ASSERT_EQ(accounts.size(), 3u);
   EXPECT_EQ(FieldOf(accounts[0], "FCTVAL"), "E0755001");
   EXPECT_EQ(FieldOf(accounts[0], "BBKNBR"), "75");
-  Records ofMode = Ask(session, "NTFCTCTL", "NTBUSMODY", {{"BUSCOD", "N33010"}, {"BUSMOD", "EXP02"}})
-                       .Section("NTOPRFCTZ");
+  Records ofMode =
+      Ask(session, "NTFCTCTL", "NTBUSMODY", {{"BUSCOD", "N33010"}, {"BUSMOD", "EXP02"}}).Section("NTOPRFCTZ");
   ASSERT_EQ(ofMode.size(), 1u);
   EXPECT_EQ(Ask(session, "NTCUSACC", "NTCUSACCX1", {{"CLTNBR", "E0755001"}, {"BBKNBR", "75"}, {"ACCTYP", "F"}})
-                .Section("NTCUSACCZ1").size(), 3u);
+                .Section("NTCUSACCZ1")
+                .size(),
+            3u);
   EXPECT_EQ(Ask(session, "NTDPTNBR", "NTMNUDSPX", {{"TABNAM", "SYBBKNBR"}}).Section("NTMNUDSPZ").size(), 3u);
-  Records outlets = Ask(session, "NTDPTNBR", "NTMNUDSPX", {{"TABNAM", "SYDPTNBR"}, {"BBKNBR", "75"}})
-                        .Section("NTMNUDSPZ");
+  Records outlets =
+      Ask(session, "NTDPTNBR", "NTMNUDSPX", {{"TABNAM", "SYDPTNBR"}, {"BBKNBR", "75"}}).Section("NTMNUDSPZ");
   ASSERT_EQ(outlets.size(), 2u);
   EXPECT_EQ(FieldOf(outlets[1], "MNUNAM"), Gbk("深圳福田支行"));
 }
 
 TEST_F(Engine_, ContractAndInvoicePickers) {
   std::string session = Login("operator");
-  Records exportLimits = Ask(session, "NTCONLT1", "NTCONLSTX", {{"CUSCOD", "E0755001"}, {"ENTTYP", "1"},
-                                                                {"FCTTAG", "EF"}}).Section("NTCONLT1Z");
+  Records exportLimits =
+      Ask(session, "NTCONLT1", "NTCONLSTX", {{"CUSCOD", "E0755001"}, {"ENTTYP", "1"}, {"FCTTAG", "EF"}})
+          .Section("NTCONLT1Z");
   EXPECT_EQ(exportLimits.size(), 4u);  // three seeded and the one booked by the seed
-  Records importLimits = Ask(session, "NTCONLT2", "NTCONLSTX", {{"CUSCOD", "I0755001"}, {"ENTTYP", "32"},
-                                                                {"FCTTAG", "IF"}}).Section("NTCONLT2Z");
+  Records importLimits =
+      Ask(session, "NTCONLT2", "NTCONLSTX", {{"CUSCOD", "I0755001"}, {"ENTTYP", "32"}, {"FCTTAG", "IF"}})
+          .Section("NTCONLT2Z");
   ASSERT_EQ(importLimits.size(), 1u);
   EXPECT_EQ(FieldOf(importLimits[0], "SELNAM"), "BAVARIA EXPORT AG");
   // Financing lists only invoices with a financeable amount left (every fourth has none).
-  Records financeable = Ask(session, "NTIVCLST", "NTIVCLSTX", {{"CONNUM", "EF2026000001"}, {"ENTTYP", "2"}})
-                            .Section("NTIVCLSTZ");
+  Records financeable =
+      Ask(session, "NTIVCLST", "NTIVCLSTX", {{"CONNUM", "EF2026000001"}, {"ENTTYP", "2"}}).Section("NTIVCLSTZ");
   EXPECT_EQ(financeable.size(), 6u);
-  for (const char* field : {"IVCNBR", "IVCCCY", "IVCAMT", "LEDAMT", "IVCDAT", "DUEDAT", "LONPRT", "CRDAMT",
-                            "PAYFAG"}) {
+  for (const char* field : {"IVCNBR", "IVCCCY", "IVCAMT", "LEDAMT", "IVCDAT", "DUEDAT", "LONPRT", "CRDAMT", "PAYFAG"}) {
     EXPECT_TRUE(financeable[0].count(field)) << field;
   }
-  EXPECT_NE(Refused(session, "NTIVCLST", "NTIVCLSTX", {{"CONNUM", "EF2026000009"}}).find("NTER010"),
-            std::string::npos);
+  EXPECT_NE(Refused(session, "NTIVCLST", "NTIVCLSTX", {{"CONNUM", "EF2026000009"}}).find("NTER010"), std::string::npos);
 }
 
 TEST_F(Engine_, ContinuationPagesFollowTheChannelConvention) {
@@ -251,8 +256,10 @@ Records PageThrough(const Sender& send, const PagedQuery& query, int* pages) {
     bool more = !flag.empty() && FieldOf(flag[0], "DALCOD") == "Y";
     if (!more) {
       // A continued answer ends with DALCOD=N; a single page carries no flag at all.
-      if (*pages == 1) EXPECT_TRUE(flag.empty());
-      else EXPECT_TRUE(!flag.empty() && FieldOf(flag[0], "DALCOD") == "N");
+      if (*pages == 1)
+        EXPECT_TRUE(flag.empty());
+      else
+        EXPECT_TRUE(!flag.empty() && FieldOf(flag[0], "DALCOD") == "N");
       break;
     }
     EXPECT_FALSE(FieldOf(page.Section(query.input).at(0), "CTNKEY").empty());
@@ -281,7 +288,11 @@ TEST_F(Engine_, PagingReturnsEveryRowOnceInTheOrderOfOneLongAnswer) {
       {"receipts", "viewer", "NTRCVINF", "NTFTSQRYX", "NTRCVINFZ", {}},
       {"business newest first", "operator", "NTFCTQRY", "NTFCTQRYY", "NTFCTQRYZ", {}},
       {"invoices of a limit", "operator", "NTIVCLST", "NTIVCLSTX", "NTIVCLSTZ", {{"CONNUM", "EF2026000001"}}},
-      {"financeable invoices of a limit", "operator", "NTIVCLST", "NTIVCLSTX", "NTIVCLSTZ",
+      {"financeable invoices of a limit",
+       "operator",
+       "NTIVCLST",
+       "NTIVCLSTX",
+       "NTIVCLSTZ",
        {{"CONNUM", "EF2026000001"}, {"ENTTYP", "2"}}},
   };
   // The whole answer in one page is the reference.
@@ -317,13 +328,13 @@ TEST_F(Engine_, BadInputIsRefusedAndChangesNothing) {
   EXPECT_EQ(raw("NTQRYFCT", "[OTHERX]\r\nA=1 ;\r\n").text.substr(0, 7), "NTER001");
   EXPECT_EQ(raw("NTNOSUCH", "[X]\r\n").text.substr(0, 7), "NTER004");
   EXPECT_EQ(raw("NTQRYFCT", "[NTQRYFCTX]\r\nBUYNAM=\x81 ;\r\n").text.substr(0, 7), "NTER003");
-  EXPECT_EQ(raw("NTQRYFCT", "[NTQRYFCTX]\r\nBUYNAM=" + std::string(2000, 'A') + " ;\r\n").text.substr(0, 7),
-            "NTER003");
+  EXPECT_EQ(raw("NTQRYFCT", "[NTQRYFCTX]\r\nBUYNAM=" + std::string(2000, 'A') + " ;\r\n").text.substr(0, 7), "NTER003");
   EXPECT_EQ(Refused(session, "NTIVCINF", "NTFTSQRYX", {{"STADAT", "2026-01-01"}}).substr(0, 7), "NTER009");
   size_t before = Ask(session, "NTFCTQRY", "NTFCTQRYY", {{"FCTTAG", "E"}}).Section("NTFCTQRYZ").size();
-  EXPECT_EQ(Refused(session, "NTIVCTRS", "NTFNTAPPX", {{"BUSMOD", "EXP01"}, {"YURREF", "R1"},
-                                                        {"CONNUM", "EF2026000001"}}).substr(0, 7),
-            "NTER002");
+  EXPECT_EQ(
+      Refused(session, "NTIVCTRS", "NTFNTAPPX", {{"BUSMOD", "EXP01"}, {"YURREF", "R1"}, {"CONNUM", "EF2026000001"}})
+          .substr(0, 7),
+      "NTER002");
   EXPECT_EQ(Ask(session, "NTFCTQRY", "NTFCTQRYY", {{"FCTTAG", "E"}}).Section("NTFCTQRYZ").size(), before);
 }
 
@@ -390,8 +401,8 @@ TEST_F(Engine_, ComprehensiveQueryFiltersByWhatTheListSends) {
     return Ask(session, "NTFCTQRY", "NTFCTQRYY", condition).Section("NTFCTQRYZ");
   };
   auto all = [](const Records& records, const char* field, const std::string& value) {
-    return !records.empty() && std::all_of(records.begin(), records.end(),
-                                           [&](const Record& r) { return FieldOf(r, field) == value; });
+    return !records.empty() &&
+           std::all_of(records.begin(), records.end(), [&](const Record& r) { return FieldOf(r, field) == value; });
   };
   const std::string plainStates = "AUTBNKNTEFIN";
   size_t everything = rows({{"AUTSTR", plainStates}, {"RTNSTR", "SRFDCQ"}, {"BUSCOD", "N33010"}}).size();
@@ -449,8 +460,8 @@ TEST_F(Engine_, BusinessListsNameTheSubmitterAndTellTheAskersOwn) {
 // records the client's menu needs for its queries, and rights in none of them.
 TEST_F(Engine_, SeedShowsRowsInEveryDefaultRangeAndTheViewerSeesQueries) {
   std::string session = Login("viewer");
-  Records accounts = Ask(session, "NTFCTCTL", "NTBUSMODY", {{"BUSCOD", "N33010"}, {"BUSMOD", "******"}})
-                         .Section("NTOPRFCTZ");
+  Records accounts =
+      Ask(session, "NTFCTCTL", "NTBUSMODY", {{"BUSCOD", "N33010"}, {"BUSMOD", "******"}}).Section("NTOPRFCTZ");
   auto firstOf = [&](const char* side) {
     for (const Record& account : accounts) {
       if (FieldOf(account, "FCTTAG") == side) return FieldOf(account, "FCTVAL");
@@ -476,8 +487,9 @@ TEST_F(Engine_, SeedShowsRowsInEveryDefaultRangeAndTheViewerSeesQueries) {
       {"NTIMPAGU", "NTFTBQRYX", "NTIMPAGUZ", "BUYNBR", "I"},
   };
   for (const Query& q : queries) {
-    Records found = Ask(session, q.code, q.input, {{q.accountField, firstOf(q.side)}, {"STADAT", from}, {"ENDDAT", today}})
-                        .Section(q.output);
+    Records found =
+        Ask(session, q.code, q.input, {{q.accountField, firstOf(q.side)}, {"STADAT", from}, {"ENDDAT", today}})
+            .Section(q.output);
     EXPECT_FALSE(found.empty()) << q.code;
   }
   RecordSet login = Parsed(bank_->Login("viewer", "demo").text);
@@ -490,11 +502,13 @@ TEST_F(Engine_, SeedShowsRowsInEveryDefaultRangeAndTheViewerSeesQueries) {
     EXPECT_EQ(FieldOf(right, "BUSAUT"), "N");
   }
   EXPECT_TRUE(Ask(session, "NTWAUFQY", "NTFCTQRYY", {{"FCTTAG", "E"}}).Section("NTFCTQRYZ").empty());
-  std::string pending = FieldOf(Ask(session, "NTFCTQRY", "NTFCTQRYY", {{"AUTSTR", "AUT"}, {"FCTTAG", "E"}})
-                                    .Section("NTFCTQRYZ").at(0), "REQNBR");
-  EXPECT_EQ(FieldOf(Ask(session, "NTFCTGRT", "NTGRTREQX", {{"REQNBR", pending}, {"GRTFLG", "Y"}})
-                        .Section("NTRTNFCTZ").at(0), "ERRTXT").substr(0, 7),
-            "NTER005");
+  std::string pending = FieldOf(
+      Ask(session, "NTFCTQRY", "NTFCTQRYY", {{"AUTSTR", "AUT"}, {"FCTTAG", "E"}}).Section("NTFCTQRYZ").at(0), "REQNBR");
+  EXPECT_EQ(
+      FieldOf(Ask(session, "NTFCTGRT", "NTGRTREQX", {{"REQNBR", pending}, {"GRTFLG", "Y"}}).Section("NTRTNFCTZ").at(0),
+              "ERRTXT")
+          .substr(0, 7),
+      "NTER005");
 }
 
 }  // namespace

@@ -160,7 +160,8 @@ TEST_F(Hardening, JournalRowsOlderThanTheRetentionGoAtOpen) {
   bank_.reset();
   {
     Db db(db_);
-    db.Exec("INSERT INTO journal(at, code, usrnam, ok, request, answer) VALUES('20000101000000', 'OLD', '', 1, '', '')");
+    db.Exec(
+        "INSERT INTO journal(at, code, usrnam, ok, request, answer) VALUES('20000101000000', 'OLD', '', 1, '', '')");
   }
   EngineOptions keepAll;
   keepAll.kdfIterations = 1000;
@@ -178,7 +179,7 @@ TEST_F(Hardening, StoreFilesAreTheOwnersOnly) {
   std::string session = Login("operator");
   Ask(session, "NTQRYFCT", "NTQRYFCTX", {{"SELNBR", ""}});
   for (const std::string& file : {db_, db_ + "-wal", db_ + "-shm"}) {
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
     EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
   }

@@ -9,12 +9,12 @@ namespace {
 
 TEST(Gbk, AcceptsPairsAndRefusesBrokenBytes) {
   EXPECT_TRUE(IsGbk("ABC \t"));
-  EXPECT_TRUE(IsGbk("\xB0\xA1"));      // a Chinese character
-  EXPECT_TRUE(IsGbk("\x81\x40"));      // lowest trail byte
-  EXPECT_FALSE(IsGbk("\xB0"));         // lead byte at the end
-  EXPECT_FALSE(IsGbk("\x80"));         // not a lead byte
+  EXPECT_TRUE(IsGbk("\xB0\xA1"));  // a Chinese character
+  EXPECT_TRUE(IsGbk("\x81\x40"));  // lowest trail byte
+  EXPECT_FALSE(IsGbk("\xB0"));     // lead byte at the end
+  EXPECT_FALSE(IsGbk("\x80"));     // not a lead byte
   EXPECT_FALSE(IsGbk("\xFF\xA1"));
-  EXPECT_FALSE(IsGbk("\xB0\x7F"));     // trail byte out of range
+  EXPECT_FALSE(IsGbk("\xB0\x7F"));  // trail byte out of range
   EXPECT_FALSE(IsGbk("\xB0\x30"));
 }
 
@@ -33,9 +33,18 @@ TEST(Money, ReadsPlainAndGroupedAmountsAndRefusesTheRest) {
     const char* text;
     std::optional<Money> value;
   } cases[] = {
-      {"0", 0},           {"1234.5", 12345000}, {"1,234.50", 12345000}, {"-1", -10000},
-      {"0.0001", 1},      {"12.34500", 123450}, {"", std::nullopt},     {"abc", std::nullopt},
-      {"1.2.3", std::nullopt}, {"1.23456", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt},
+      {"0", 0},
+      {"1234.5", 12345000},
+      {"1,234.50", 12345000},
+      {"-1", -10000},
+      {"0.0001", 1},
+      {"12.34500", 123450},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"1.23456", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
       {"99999999999999999999", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseMoney(c.text), c.value) << c.text;

@@ -50,7 +50,9 @@ class RawSocket {
   }
   ~RawSocket() { ::close(fd_); }
   bool Connected() const { return connected_; }
-  void Send(const std::string& text) { EXPECT_EQ(::send(fd_, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size())); }
+  void Send(const std::string& text) {
+    EXPECT_EQ(::send(fd_, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+  }
   // True when the server closed the connection within five seconds (what it sent first is read).
   bool ClosedByServer() {
     auto deadline = Clock::now() + std::chrono::seconds(5);
@@ -87,8 +89,8 @@ class Http : public BankFixture {
     BankFixture::TearDown();
   }
   std::string HttpLogin(const std::string& user) {
-    auto res = client_->Post("/v1/login", "[NVLOGINX]\r\nPASSWD=demo ;USRNAM=" + user + " ;\r\n",
-                             "text/plain; charset=GBK");
+    auto res =
+        client_->Post("/v1/login", "[NVLOGINX]\r\nPASSWD=demo ;USRNAM=" + user + " ;\r\n", "text/plain; charset=GBK");
     EXPECT_TRUE(res);
     return FieldOf(Parsed(res->body).Section("NVLOGINZ").at(0), "SESSID");
   }
@@ -206,7 +208,8 @@ TEST_F(Http, AFullQueueAnswersBusyAtOnce) {
   bank_->InjectFault({"NTQRYFCT", FaultKind::Delay, "", 3000, 1});
   auto request = [&] {
     httplib::Client client("127.0.0.1", server_->Port());
-    auto res = client.Post("/v1/tx/NTQRYFCT", {{"X-NV-Session", session}}, "[NTQRYFCTX]\r\nSELNBR= ;\r\n", "text/plain");
+    auto res =
+        client.Post("/v1/tx/NTQRYFCT", {{"X-NV-Session", session}}, "[NTQRYFCTX]\r\nSELNBR= ;\r\n", "text/plain");
     return res ? res->status : -1;
   };
   // The log-in's worker may still be finishing after its answer arrived.
@@ -253,7 +256,8 @@ TEST_F(Http, BodiesAreLimitedBeforeTheyAreRead) {
   auto tooLarge = chunked(session);
   ASSERT_TRUE(tooLarge);
   EXPECT_EQ(tooLarge->body, "NTER003 " + Gbk("请求过长"));
-  auto announced = client_->Post("/v1/tx/NTQRYFCT", {{"X-NV-Session", session}}, std::string(5 * 1024 * 1024, 'B'), "text/plain");
+  auto announced =
+      client_->Post("/v1/tx/NTQRYFCT", {{"X-NV-Session", session}}, std::string(5 * 1024 * 1024, 'B'), "text/plain");
   ASSERT_TRUE(announced);
   EXPECT_EQ(announced->body, "NTER003 " + Gbk("请求过长"));
   // Nothing of either body reached the journal.
@@ -350,8 +354,8 @@ TEST(BankDaemon, StopsOnSigtermAndPrintsItsJournal) {
   ASSERT_TRUE(login);
   EXPECT_EQ(login->get_header_value("X-NV-Result"), "ok");
   std::string session = FieldOf(Parsed(login->body).Section("NVLOGINZ").at(0), "SESSID");
-  auto control = client.Post("/v1/tx/NTQRYFCT", {{"X-NV-Session", session}}, "[NTQRYFCTX]\r\nSELNBR=a\x01\x1B[2Jb ;\r\n",
-                             "text/plain");
+  auto control = client.Post("/v1/tx/NTQRYFCT", {{"X-NV-Session", session}},
+                             "[NTQRYFCTX]\r\nSELNBR=a\x01\x1B[2Jb ;\r\n", "text/plain");
   ASSERT_TRUE(control);
   EXPECT_EQ(control->body.substr(0, 7), "NTER003");
   kill(child, SIGTERM);
@@ -435,8 +439,8 @@ TEST(BankDaemon, AKilledProcessLeavesEveryCommittedBusinessWithItsJournalRow) {
   int count = 0;
   while (businesses.Step()) {
     ++count;
-    Stmt journal = store.Prepare(
-        "SELECT count(*) FROM journal WHERE code = 'NTIVCTRS' AND ok = 1 AND instr(answer, ?1) > 0");
+    Stmt journal =
+        store.Prepare("SELECT count(*) FROM journal WHERE code = 'NTIVCTRS' AND ok = 1 AND instr(answer, ?1) > 0");
     journal.Bind(1, "REQNBR=" + businesses.Text(0) + " ;").Step();
     EXPECT_EQ(journal.Int(0), 1) << businesses.Text(0);
   }

@@ -58,8 +58,13 @@ class Workflow : public BankFixture {
   static Records Invoices(std::initializer_list<std::pair<const char*, const char*>> numbersAndAmounts) {
     Records rows;
     for (const auto& [number, amount] : numbersAndAmounts) {
-      rows.push_back({{"IVCNBR", number}, {"IVCAMT", amount}, {"C_IVCAMT", amount}, {"PAYFAG", "1"},
-                      {"IVCDAT", "20260101"}, {"DUEDAT", "20260401"}, {"PTENOR", "90"}});
+      rows.push_back({{"IVCNBR", number},
+                      {"IVCAMT", amount},
+                      {"C_IVCAMT", amount},
+                      {"PAYFAG", "1"},
+                      {"IVCDAT", "20260101"},
+                      {"DUEDAT", "20260401"},
+                      {"PTENOR", "90"}});
     }
     return rows;
   }
@@ -132,10 +137,10 @@ TEST_F(Workflow, RolesAndFourEyes) {
 TEST_F(Workflow, RejectionCancellationAndFlowHistory) {
   std::string operatorSession = Login("operator");
   std::string approver = Login("approver");
-  std::string rejected = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX",
-                                  Invoices({{"J-1", "10.00"}}));
-  std::string cancelled = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX",
-                                   Invoices({{"K-1", "10.00"}}));
+  std::string rejected =
+      SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX", Invoices({{"J-1", "10.00"}}));
+  std::string cancelled =
+      SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX", Invoices({{"K-1", "10.00"}}));
   RecordSet both;
   both.Add("NTGRTREQX", {{"REQNBR", rejected}, {"GRTFLG", "N"}, {"GRTDSP", Gbk("资料不全")}});
   both.Add("NTGRTREQX", {{"REQNBR", "FR99999999"}, {"GRTFLG", "N"}, {"GRTDSP", ""}});
@@ -183,13 +188,13 @@ TEST_F(Workflow, ApprovedTransferBooksInvoicesAndUsesTheLimit) {
   EXPECT_EQ(FieldOf(duplicate, "RTNFLG"), "F");
   EXPECT_EQ(FieldOf(duplicate, "ERRTXT").substr(0, 7), "NTER013");
   EXPECT_TRUE(InvoiceOf(operatorSession, "EF2026000004", "T-3").empty());  // nothing of it was booked
-  std::string tooMuch = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000004"), "NTIVCDTAX",
-                                 Invoices({{"T-4", "198499.51"}}));
+  std::string tooMuch =
+      SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000004"), "NTIVCDTAX", Invoices({{"T-4", "198499.51"}}));
   EXPECT_EQ(FieldOf(Decide(approver, tooMuch, "Y"), "ERRTXT").substr(0, 7), "NTER016");
   EXPECT_EQ(FieldOf(Limit(operatorSession, "EF2026000004"), "OTCAMT"), "198499.50");
   // A limit without a ceiling (CLBAMT -1) takes any amount.
-  std::string yen = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000003"), "NTIVCDTAX",
-                             Invoices({{"Y-1", "999999999"}}));
+  std::string yen =
+      SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000003"), "NTIVCDTAX", Invoices({{"Y-1", "999999999"}}));
   EXPECT_EQ(FieldOf(Decide(approver, yen, "Y"), "RTNFLG"), "S");
 }
 
@@ -205,7 +210,8 @@ TEST_F(Workflow, AmountsOutOfRangeOrWithAYenFractionAreRefused) {
     const char* reason;
   };
   const Case cases[] = {
-      {"EF2026000001", Invoices({{"O-1", "900000000000000.00"}, {"O-2", "900000000000000.00"}}), "金额合计超出范围:IVCAMT"},
+      {"EF2026000001", Invoices({{"O-1", "900000000000000.00"}, {"O-2", "900000000000000.00"}}),
+       "金额合计超出范围:IVCAMT"},
       {"EF2026000001", Invoices({{"O-3", "99999999999999999999"}}), "金额超出范围:IVCAMT"},
       {"EF2026000003", Invoices({{"O-4", "1000.50"}}), "日元金额不能有小数:IVCAMT"},
   };
@@ -214,9 +220,11 @@ TEST_F(Workflow, AmountsOutOfRangeOrWithAYenFractionAreRefused) {
     EXPECT_FALSE(result.ok) << c.reason;
     EXPECT_EQ(result.text, "NTER009 " + Gbk(c.reason));
   }
-  Record yenApplication{{"BUSMOD", "EXP01"}, {"SELNBR", "E0755001"}, {"BUYNAM", "B"}, {"INVCCY", "65"}, {"REQAMT", "100.5"}};
+  Record yenApplication{
+      {"BUSMOD", "EXP01"}, {"SELNBR", "E0755001"}, {"BUYNAM", "B"}, {"INVCCY", "65"}, {"REQAMT", "100.5"}};
   EXPECT_EQ(Submit(operatorSession, "NTFCTAPP", yenApplication).text, "NTER009 " + Gbk("日元金额不能有小数:REQAMT"));
-  EXPECT_EQ(Ask(operatorSession, "NTFCTQRY", "NTFCTQRYY", {{"FCTTAG", "E"}}).Section("NTFCTQRYZ").size(), businessBefore);
+  EXPECT_EQ(Ask(operatorSession, "NTFCTQRY", "NTFCTQRYY", {{"FCTTAG", "E"}}).Section("NTFCTQRYZ").size(),
+            businessBefore);
   EXPECT_EQ(FieldOf(Limit(operatorSession, "EF2026000001"), "OTCAMT"), "320000.00");
 
   // 20,000,000,000 yen on the limit without a ceiling: its financeable 80 per cent is exact.
@@ -263,8 +271,8 @@ TEST_F(Workflow, FinancingCreditNoteIndirectAndImportPaymentBook) {
   EXPECT_EQ(FieldOf(Decide(approver, loan, "Y"), "RTNFLG"), "S");
   EXPECT_TRUE(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-001").count("CRDAMT"));
   EXPECT_EQ(FieldOf(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-001"), "CRDAMT"), "0.00");
-  Records loans = Ask(operatorSession, "NTFNCINF", "NTFTSQRYX", {{"SELNBR", "E0755001"}, {"STADAT", Today()}})
-                      .Section("NTFNCINFZ");
+  Records loans =
+      Ask(operatorSession, "NTFNCINF", "NTFTSQRYX", {{"SELNBR", "E0755001"}, {"STADAT", Today()}}).Section("NTFNCINFZ");
   ASSERT_EQ(loans.size(), 1u);
   EXPECT_EQ(FieldOf(loans[0], "LOAAMT"), "3400.00");
 
@@ -279,8 +287,8 @@ TEST_F(Workflow, FinancingCreditNoteIndirectAndImportPaymentBook) {
   std::string pay = SubmitOk(operatorSession, "NTFCTPAY", OnContract("IF2026000001", "IMP01"), "NTFCTPAYX",
                              {{{"IVCNBR", "INV-0001-002"}, {"PAYAMT", "5500.00"}}});
   EXPECT_EQ(FieldOf(Decide(approver, pay, "Y"), "RTNFLG"), "S");
-  Records payments = Ask(operatorSession, "NTPAYINF", "NTFTBQRYX", {{"BUYNBR", "I0755001"}, {"STADAT", Today()}})
-                         .Section("NTPAYINFZ");
+  Records payments =
+      Ask(operatorSession, "NTPAYINF", "NTFTBQRYX", {{"BUYNBR", "I0755001"}, {"STADAT", Today()}}).Section("NTPAYINFZ");
   ASSERT_EQ(payments.size(), 1u);
   EXPECT_EQ(FieldOf(payments[0], "LEDAMT"), "0.00");
 }
@@ -288,11 +296,12 @@ TEST_F(Workflow, FinancingCreditNoteIndirectAndImportPaymentBook) {
 TEST_F(Workflow, LimitApplicationAndChange) {
   std::string operatorSession = Login("operator");
   std::string approver = Login("approver");
-  Record application{{"BUSMOD", "EXP01"}, {"SELNBR", "E0755001"}, {"BUYNAM", "NEW BUYER LTD"},
-                     {"REQAMT", "1234.56"}, {"INVCCY", "32"}, {"BLTYPE", "P"}, {"TENWAY", "O"}, {"PTENOR", "60"},
-                     {"C_REQAMT", "1,234.56"}};
-  EXPECT_EQ(Submit(operatorSession, "NTFCTAPP", {{"BUSMOD", "EXP01"}, {"SELNBR", "E0210001"},
-                                                 {"BUYNAM", "X"}, {"REQAMT", "1"}}).text.substr(0, 7),
+  Record application{{"BUSMOD", "EXP01"},   {"SELNBR", "E0755001"}, {"BUYNAM", "NEW BUYER LTD"},
+                     {"REQAMT", "1234.56"}, {"INVCCY", "32"},       {"BLTYPE", "P"},
+                     {"TENWAY", "O"},       {"PTENOR", "60"},       {"C_REQAMT", "1,234.56"}};
+  EXPECT_EQ(Submit(operatorSession, "NTFCTAPP",
+                   {{"BUSMOD", "EXP01"}, {"SELNBR", "E0210001"}, {"BUYNAM", "X"}, {"REQAMT", "1"}})
+                .text.substr(0, 7),
             "NTER010");
   std::string reqnbr = SubmitOk(operatorSession, "NTFCTAPP", application);
   RecordSet detail = Ask(operatorSession, "NTFCTINF", "NTFCTINFX", {{"REQNBR", reqnbr}});
@@ -312,15 +321,15 @@ TEST_F(Workflow, LimitApplicationAndChange) {
   EXPECT_EQ(FieldOf(booked.Section("NTFCTIF1Z").at(0), "RTNFLG"), "S");
 
   std::string connum = FieldOf(limit, "CONNUM");
-  std::string transfer = SubmitOk(operatorSession, "NTIVCTRS", OnContract(connum), "NTIVCDTAX",
-                                  Invoices({{"L-1", "1000.00"}}));
+  std::string transfer =
+      SubmitOk(operatorSession, "NTIVCTRS", OnContract(connum), "NTIVCDTAX", Invoices({{"L-1", "1000.00"}}));
   ASSERT_EQ(FieldOf(Decide(approver, transfer, "Y"), "RTNFLG"), "S");
-  std::string below = SubmitOk(operatorSession, "NTCHGFCT", {{"BUSMOD", "EXP01"}, {"CONNUM", connum},
-                                                             {"APPCCL", "999.99"}}, "NTBFRFCTX",
-                               {{{"APPCCB", "1234.56"}}});
+  std::string below =
+      SubmitOk(operatorSession, "NTCHGFCT", {{"BUSMOD", "EXP01"}, {"CONNUM", connum}, {"APPCCL", "999.99"}},
+               "NTBFRFCTX", {{{"APPCCB", "1234.56"}}});
   EXPECT_EQ(FieldOf(Decide(approver, below, "Y"), "ERRTXT").substr(0, 7), "NTER012");
-  std::string change = SubmitOk(operatorSession, "NTCHGFCT", {{"BUSMOD", "EXP01"}, {"CONNUM", connum},
-                                                              {"APPCCL", "5000.00"}, {"TENNOR", "120"}},
+  std::string change = SubmitOk(operatorSession, "NTCHGFCT",
+                                {{"BUSMOD", "EXP01"}, {"CONNUM", connum}, {"APPCCL", "5000.00"}, {"TENNOR", "120"}},
                                 "NTBFRFCTX", {{{"APPCCB", "1234.56"}}});
   RecordSet changeDetail = Ask(operatorSession, "NTFCTINF", "NTFCTINFX", {{"REQNBR", change}});
   EXPECT_EQ(changeDetail.Section("NTBFRFCTZ").size(), 1u);
@@ -350,8 +359,8 @@ TEST_F(Workflow, BusinessDetailsHaveOneSectionPerType) {
       seen.insert(FieldOf(row, "REQSTA") + FieldOf(row, "RTNFLG"));
     }
   }
-  for (const char* expected : {"313", "318", "1", "2", "18", "22", "32", "AUT", "BNK", "NTE", "FINS", "FINR", "FINF",
-                               "FINC", "FIND"}) {
+  for (const char* expected :
+       {"313", "318", "1", "2", "18", "22", "32", "AUT", "BNK", "NTE", "FINS", "FINR", "FINF", "FINC", "FIND"}) {
     EXPECT_TRUE(seen.count(expected)) << expected;
   }
   EXPECT_EQ(Refused(Login("rival"), "NTFCTINF", "NTFCTINFX", {{"REQNBR", "FR00000001"}}).substr(0, 7), "NTER006");
@@ -372,8 +381,8 @@ TEST_F(Workflow, ApprovedCreditNoteBooksAndSendsItsNotice) {
   ASSERT_EQ(notices.size(), noticesBefore + 1);
   const Record& newest = notices.front();
   EXPECT_EQ(FieldOf(newest, "INTTY1"), "E03");
-  Record e03 = Ask(operatorSession, "NTDSTNFG", "NTFCTNFGX", {{"TRXNBR", FieldOf(newest, "TRXNBR")}})
-                   .Section("NTDSTNFGZ").at(0);
+  Record e03 =
+      Ask(operatorSession, "NTDSTNFG", "NTFCTNFGX", {{"TRXNBR", FieldOf(newest, "TRXNBR")}}).Section("NTDSTNFGZ").at(0);
   EXPECT_EQ(FieldOf(e03, "IVCNBR"), "INV-0001-002");
   EXPECT_EQ(FieldOf(e03, "OUPAMT"), "250.00");
   EXPECT_EQ(FieldOf(e03, "CONNUM"), "EF2026000001");
@@ -420,8 +429,8 @@ TEST_F(Workflow, NoticesOfAllFourteenTypes) {
 
 TEST_F(Workflow, AnsweredBusinessSurvivesReopen) {
   std::string session = Login("operator");
-  std::string reqnbr = SubmitOk(session, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX",
-                                Invoices({{"D-1", "1.00"}}));
+  std::string reqnbr =
+      SubmitOk(session, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX", Invoices({{"D-1", "1.00"}}));
   Open();  // the store is kept; no seed runs again
   session = Login("operator");
   RecordSet detail = Ask(session, "NTFCTINF", "NTFCTINFX", {{"REQNBR", reqnbr}});
@@ -461,7 +470,8 @@ TEST_F(Workflow, KilledProcessLosesNothingAnswered) {
   ASSERT_GT(size, 0);
   Open();
   std::string session = Login("operator");
-  RecordSet detail = Ask(session, "NTFCTINF", "NTFCTINFX", {{"REQNBR", std::string(buffer, static_cast<size_t>(size))}});
+  RecordSet detail =
+      Ask(session, "NTFCTINF", "NTFCTINFX", {{"REQNBR", std::string(buffer, static_cast<size_t>(size))}});
   EXPECT_EQ(FieldOf(detail.Section("NTFCTIF3Z").at(0), "YURREF"), "KILL");
   EXPECT_EQ(FieldOf(detail.Section("NTFCTIVCZ").at(0), "IVCNBR"), "KILL-1");
 }

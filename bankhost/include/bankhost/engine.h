@@ -22,12 +22,12 @@ struct Result {
 };
 
 struct EngineOptions {
-  std::string dbPath;               // SQLite file; created when missing
-  std::string seed = "demo";        // "demo", "large" or "none": applied only to a new store
+  std::string dbPath;                 // SQLite file; created when missing
+  std::string seed = "demo";          // "demo", "large" or "none": applied only to a new store
   std::string seedPassword = "demo";  // password of the seeded sandbox users
-  int pageSize = 500;               // records per answer page before continuation
-  int kdfIterations = 200000;       // PBKDF2-HMAC-SHA256 iterations of passwords hashed by this run
-  int sessionSeconds = 1800;        // idle lifetime of a session
+  int pageSize = 500;                 // records per answer page before continuation
+  int kdfIterations = 200000;         // PBKDF2-HMAC-SHA256 iterations of passwords hashed by this run
+  int sessionSeconds = 1800;          // idle lifetime of a session
   // Every business commits with synchronous=FULL (an answered submission or decision survives
   // a power cut); false only to measure what that costs.
   bool durable = true;
@@ -46,9 +46,9 @@ struct EngineOptions {
 // One exchange as the journal keeps it (never a password or a session token).
 struct JournalEntry {
   std::int64_t id = 0;
-  std::string time;     // YYYYMMDDhhmmss
-  std::string code;     // transaction code, "LOGIN" or "LOGOUT"
-  std::string user;     // log-in name, empty when unknown
+  std::string time;  // YYYYMMDDhhmmss
+  std::string code;  // transaction code, "LOGIN" or "LOGOUT"
+  std::string user;  // log-in name, empty when unknown
   bool ok = false;
   std::string request;  // the request text (for a log-in: the user name only)
   std::string answer;   // the answer or error text (for a log-in: without the session token)
