@@ -1,7 +1,8 @@
 // Transactions per second of the sandbox bank, embedded and over loopback HTTP, on the large
 // seed (100,000 invoices on one limit): a small receivables query (one account, 8 rows), a full
 // receivables page over the 100,000 invoices (500 rows), all 200 pages of that answer, and a
-// submission of 100 invoices. Beside their references: the submission committed with
+// submission of 100 invoices; the invoice picker's list over the 100,000 invoices, first page and a
+// page near the end (each against the receivables page). Beside their references: the submission committed with
 // synchronous=FULL (the bank's setting) against NORMAL, and the small query while four threads
 // fail log-ins against the small query alone.
 #include <benchmark/benchmark.h>
@@ -120,6 +121,33 @@ void BM_PageOf100kHttp(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The invoice picker's list (NTIVCLST) of the 100,000-invoice limit: its first page and a page
+// near its end cost the same, a page, read through the limit's index.
+std::string InvoiceListPage(Bank& bank, const std::string& ctnkey) {
+  std::string request =
+      "[NTIVCLSTX]\r\nCONNUM=EL2026000001 ;" + (ctnkey.empty() ? "" : "CTNKEY=" + ctnkey + " ;") + "ENTTYP=2 ;\r\n";
+  bankhost::Result result = bank.engine->Transact(bank.session, "NTIVCLST", request);
+  if (!result.ok) throw std::runtime_error("NTIVCLST refused: " + result.text);
+  return result.text;
+}
+
+void BM_InvoiceListFirstPageOf100k(benchmark::State& state) {
+  Bank& bank = TheBank();
+  for (auto _ : state) benchmark::DoNotOptimize(InvoiceListPage(bank, ""));
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_InvoiceListPageNearTheEndOf100k(benchmark::State& state) {
+  Bank& bank = TheBank();
+  RecordSet first;
+  first.Parse(InvoiceListPage(bank, ""));
+  // The large seed's invoices have consecutive ids: 98,000 further on is near the end.
+  long long firstKey = std::stoll(FieldOf(first.Section("NTIVCLSTX").at(0), "CTNKEY"));
+  std::string deep = std::to_string(firstKey + 98000);
+  for (auto _ : state) benchmark::DoNotOptimize(InvoiceListPage(bank, deep));
+  state.SetItemsProcessed(state.iterations());
+}
+
 // Every page of the receivables of the 100,000-invoice limit (200 pages of 500), fetched as
 // the client's channel does: each next request is the input section the page hands back.
 void BM_AllPagesOf100kEmbedded(benchmark::State& state) {
@@ -214,6 +242,8 @@ BENCHMARK(BM_SmallQueryEmbedded)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SmallQueryHttp)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PageOf100kEmbedded)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PageOf100kHttp)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_InvoiceListFirstPageOf100k)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_InvoiceListPageNearTheEndOf100k)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_AllPagesOf100kEmbedded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Submit100Embedded)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Submit100EmbeddedNormalSync)->Unit(benchmark::kMicrosecond)->UseRealTime();
