@@ -125,9 +125,13 @@ Reply Plain(int status, const std::string& text, bool close = false) {
 }
 
 std::optional<FaultKind> FaultKindOf(const std::string& name) {
-  static const std::map<std::string, FaultKind> kinds = {
-      {"ERROR", FaultKind::Error},         {"DELAY", FaultKind::Delay},         {"DROP", FaultKind::Drop},
-      {"MALFORMED", FaultKind::Malformed}, {"TRUNCATED", FaultKind::Truncated}, {"EXPIRE", FaultKind::ExpireSession}};
+  static const std::map<std::string, FaultKind> kinds = {{"ERROR", FaultKind::Error},
+                                                         {"DELAY", FaultKind::Delay},
+                                                         {"DROP", FaultKind::Drop},
+                                                         {"MALFORMED", FaultKind::Malformed},
+                                                         {"TRUNCATED", FaultKind::Truncated},
+                                                         {"EXPIRE", FaultKind::ExpireSession},
+                                                         {"DROPAFTER", FaultKind::DropAfterCommit}};
   auto it = kinds.find(name);
   if (it == kinds.end()) return std::nullopt;
   return it->second;

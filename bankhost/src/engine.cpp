@@ -479,7 +479,9 @@ Result EngineImpl::Transact(std::string_view session, std::string_view code, std
     fault.reset();
   }
   std::lock_guard lock(mutex_);
-  if (fault && fault->kind != FaultKind::Truncated) return Faulted(*fault, std::string(session), codeText, request);
+  bool truncate = fault && fault->kind == FaultKind::Truncated;
+  bool dropAnswer = fault && fault->kind == FaultKind::DropAfterCommit;
+  if (fault && !truncate && !dropAnswer) return Faulted(*fault, std::string(session), codeText, request);
   std::optional<Caller> caller = LiveCaller(std::string(session));
   if (!caller) {
     // A request without a live session is journalled without its body.
@@ -488,7 +490,8 @@ Result EngineImpl::Transact(std::string_view session, std::string_view code, std
     return {false, text};
   }
   Result result = Dispatch(*caller, codeText, request);
-  if (fault && result.ok) result.text.resize(result.text.size() / 2);
+  if (truncate && result.ok) result.text.resize(result.text.size() / 2);
+  if (dropAnswer) return {false, "", true};
   return result;
 }
 

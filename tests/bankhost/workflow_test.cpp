@@ -366,6 +366,23 @@ TEST_F(Workflow, BusinessDetailsHaveOneSectionPerType) {
   EXPECT_EQ(Refused(Login("rival"), "NTFCTINF", "NTFCTINFX", {{"REQNBR", "FR00000001"}}).substr(0, 7), "NTER006");
 }
 
+// A lost answer (the fault drops it after the commit): the business exists, the comprehensive
+// query finds it by its reference, and sending it again is refused with its number.
+TEST_F(Workflow, AnAnswerLostAfterTheCommitLeavesTheBusinessFindableByItsReference) {
+  std::string session = Login("operator");
+  Record header = OnContract("EF2026000004");
+  header["YURREF"] = "LOST-2";
+  bank_->InjectFault({"NTIVCTRS", FaultKind::DropAfterCommit, "", 0, 1});
+  Result lost = Submit(session, "NTIVCTRS", header, "NTIVCDTAX", Invoices({{"LOST-2-1", "10.00"}}));
+  EXPECT_TRUE(lost.drop);
+  EXPECT_TRUE(lost.text.empty());
+  Records found = Ask(session, "NTFCTQRY", "NTFCTQRYY", {{"FCTTAG", "E"}, {"YURREF", "LOST-2"}}).Section("NTFCTQRYZ");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(FieldOf(found[0], "REQSTA"), "AUT");
+  Result again = Submit(session, "NTIVCTRS", header, "NTIVCDTAX", Invoices({{"LOST-2-1", "10.00"}}));
+  EXPECT_EQ(again.text, "NTER017 " + Gbk("业务参考号已有在办业务:") + "LOST-2 " + FieldOf(found[0], "REQNBR"));
+}
+
 // An approved credit note is booked like the other applications and tells the customer with an
 // E03 notice; approved financing and indirect payment book too.
 TEST_F(Workflow, ApprovedCreditNoteBooksAndSendsItsNotice) {

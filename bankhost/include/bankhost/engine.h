@@ -61,6 +61,9 @@ enum class FaultKind {
   Malformed,      // answer a text that is not a record set
   Truncated,      // answer the first half of the real answer
   ExpireSession,  // end the caller's session and answer the expiry error
+  // Run and commit the transaction as usual, then drop the connection (Result::drop): the
+  // request was done but its answer is lost.
+  DropAfterCommit,
 };
 
 struct Fault {
