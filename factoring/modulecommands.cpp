@@ -1,6 +1,7 @@
 #include "modulecommands.h"
 
 #include "detailqueries.h"
+#include "tlimitapplyfrm.h"
 #include "tqueryassociatedlimitfrm.h"
 #include "treceivableaccountqueryfrm.h"
 #include "tviewnoticefrm.h"
@@ -23,7 +24,7 @@ QWidget* MakeNotice(const TCommandArgs& args) {
 // Tag 1: the application windows and the import query, approval and cancellation windows.
 // A line without a window answers "NVFR041" (not available yet).
 constexpr TCommandDef kCommands[] = {
-    {1, nullptr, 1},   // TLimitApplyFrm
+    {1, Make<TLimitApplyFrm>, 1},
     {2, nullptr, 1},   // TLimitChangeFrm
     {3, nullptr, 1},   // TInvoiceTransferFrm
     {4, nullptr, 1},   // TFactFinancingFrm

@@ -143,7 +143,11 @@ void TFormLayout::ApplyRules(TNVDataBinding* control, const TControlRow& item) {
   rules.maxLength = item.maxLength;
   rules.type = item.type;
   control->SetRules(rules);
-  if (auto* combo = dynamic_cast<TNVComboBoxEx*>(control)) combo->SetYieldKey(item.yieldKey);
+  if (auto* combo = dynamic_cast<TNVComboBoxEx*>(control)) {
+    combo->SetYieldKey(item.yieldKey);
+    if (item.codeTable != nullptr) combo->setProperty(kCodeTableProperty, QByteArray(item.codeTable));
+    if (item.defaultCode != nullptr) combo->setProperty(kDefaultCodeProperty, QByteArray(item.defaultCode));
+  }
 }
 
 void TFormLayout::ApplyCommon(QWidget* control, const TControlRow& item) {

@@ -56,7 +56,14 @@ struct TControlRow {
   bool editable = false;             // combo boxes: the user may type
   bool yieldKey = false;             // TNVComboBoxEx: the value is the selected key
   bool checked = false;              // check and radio boxes: checked at start
+  const char* codeTable = nullptr;   // TNVComboBoxEx: the code table of SYS:PROP:NEWHOSTPARAM it shows
+  const char* defaultCode = nullptr; // with codeTable: the code selected when the window opens
 };
+
+// A code-table combo keeps its table and default code as these dynamic properties, for the
+// window that fills it when it opens.
+inline constexpr const char* kCodeTableProperty = "nvCodeTable";
+inline constexpr const char* kDefaultCodeProperty = "nvDefaultCode";
 
 class TFormLayout {
  public:

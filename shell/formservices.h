@@ -1,7 +1,8 @@
 #pragma once
 // TFormServices: what the window framework needs from its surroundings — the host main window
 // and host values, the current character set and the window's control texts, the host's
-// message box, question, date picker, business-mode description and status line, and the
+// message box, question, date picker, file dialogs, business-mode description and status line,
+// and the
 // window-geometry store.
 //
 // Windows use the module's services (Module(), over the host context, the resource catalogue
@@ -38,6 +39,12 @@ class TFormServices {
   virtual NVString PickDate(const NVString& date) = 0;
   // The host's description of business mode `busMod` of business code `busCod`.
   virtual void ShowBusinessMode(const NVString& busCod, const NVString& busMod) = 0;
+  // The host's open-file dialog with `title` and a Qt filter ("Excel (*.xlsx);;Text (*.csv *.txt)");
+  // the chosen path (GBK), empty when cancelled.
+  virtual NVString ChooseOpenFile(const NVString& title, const NVString& filter) = 0;
+  // The host's save-file dialog suggesting the file name `name`; the chosen path, empty when
+  // cancelled.
+  virtual NVString ChooseSaveFile(const NVString& title, const NVString& filter, const NVString& name) = 0;
   // Puts a text (message request or interface text) in the host's status line.
   virtual void ShowMainStatus(const NVString& text) = 0;
   // Records the window geometry (WIDTH, HEIGHT, LEFT, TOP as decimal texts) under `key`.

@@ -82,6 +82,24 @@ class TModuleFormServices : public TFormServices {
     }
   }
 
+  NVString ChooseOpenFile(const NVString& title, const NVString& filter) override {
+    try {
+      return ::ChooseOpenFile(title, filter);
+    } catch (const TException& e) {
+      ::ShowMsg(e.Message(), std::string(), true);
+      return NVString();
+    }
+  }
+
+  NVString ChooseSaveFile(const NVString& title, const NVString& filter, const NVString& name) override {
+    try {
+      return ::ChooseSaveFile(title, filter, name);
+    } catch (const TException& e) {
+      ::ShowMsg(e.Message(), std::string(), true);
+      return NVString();
+    }
+  }
+
   void ShowMainStatus(const NVString& text) override { ::ShowMainStatus(text); }
 
   // Window geometry lives beside the registry file, one section per window class.

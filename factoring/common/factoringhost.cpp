@@ -1,7 +1,12 @@
 #include "factoringhost.h"
 
+#include <filesystem>
+#include <optional>
+
 #include "comm/sdkcall.h"
+#include "draftfiles.h"
 #include "formats/texception.h"
+#include "shell/cataloguecontext.h"
 #include "shell/hostcontext.h"
 #include "shell/hostservices.h"
 #include "shell/moduleservices.h"
@@ -45,9 +50,34 @@ class TModuleFactoringHost : public TFactoringHost {
     return THostContext::Instance().GetRecord("SYS:CORP:PROPCORPS");
   }
 
+  bool ReadDraft(const std::string& name, NVString& text) override {
+    auto files = Drafts();
+    return files && files->Read(name, text);
+  }
+  bool WriteDraft(const std::string& name, const NVString& text) override {
+    auto files = Drafts();
+    return files && files->Write(name, text);
+  }
+  void RemoveDraft(const std::string& name) override {
+    if (auto files = Drafts()) files->Remove(name);
+  }
+
  private:
   static bool HasHostKey(const char* key) {
     return THostContext::IsBound() && THostContext::Instance().HasKey(key);
+  }
+
+  // The user's drafts: <SYS:LOCALFILE:DATADIR>Drafts/<SYS:USER:USRNBR>/; none without a user.
+  static std::optional<TDraftFiles> Drafts() {
+    try {
+      if (!HasHostKey("SYS:LOCALFILE:DATADIR") || !HasHostKey("SYS:USER:USRNBR")) return std::nullopt;
+      const std::string dataDir = THostContext::Instance().GetText("SYS:LOCALFILE:DATADIR");
+      const std::string user = THostContext::Instance().GetText("SYS:USER:USRNBR");
+      if (dataDir.empty() || user.empty() || user.find_first_of("/\\.") != std::string::npos) return std::nullopt;
+      return TDraftFiles(std::filesystem::path(NativePath(dataDir)) / "Drafts" / user, ModuleCrypt());
+    } catch (const TException&) {
+      return std::nullopt;
+    }
   }
 };
 

@@ -34,6 +34,13 @@ class TFactoringHost {
   // The corporation record (SYS:CORP:PROPCORPS).
   virtual NVProperty CorpRecord() = 0;
 
+  // The logged-in user's draft `name` (an application window's unsent fields). ReadDraft is false
+  // when there is none or it cannot be read; WriteDraft is false when it could not be kept.
+  // Never raise: a draft is a convenience and must not stop the work.
+  virtual bool ReadDraft(const std::string& name, NVString& text) = 0;
+  virtual bool WriteDraft(const std::string& name, const NVString& text) = 0;
+  virtual void RemoveDraft(const std::string& name) = 0;
+
   // The module's host.
   static TFactoringHost& Module();
 };

@@ -201,6 +201,20 @@ bool TFactoringServices::QueryCustomerAccounts(const NVProperty& input, NVProper
   return true;
 }
 
+bool TFactoringServices::QueryBranches(NVPropertyVector& rows) {
+  return Run(host_, {"NTDPTNBR", "NTMNUDSPX", "NTMNUDSPZ", false, OnFailure::Show}, {{"TABNAM", "SYBBKNBR"}}, rows);
+}
+
+bool TFactoringServices::QueryOutlets(const NVString& branch, NVPropertyVector& rows) {
+  return Run(host_, {"NTDPTNBR", "NTMNUDSPX", "NTMNUDSPZ", false, OnFailure::Show},
+             {{"TABNAM", "SYDPTNBR"}, {"BBKNBR", branch}}, rows);
+}
+
+bool TFactoringServices::QuerySellerAccounts(const NVString& bbkNbr, NVPropertyVector& rows) {
+  NVProperty input{{"CLTNBR", FieldOf(host_.CorpRecord(), "CLTNBR")}, {"BBKNBR", bbkNbr}, {"ACCTYP", "F"}};
+  return QueryCustomerAccounts(input, rows);
+}
+
 bool TFactoringServices::QueryPendingBusiness(const std::string& code, const NVProperty& input,
                                               NVPropertyVector& rows) {
   if (!Run(host_, {code.c_str(), "NTFCTQRYY", "NTFCTQRYZ", false, OnFailure::Show}, input, rows)) return false;
@@ -258,6 +272,53 @@ bool TFactoringServices::Submit(const std::string& code, const std::string& head
   auto it = answer.find("NTRTNFCTZ");
   if (it != answer.end()) result = it->second;
   return true;
+}
+
+TSubmitOutcome TFactoringServices::SubmitApplication(TApplication application, const NVProperty& header,
+                                                     const NVPropertyVector& rows) {
+  const TApplicationDef& def = ApplicationDef(application);
+  TSubmitOutcome outcome;
+  try {
+    NVPropertyVector result;
+    Submit(def.code, def.headerSection, header, def.rowSection, rows, result);
+    if (!result.empty()) outcome.reqNbr = FieldOf(result.front(), "REQNBR");
+    return outcome;
+  } catch (const TException& e) {
+    if (!IsLostReply(e.Message())) throw;
+  }
+  const NVString yurRef = FieldOf(header, "YURREF");
+  if (yurRef.empty()) {
+    outcome.kind = TSubmitOutcome::Kind::LostUnknown;
+    return outcome;
+  }
+  try {
+    NVProperty business;
+    if (FindBusinessByReference(application, yurRef, business)) {
+      outcome.kind = TSubmitOutcome::Kind::LostButBooked;
+      outcome.reqNbr = FieldOf(business, "REQNBR");
+    } else {
+      outcome.kind = TSubmitOutcome::Kind::LostNotReceived;
+    }
+  } catch (const TException& e) {
+    outcome.kind = TSubmitOutcome::Kind::LostUnknown;
+    outcome.reason = e.Message();
+  }
+  return outcome;
+}
+
+bool TFactoringServices::FindBusinessByReference(TApplication application, const NVString& yurRef,
+                                                 NVProperty& business) {
+  const TApplicationDef& def = ApplicationDef(application);
+  // Without AUTSTR and RTNSTR the bank filters on no state: the business is found in any state.
+  NVProperty input{{"BUSCOD", kBusinessCode}, {"FCTTAG", def.fctTag}, {"ENTTYP", def.entTyp}, {"YURREF", yurRef}};
+  NVPropertyVector rows;
+  Run(host_, {"NTFCTQRY", "NTFCTQRYY", "NTFCTQRYZ", false, OnFailure::Raise}, input, rows);
+  for (const auto& row : rows) {
+    if (FieldOf(row, "YURREF") != yurRef) continue;
+    business = row;
+    return true;
+  }
+  return false;
 }
 
 NVPropertyVector TFactoringServices::BusinessModes() {

@@ -12,6 +12,7 @@
 // parameter store.
 #include <string>
 
+#include "applications.h"
 #include "factoringhost.h"
 #include "formats/nvproperty.h"
 
@@ -39,6 +40,14 @@ class TFactoringServices {
   // ("******" for every mode).
   bool QueryFactorAccounts(const NVString& busMod, NVPropertyVector& rows);
 
+  // The bank's branches (NTDPTNBR, table SYBBKNBR) and the outlets of branch `branch` (table
+  // SYDPTNBR): MNUCOD, MNUNAM, PARENT (handled failures).
+  bool QueryBranches(NVPropertyVector& rows);
+  bool QueryOutlets(const NVString& branch, NVPropertyVector& rows);
+  // The customer's factoring accounts at branch bank `bbkNbr` (NTCUSACC with the corporation's
+  // CLTNBR and ACCTYP F), each with its display text ACCOUNT (handled failures).
+  bool QuerySellerAccounts(const NVString& bbkNbr, NVPropertyVector& rows);
+
   // Pending business of the user's modes: `code` is NTWAUFQY (awaiting approval), NTWCLFQY (may
   // be cancelled) or NTFCTQRY (all); C_BUSMOD comes from the user's permission records.
   bool QueryPendingBusiness(const std::string& code, const NVProperty& input, NVPropertyVector& rows);
@@ -59,6 +68,16 @@ class TFactoringServices {
   // caller.
   bool Submit(const std::string& code, const std::string& headerSection, const NVProperty& header,
               const std::string& rowSection, const NVPropertyVector& rowList, NVPropertyVector& result);
+
+  // Sends an application: its header record and, for the applications with rows, the rows (see
+  // applications.h). A refusal raises TException with the bank's text. When the reply is lost
+  // after the request left, the bank is asked for the business with the header's YURREF and the
+  // outcome says what it holds.
+  TSubmitOutcome SubmitApplication(TApplication application, const NVProperty& header,
+                                   const NVPropertyVector& rows = {});
+  // The business the bank holds under reference `yurRef` for `application` (NTFCTQRY); false
+  // when there is none. Failures raise.
+  bool FindBusinessByReference(TApplication application, const NVString& yurRef, NVProperty& business);
 
   // The user's business modes of N33010, one record per MODALS in permission order (records
   // whose OPRSTP is BUSAUT or BUSOPR), with BUSCOD, BUSMOD, MODALS, OPRSTP.

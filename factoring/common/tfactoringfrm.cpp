@@ -21,6 +21,12 @@ class TModuleFactoringFormServices : public TFactoringFormServices {
   void ShowBusinessMode(const NVString& busCod, const NVString& busMod) override {
     Form().ShowBusinessMode(busCod, busMod);
   }
+  NVString ChooseOpenFile(const NVString& title, const NVString& filter) override {
+    return Form().ChooseOpenFile(title, filter);
+  }
+  NVString ChooseSaveFile(const NVString& title, const NVString& filter, const NVString& name) override {
+    return Form().ChooseSaveFile(title, filter, name);
+  }
   void ShowMainStatus(const NVString& text) override { Form().ShowMainStatus(text); }
   void SaveGeometry(const NVString& key, const NVProperty& geometry) override { Form().SaveGeometry(key, geometry); }
 
@@ -32,6 +38,9 @@ class TModuleFactoringFormServices : public TFactoringFormServices {
   long ServerTimeDifference() override { return Host().ServerTimeDifference(); }
   void ShowError(const NVString& text) override { Host().ShowError(text); }
   NVProperty CorpRecord() override { return Host().CorpRecord(); }
+  bool ReadDraft(const std::string& name, NVString& text) override { return Host().ReadDraft(name, text); }
+  bool WriteDraft(const std::string& name, const NVString& text) override { return Host().WriteDraft(name, text); }
+  void RemoveDraft(const std::string& name) override { Host().RemoveDraft(name); }
 
  private:
   static TFormServices& Form() { return TFormServices::Module(); }

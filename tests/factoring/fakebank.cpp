@@ -40,10 +40,11 @@ TFakeBank::TFakeBank() : permissions(OperatorPermissions()) {
   host.LoadFromStream(ReadGolden("newhostparam.ini"));
   props_.SetNewHostParam(host);
   TIni sys;
-  sys.LoadFromStream(ReadFile(std::string(KX_RESOURCE_DIR) + "/params/sysparam.ini"));
+  // The parameter sources are UTF-8; the client reads them in GBK, as the build writes them.
+  sys.LoadFromStream(Gbk(ReadFile(std::string(KX_RESOURCE_DIR) + "/params/sysparam.ini")));
   props_.SetSysParam(sys);
   TIniPlus lc;
-  lc.LoadStream(ReadFile(std::string(KX_RESOURCE_DIR) + "/params/international.ini"));
+  lc.LoadStream(Gbk(ReadFile(std::string(KX_RESOURCE_DIR) + "/params/international.ini")));
   props_.SetLC(lc);
 }
 
@@ -71,13 +72,29 @@ void TFakeBank::AnswerPages(const std::string& code, std::vector<std::string> pa
   replies_[code] = Reply{true, std::move(pages)};
 }
 
+void TFakeBank::AnswerWhen(const std::string& code, const std::string& field, const std::string& value,
+                           const std::string& file) {
+  conditional_.push_back({code, field, value, Reply{true, {ReadGolden(file)}}});
+}
+
+const TFakeBank::Reply* TFakeBank::FindReply(const std::string& code, const NVIniPlus& request) const {
+  for (const auto& candidate : conditional_) {
+    if (candidate.code != code) continue;
+    for (const auto& [section, records] : request)
+      if (!records.empty() && FieldOf(records.front(), candidate.field) == candidate.value) return &candidate.reply;
+  }
+  auto it = replies_.find(code);
+  return it == replies_.end() ? nullptr : &it->second;
+}
+
 void TFakeBank::Fail(const std::string& code, const std::string& text) { replies_[code] = Reply{false, {text}}; }
 
 void TFakeBank::Exchange(const std::string& code, const NVIniPlus& request, NVIniPlus& answer) {
   exchanged.push_back({code, request});
-  auto it = replies_.find(code);
-  if (it == replies_.end()) throw TException("TFakeBank: no answer for " + code);
-  const Reply& reply = it->second;
+  if (onExchange) onExchange(code, request);
+  const Reply* found = FindReply(code, request);
+  if (found == nullptr) throw TException("TFakeBank: no answer for " + code);
+  const Reply& reply = *found;
   if (!reply.ok) throw TException(reply.texts.front());
   // Through the channel's own paging loop, so that windows see their pages as with the bank.
   size_t next = 0;
@@ -114,4 +131,17 @@ std::unique_ptr<THtmlPageService> TFakeBank::PageService() {
   context.message = [](const std::string& code) { return CatalogueMessage(code, false); };
   context.printer = printer;
   return std::make_unique<THtmlPageService>(std::move(context));
+}
+
+bool TFakeBank::ReadDraft(const std::string& name, NVString& text) {
+  auto it = drafts.find(name);
+  if (it == drafts.end()) return false;
+  text = it->second;
+  return true;
+}
+
+bool TFakeBank::WriteDraft(const std::string& name, const NVString& text) {
+  if (!draftsWritable) return false;
+  drafts[name] = text;
+  return true;
 }

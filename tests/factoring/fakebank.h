@@ -37,6 +37,9 @@ class TFakeBank : public TTestFormServicesOf<TFactoringFormServices> {
   // Answers `code` in pages (record-set texts, GBK): a page that goes on carries
   // [CLTDALCOD] DALCOD=Y; the last page answers every further request.
   void AnswerPages(const std::string& code, std::vector<std::string> pages);
+  // Answers the requests of `code` whose first input record has `field` = `value` from
+  // golden/<file>, before any answer for the code as a whole.
+  void AnswerWhen(const std::string& code, const std::string& field, const std::string& value, const std::string& file);
   // Refuses every request of `code` with the bank's error `text`.
   void Fail(const std::string& code, const std::string& text);
 
@@ -55,6 +58,12 @@ class TFakeBank : public TTestFormServicesOf<TFactoringFormServices> {
   // Runs before each page of an exchange is answered, with the page's number from 1 (a test
   // presses keys there, as a user would while the window waits).
   std::function<void(int page)> beforePage;
+  // Runs before each exchange is answered (after it was recorded): a test looks at the window
+  // while the request is out, or throws to stand for a connection lost after the bank took it.
+  std::function<void(const std::string& code, const NVIniPlus& request)> onExchange;
+  // The user's drafts by name; `draftsWritable` false stands for a store that cannot keep them.
+  std::map<std::string, NVString> drafts;
+  bool draftsWritable = true;
 
   // TFactoringHost
   void Exchange(const std::string& code, const NVIniPlus& request, NVIniPlus& answer) override;
@@ -63,6 +72,9 @@ class TFakeBank : public TTestFormServicesOf<TFactoringFormServices> {
   long ServerTimeDifference() override { return serverTimeDifference; }
   void ShowError(const NVString& text) override { errors.push_back(text); }
   NVProperty CorpRecord() override { return corp; }
+  bool ReadDraft(const std::string& name, NVString& text) override;
+  bool WriteDraft(const std::string& name, const NVString& text) override;
+  void RemoveDraft(const std::string& name) override { drafts.erase(name); }
 
   // The windows' pages: the build's templates (client/Template), page files in `pageDir`, texts
   // from the resource catalogue of the build, printing through `printer` (none unless set).
@@ -80,7 +92,13 @@ class TFakeBank : public TTestFormServicesOf<TFactoringFormServices> {
     bool ok = true;
     std::vector<std::string> texts;  // the pages, or the error text
   };
+  struct ConditionalReply {
+    std::string code, field, value;
+    Reply reply;
+  };
+  const Reply* FindReply(const std::string& code, const NVIniPlus& request) const;
   std::map<std::string, Reply> replies_;
+  std::vector<ConditionalReply> conditional_;
   MemoryParamStore store_;
   TSysProperty props_{store_, nullptr, "."};
 };

@@ -1,8 +1,9 @@
 #pragma once
 // The test's host for windows: an NVHostWindow that records every message a window sends, the
 // message boxes, questions and status texts it shows, the geometry it saves, and host values the
-// test sets. Questions and date pickers are answered from queues the test fills (a question
-// without a queued answer is answered "no", a date picker without one is cancelled). Control
+// test sets. Questions, date pickers and file dialogs are answered from queues the test fills (a
+// question without a queued answer is answered "no", a date picker or file dialog without one
+// is cancelled). Control
 // texts come from a real resource catalogue over a test data directory when one is given.
 //
 // TTestFormServicesOf<Base> records the same for an interface derived from TFormServices (the
@@ -57,6 +58,14 @@ class TTestFormServicesOf : public Base {
   void ShowBusinessMode(const NVString& busCod, const NVString& busMod) override {
     modesShown.push_back(busCod + "/" + busMod);
   }
+  NVString ChooseOpenFile(const NVString& title, const NVString& filter) override {
+    fileDialogs.push_back({title, filter, NVString(), false});
+    return NextFile();
+  }
+  NVString ChooseSaveFile(const NVString& title, const NVString& filter, const NVString& name) override {
+    fileDialogs.push_back({title, filter, name, true});
+    return NextFile();
+  }
   void ShowMainStatus(const NVString& text) override { status.push_back(text); }
   void SaveGeometry(const NVString& key, const NVProperty& geometry) override { geometries[key] = geometry; }
 
@@ -78,9 +87,24 @@ class TTestFormServicesOf : public Base {
   std::vector<NVString> pickedFrom;
   std::deque<NVString> dates;
   std::vector<NVString> modesShown;
+  struct FileDialog {
+    NVString title;
+    NVString filter;
+    NVString name;  // the suggested file name of a save dialog
+    bool save;
+  };
+  std::vector<FileDialog> fileDialogs;
+  std::deque<NVString> files;  // answers of the file dialogs, in order; none left: cancelled
   std::map<NVString, NVProperty> geometries;
 
  private:
+  NVString NextFile() {
+    if (files.empty()) return NVString();
+    NVString path = files.front();
+    files.pop_front();
+    return path;
+  }
+
   static std::intptr_t Receive(void* self, std::uint32_t number, std::intptr_t first, std::intptr_t second) {
     static_cast<TTestFormServicesOf*>(self)->messages.push_back({number, first, second});
     return 0;
