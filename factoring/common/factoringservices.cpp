@@ -1,6 +1,8 @@
 #include "factoringservices.h"
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -277,6 +279,20 @@ bool TFactoringServices::Submit(const std::string& code, const std::string& head
 TSubmitOutcome TFactoringServices::SubmitApplication(TApplication application, const NVProperty& header,
                                                      const NVPropertyVector& rows) {
   const TApplicationDef& def = ApplicationDef(application);
+  const NVString yurRef = FieldOf(header, "YURREF");
+  // What the bank holds under this reference before anything is sent; unknown when it cannot
+  // be asked (the submission goes ahead all the same).
+  std::optional<std::set<NVString>> before;
+  if (!yurRef.empty()) {
+    try {
+      before.emplace();
+      for (const auto& business : FindBusinessesByReference(application, yurRef))
+        before->insert(FieldOf(business, "REQNBR"));
+    } catch (const TException&) {
+      before.reset();
+    }
+  }
+
   TSubmitOutcome outcome;
   try {
     NVPropertyVector result;
@@ -286,18 +302,17 @@ TSubmitOutcome TFactoringServices::SubmitApplication(TApplication application, c
   } catch (const TException& e) {
     if (!IsLostReply(e.Message())) throw;
   }
-  const NVString yurRef = FieldOf(header, "YURREF");
-  if (yurRef.empty()) {
-    outcome.kind = TSubmitOutcome::Kind::LostUnknown;
-    return outcome;
-  }
+
+  outcome.kind = TSubmitOutcome::Kind::LostUnknown;
+  if (yurRef.empty()) return outcome;
   try {
-    NVProperty business;
-    if (FindBusinessByReference(application, yurRef, business)) {
+    outcome.kind = TSubmitOutcome::Kind::LostNotReceived;
+    for (const auto& business : FindBusinessesByReference(application, yurRef)) {
+      const NVString reqNbr = FieldOf(business, "REQNBR");
+      if (before && before->contains(reqNbr)) continue;
       outcome.kind = TSubmitOutcome::Kind::LostButBooked;
-      outcome.reqNbr = FieldOf(business, "REQNBR");
-    } else {
-      outcome.kind = TSubmitOutcome::Kind::LostNotReceived;
+      outcome.reqNbr = reqNbr;
+      break;
     }
   } catch (const TException& e) {
     outcome.kind = TSubmitOutcome::Kind::LostUnknown;
@@ -306,19 +321,16 @@ TSubmitOutcome TFactoringServices::SubmitApplication(TApplication application, c
   return outcome;
 }
 
-bool TFactoringServices::FindBusinessByReference(TApplication application, const NVString& yurRef,
-                                                 NVProperty& business) {
+NVPropertyVector TFactoringServices::FindBusinessesByReference(TApplication application, const NVString& yurRef) {
   const TApplicationDef& def = ApplicationDef(application);
   // Without AUTSTR and RTNSTR the bank filters on no state: the business is found in any state.
   NVProperty input{{"BUSCOD", kBusinessCode}, {"FCTTAG", def.fctTag}, {"ENTTYP", def.entTyp}, {"YURREF", yurRef}};
   NVPropertyVector rows;
   Run(host_, {"NTFCTQRY", "NTFCTQRYY", "NTFCTQRYZ", false, OnFailure::Raise}, input, rows);
-  for (const auto& row : rows) {
-    if (FieldOf(row, "YURREF") != yurRef) continue;
-    business = row;
-    return true;
-  }
-  return false;
+  NVPropertyVector found;
+  for (auto& row : rows)
+    if (FieldOf(row, "YURREF") == yurRef) found.push_back(std::move(row));
+  return found;
 }
 
 NVPropertyVector TFactoringServices::BusinessModes() {

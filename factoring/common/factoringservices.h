@@ -72,12 +72,14 @@ class TFactoringServices {
   // Sends an application: its header record and, for the applications with rows, the rows (see
   // applications.h). A refusal raises TException with the bank's text. When the reply is lost
   // after the request left, the bank is asked for the business with the header's YURREF and the
-  // outcome says what it holds.
+  // outcome says what it holds. A reference is the user's to type and may already name earlier
+  // business, so the bank is asked once before sending as well: only a business that was not
+  // there before counts as booked.
   TSubmitOutcome SubmitApplication(TApplication application, const NVProperty& header,
                                    const NVPropertyVector& rows = {});
-  // The business the bank holds under reference `yurRef` for `application` (NTFCTQRY); false
-  // when there is none. Failures raise.
-  bool FindBusinessByReference(TApplication application, const NVString& yurRef, NVProperty& business);
+  // The businesses the bank holds under reference `yurRef` for `application` (NTFCTQRY).
+  // Failures raise.
+  NVPropertyVector FindBusinessesByReference(TApplication application, const NVString& yurRef);
 
   // The user's business modes of N33010, one record per MODALS in permission order (records
   // whose OPRSTP is BUSAUT or BUSOPR), with BUSCOD, BUSMOD, MODALS, OPRSTP.

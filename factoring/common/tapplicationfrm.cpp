@@ -154,13 +154,13 @@ bool TApplicationFrm::SubmitAndClose(const NVProperty& header, const NVPropertyV
       Finish("NVIF000");
       return true;
     case Kind::LostButBooked:
-      Finish("NVAP001 ;" + outcome->reqNbr);
+      Finish("NVSM001 ;" + outcome->reqNbr);
       return true;
     case Kind::LostNotReceived:
-      ShowMsg("NVAP002");
+      ShowMsg("NVSM002");
       return false;
     case Kind::LostUnknown:
-      ShowMsg("NVAP003 ;" + FieldOf(header, "YURREF"));
+      ShowMsg("NVSM003 ;" + FieldOf(header, "YURREF"));
       return false;
   }
   return false;
@@ -275,7 +275,7 @@ void TApplicationFrm::ShowDraftBar() {
     if (auto* column = qobject_cast<QVBoxLayout*>(layout())) column->insertWidget(0, pnlDraft);
     OnClick(btnDiscardDraft, &TApplicationFrm::DiscardDraft);
   }
-  lbDraft->SetTipMsg(WindowServices().ComposeText("NVAP004"));
+  lbDraft->SetTipMsg(WindowServices().ComposeText("NVSM004"));
   pnlDraft->show();
 }
 

@@ -371,9 +371,9 @@ TEST_F(LimitApply, ALostReplyIsLookedUpAndExplained) {
     const char* message;
     bool closes;
   };
-  const Case cases[] = {{"booked", "FR2026000901", "NVAP001 ;FR2026000901", true},
-                        {"not received", nullptr, "NVAP002", false},
-                        {"look-up failed", "", "NVAP003 ;", false}};
+  const Case cases[] = {{"booked", "FR2026000901", "NVSM001 ;FR2026000901", true},
+                        {"not received", nullptr, "NVSM002", false},
+                        {"look-up failed", "", "NVSM003 ;", false}};
   for (const Case& c : cases) {
     TFakeBank lost;
     lost.Answer("NTFCTCTL", "ntfctctl.txt");
@@ -384,6 +384,7 @@ TEST_F(LimitApply, ALostReplyIsLookedUpAndExplained) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->property("nvInitCount").toInt() > 0; }, 5000));
     Fill(*w);
     const NVString reference = w->edYURREF->Value();
+    lost.AnswerText("NTFCTQRY", "[NTFCTQRYZ]\r\n");  // nothing under the reference before sending
     lost.onExchange = [&](const std::string& code, const NVIniPlus&) {
       if (code != "NTFCTAPP") return;
       if (c.booked == nullptr) {
@@ -398,10 +399,10 @@ TEST_F(LimitApply, ALostReplyIsLookedUpAndExplained) {
     };
     Press(w->btnSubmit);
     EXPECT_EQ(lost.Requests("NTFCTAPP").size(), 1u) << c.what;
-    ASSERT_EQ(lost.Requests("NTFCTQRY").size(), 1u) << c.what;
+    ASSERT_EQ(lost.Requests("NTFCTQRY").size(), 2u) << c.what << ": once before sending, once after";
     EXPECT_EQ(FieldOf(lost.RequestRecord("NTFCTQRY", "NTFCTQRYY"), "YURREF"), reference);
     // The unknown outcome names the reference to look up.
-    const std::string expected = std::string(c.message) + (std::string(c.message) == "NVAP003 ;" ? reference : "");
+    const std::string expected = std::string(c.message) + (std::string(c.message) == "NVSM003 ;" ? reference : "");
     EXPECT_EQ(lost.shown.back(), expected) << c.what;
     EXPECT_EQ(w->isVisible(), !c.closes) << c.what;
     EXPECT_EQ(lost.drafts.empty(), c.closes) << c.what;
@@ -430,7 +431,7 @@ TEST_F(LimitApply, ADraftIsKeptAndRestoredWhenTheWindowOpensAgain) {
   auto w = Open();
   ASSERT_NE(w->pnlDraft, nullptr);
   EXPECT_TRUE(w->pnlDraft->isVisible());
-  EXPECT_EQ(w->lbDraft->TipMsg(), "NVAP004");
+  EXPECT_EQ(w->lbDraft->TipMsg(), "NVSM004");
   EXPECT_EQ(w->cbxBUSMOD->GetKey(), "EXP01");
   EXPECT_EQ(w->cbxSELNBR->GetAnsiString(), "E0755002");
   EXPECT_EQ(w->edSELNAM->Value(), Gbk("华南贸易(香港)有限公司 HUANAN TRADING HK"));

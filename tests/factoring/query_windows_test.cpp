@@ -14,6 +14,7 @@
 #include "bankhost/engine.h"
 #include "clientapp.h"
 #include "clienttestenv.h"
+#include "commonrecords.h"
 #include "formats/tiniplus.h"
 #include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvdatetimepicker.h"
@@ -24,26 +25,6 @@
 namespace {
 
 using clienttest::LibDir;
-
-// The dialogs the shared module recorded in test mode.
-struct CommonRecords {
-  int (*count)() = nullptr;
-  const char* (*field)(int, const char*) = nullptr;
-  void (*reset)() = nullptr;
-
-  void Bind() {
-    void* lib = dlopen((LibDir() + "/libnvcommon.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(lib, nullptr) << "the client did not load the shared module";
-    count = reinterpret_cast<int (*)()>(dlsym(lib, "nvcommon_record_count"));
-    field = reinterpret_cast<const char* (*)(int, const char*)>(dlsym(lib, "nvcommon_record_field"));
-    reset = reinterpret_cast<void (*)()>(dlsym(lib, "nvcommon_reset"));
-    ASSERT_TRUE(count && field && reset);
-  }
-  std::string LastText() const {
-    int n = count();
-    return n == 0 ? std::string() : std::string(field(n - 1, "text"));
-  }
-};
 
 class QueryWindows : public ::testing::Test {
  protected:

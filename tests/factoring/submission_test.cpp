@@ -90,6 +90,7 @@ TEST(Submissions, EachApplicationSendsItsHeaderAndRowsInItsSections) {
   for (const Case& c : cases) {
     ScriptedHost host;
     host.AnswerText(c.code, "[NTRTNFCTZ]\r\nREQNBR=FR7 ;REQSTS=AUT ;YURREF=R1 ;\r\n");
+    host.AnswerText("NTFCTQRY", "[NTFCTQRYZ]\r\n");
     factoring::TFactoringServices services(host);
     const NVPropertyVector rows = {{{"IVCNBR", "A1"}}, {{"IVCNBR", "A2"}}};
     TSubmitOutcome outcome = services.SubmitApplication(c.application, {{"YURREF", "R1"}}, rows);
@@ -108,38 +109,53 @@ TEST(Submissions, EachApplicationSendsItsHeaderAndRowsInItsSections) {
 }
 
 // The bank took the request (or not) and the reply never came: the business is looked up by its
-// reference, once, and the outcome says what the bank holds.
+// reference, and only a business that was not there before the submission counts as booked.
 TEST(Submissions, ALostReplyIsLookedUpByTheReference) {
+  const std::string kRef = "20260203090507";
+  auto answer = [&](std::initializer_list<const char*> reqNbrs) {
+    std::string text = "[NTFCTQRYZ]\r\n";
+    for (const char* reqNbr : reqNbrs) text += "REQNBR=" + std::string(reqNbr) + " ;REQSTA=AUT ;YURREF=" + kRef + " ;\r\n";
+    return text;
+  };
+  const std::string none = "[NTFCTQRYZ]\r\n";
+  const std::string failed;  // the look-up itself fails
   struct Case {
-    const char* failure;     // the channel's text for the submission
-    const char* lookup;      // the NTFCTQRY answer; null: the look-up fails too
+    const char* what;
+    const char* failure;  // the channel's text for the submission
+    std::string before, after;
     TSubmitOutcome::Kind kind;
     const char* reqNbr;
   };
   const Case cases[] = {
-      {"NVBL011 no complete answer (connection lost)",
-       "[NTFCTQRYZ]\r\nREQNBR=FR9 ;REQSTA=AUT ;YURREF=20260203090507 ;\r\n", TSubmitOutcome::Kind::LostButBooked, "FR9"},
-      {"NVCM004 cut short", "[NTFCTQRYZ]\r\nREQNBR=FR8 ;YURREF=OTHER ;\r\n", TSubmitOutcome::Kind::LostNotReceived, ""},
-      {"NVCM003 not a record set", "[NTFCTQRYZ]\r\n", TSubmitOutcome::Kind::LostNotReceived, ""},
-      {"NVBL011 time-out", nullptr, TSubmitOutcome::Kind::LostUnknown, ""},
+      {"booked", "NVBL011 connection lost", none, answer({"FR9"}), TSubmitOutcome::Kind::LostButBooked, "FR9"},
+      {"booked beside an earlier one", "NVCM004 cut short", answer({"FR1"}), answer({"FR1", "FR9"}),
+       TSubmitOutcome::Kind::LostButBooked, "FR9"},
+      {"only the earlier one", "NVBL011 time-out", answer({"FR1"}), answer({"FR1"}),
+       TSubmitOutcome::Kind::LostNotReceived, ""},
+      {"nothing", "NVCM003 not a record set", none, none, TSubmitOutcome::Kind::LostNotReceived, ""},
+      {"another reference", "NVCM002 empty", none, "[NTFCTQRYZ]\r\nREQNBR=FR8 ;YURREF=OTHER ;\r\n",
+       TSubmitOutcome::Kind::LostNotReceived, ""},
+      {"the look-up fails", "NVBL011 time-out", none, failed, TSubmitOutcome::Kind::LostUnknown, ""},
+      {"no look-up before", "NVBL011 time-out", failed, answer({"FR9"}), TSubmitOutcome::Kind::LostButBooked, "FR9"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ScriptedHost host;
     host.Refuse("NTFCTAPP", c.failure);
-    if (c.lookup != nullptr) {
-      host.AnswerText("NTFCTQRY", c.lookup);
-    } else {
-      host.Refuse("NTFCTQRY", "NVBL010 cannot connect");
-    }
+    host.replies["NTFCTQRY"] = [&](const NVIniPlus&, NVIniPlus& out) {
+      const std::string& text = Count(host, "NTFCTAPP") == 0 ? c.before : c.after;
+      if (text.empty()) throw TException("NVBL010 cannot connect");
+      out.FromText(text);
+    };
     factoring::TFactoringServices services(host);
     TSubmitOutcome outcome =
-        services.SubmitApplication(TApplication::LimitApplication, {{"YURREF", "20260203090507"}, {"BUSMOD", "EXP01"}});
-    EXPECT_EQ(outcome.kind, c.kind) << c.failure;
-    EXPECT_EQ(outcome.reqNbr, c.reqNbr) << c.failure;
+        services.SubmitApplication(TApplication::LimitApplication, {{"YURREF", kRef}, {"BUSMOD", "EXP01"}});
+    EXPECT_EQ(outcome.kind, c.kind);
+    EXPECT_EQ(outcome.reqNbr, c.reqNbr);
     EXPECT_EQ(Count(host, "NTFCTAPP"), 1) << "never sent twice";
-    ASSERT_EQ(Count(host, "NTFCTQRY"), 1);
+    ASSERT_EQ(Count(host, "NTFCTQRY"), 2);
     const NVProperty query = Last(host, "NTFCTQRY").at("NTFCTQRYY").at(0);
-    EXPECT_EQ(query, (NVProperty{{"BUSCOD", "N33010"}, {"ENTTYP", "313"}, {"FCTTAG", "E"}, {"YURREF", "20260203090507"}}));
+    EXPECT_EQ(query, (NVProperty{{"BUSCOD", "N33010"}, {"ENTTYP", "313"}, {"FCTTAG", "E"}, {"YURREF", kRef}}));
     if (c.kind == TSubmitOutcome::Kind::LostUnknown) {
       EXPECT_EQ(outcome.reason.substr(0, 7), "NVBL010");
     }
@@ -150,6 +166,7 @@ TEST(Submissions, ARefusalOrAFailedConnectionIsRaisedAndNotLookedUp) {
   for (const char* failure : {"NTER005 no right", "NVBL010 cannot connect", "FSSC019 session timed out"}) {
     ScriptedHost host;
     host.Refuse("NTIVCTRS", failure);
+    host.AnswerText("NTFCTQRY", "[NTFCTQRYZ]\r\n");
     factoring::TFactoringServices services(host);
     try {
       services.SubmitApplication(TApplication::InvoiceTransfer, {{"YURREF", "R1"}}, {{{"IVCNBR", "A"}}});
@@ -157,7 +174,7 @@ TEST(Submissions, ARefusalOrAFailedConnectionIsRaisedAndNotLookedUp) {
     } catch (const TException& e) {
       EXPECT_EQ(e.Message(), failure);
     }
-    EXPECT_EQ(Count(host, "NTFCTQRY"), 0) << failure;
+    EXPECT_EQ(Count(host, "NTFCTQRY"), 1) << "only the look-up before sending: " << failure;
   }
 }
 
