@@ -90,7 +90,7 @@ class ApplicationWindows : public ::testing::Test {
     for (QWidget* w : QApplication::allWidgets())
       if (w->objectName() == className) window = w;
     if (window != nullptr) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("nvInitCount").toInt() > 0; }, 10000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("nvInitialised").toBool(); }, 10000));
     }
     return window;
   }

@@ -44,7 +44,7 @@ class LimitApply : public ::testing::Test {
   std::unique_ptr<TLimitApplyFrm> Open(const NVProperty& passed = {}) {
     auto window = std::make_unique<TLimitApplyFrm>(nullptr, passed, &bank);
     window->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("nvInitCount").toInt() > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("nvInitialised").toBool(); }, 5000));
     return window;
   }
 
@@ -381,7 +381,7 @@ TEST_F(LimitApply, ALostReplyIsLookedUpAndExplained) {
     lost.AnswerWhen("NTDPTNBR", "TABNAM", "SYBBKNBR", "ntdptnbr_branches.txt");
     auto w = std::make_unique<TLimitApplyFrm>(nullptr, NVProperty{}, &lost);
     w->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->property("nvInitCount").toInt() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->property("nvInitialised").toBool(); }, 5000));
     Fill(*w);
     const NVString reference = w->edYURREF->Value();
     lost.AnswerText("NTFCTQRY", "[NTFCTQRYZ]\r\n");  // nothing under the reference before sending
