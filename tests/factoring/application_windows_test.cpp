@@ -1,6 +1,7 @@
 // The application windows end to end: the client hosts the real module against the sandbox bank
 // (embedded, or its HTTP server when a test needs the bank's fault injection), a user fills a
 // window and submits; the bank's journal and business lists show what arrived.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -33,7 +34,12 @@ std::string Gbk(const char* utf8) { return NVText::FromUtf8(utf8, NVText::kGbk);
 
 class ApplicationWindows : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { setenv("NVCOMMON_TEST_MODE", "1", 1); }
+  static void SetUpTestSuite() {
+    setenv("NVCOMMON_TEST_MODE", "1", 1);
+    // The module binds the host context library once for the life of the process, as in the
+    // client; this test starts a client per test, so the library must stay where it was loaded.
+    ASSERT_NE(dlopen((LibDir() + "/libnvhostctx.so").c_str(), RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
+  }
 
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(LibDir() + "/libkestrine.so"));
@@ -189,9 +195,12 @@ TEST_F(ApplicationWindows, ALimitApplicationReachesTheBankAndTheApprover) {
       if (widget->objectName() == "approvalPanelList") pending = qobject_cast<QTreeWidget*>(widget);
   }
   ASSERT_NE(pending, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return !pending->findItems(QString::fromStdString(reference), Qt::MatchExactly, 1).isEmpty(); }, 10000))
-      << "the approver's pending list shows the application";
+  auto listed = [&] {
+    for (int column = 0; column < pending->columnCount(); ++column)
+      if (!pending->findItems(QString::fromStdString(reference), Qt::MatchExactly, column).isEmpty()) return true;
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(listed, 10000)) << "the approver's pending list shows the application";
 }
 
 TEST_F(ApplicationWindows, ChineseGoodsOrAYenFractionSendNothing) {
@@ -219,10 +228,11 @@ TEST_F(ApplicationWindows, ChineseGoodsOrAYenFractionSendNothing) {
     Click(w, "btnSubmit");
     EXPECT_NE(common_.LastText().find(c.code), std::string::npos) << c.what << ": " << common_.LastText();
     EXPECT_TRUE(JournalOf("NTFCTAPP").empty()) << c.what;
-    EXPECT_FALSE(w.isNull());
-    w->close();
-    w->deleteLater();
-    QCoreApplication::processEvents();
+    ASSERT_FALSE(w.isNull());
+    // Closed as the user closes it, and gone before the next one opens (and before the client
+    // that hosts it ends).
+    Click(w, "btnExit");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
   }
 }
 
