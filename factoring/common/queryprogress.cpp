@@ -55,9 +55,11 @@ TQueryProgress::TQueryProgress(TBaseTemplateFrm* window, QWidget* stopControl)
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The progress line speaks of a query still running: it goes with the query, however it ended.
 TQueryProgress::~TQueryProgress() {
   qApp->removeEventFilter(this);
   QApplication::restoreOverrideCursor();
+  window_->ShowMainStatus("");
 }
 
 bool TQueryProgress::OnPage(const TSdkProgress& progress) {

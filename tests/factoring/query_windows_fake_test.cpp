@@ -179,7 +179,7 @@ TEST_F(DetailQueries, LongQueriesCountTheirPagesAndEscStopsThemLeavingTheListAsI
   Press(w->btnQry);
   EXPECT_EQ(w->lvResult->Count(), 12);
   EXPECT_EQ(bank.status,
-            (std::vector<NVString>{"NVFR044  ;0 ;0", "NVFR044  ;1 ;3", "NVFR044  ;2 ;6", "NVFR044  ;3 ;9"}));
+            (std::vector<NVString>{"NVFR044  ;0 ;0", "NVFR044  ;1 ;3", "NVFR044  ;2 ;6", "NVFR044  ;3 ;9", ""}));
   EXPECT_TRUE(bank.shown.empty());
 
   // While the window waits for the third page the user presses Esc: no further page is asked
