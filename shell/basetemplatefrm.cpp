@@ -9,16 +9,20 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTextEdit>
+#include <QLabel>
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvdatabinding.h"
 #include "nvplatform/hostmsg.h"
+#include "shell/formlayout.h"
 #include "shell/formrecord.h"
 #include "shell/formtranslator.h"
 #include "shell/hostservices.h"
+#include "shell/textcatalogue.h"
 
 namespace {
 
@@ -47,8 +51,10 @@ TBaseTemplateFrm::TBaseTemplateFrm(QWidget* owner, TFormServices* services)
   font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC")});
   font.setPointSize(9);
   setFont(font);
-  // Controls built by the derived constructor already exchange texts in the current set.
+  // Controls built by the derived constructor already exchange texts in the current set, and
+  // show bank texts through the catalogue's GB->Big5 table under 950.
   NVText::SetCharset(services_->Charset());
+  NVText::SetGbBig5(&CatalogueGbToBig5, &CatalogueBig5ToGb);
   setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
   // Key preview: the window sees every key of its controls before they do.
@@ -79,7 +85,11 @@ void TBaseTemplateFrm::ApplyControlTexts() {
     return;
   }
   TFormTexts texts;
-  if (!services_->FormTexts(objectName().toStdString(), charset, texts)) return;
+  if (!services_->FormTexts(objectName().toStdString(), charset, texts)) {
+    TranslateDisplayNames(charset, {});
+    return;
+  }
+  std::set<QString> captioned;
   int buttonHeight = static_cast<int>(std::floor(kButtonHeight * services_->Scale()));
   for (const auto& [control, pairs] : texts) {
     QString name = QString::fromLatin1(control.data(), static_cast<qsizetype>(control.size()));
@@ -87,12 +97,27 @@ void TBaseTemplateFrm::ApplyControlTexts() {
     for (const TControlText& text : pairs) {
       if (!TFormTranslator::Apply(target, text.property, text.content, charset))
         controlTextErrors_.push_back("Control " + control + " property " + text.property + " set failed.");
+      else if (QString::fromStdString(text.property).compare(QLatin1String("Caption"), Qt::CaseInsensitive) == 0)
+        captioned.insert(name);
     }
     if (target != nullptr && NVIsPushButton(target)) {
       // The design height is for 9-point type; a larger font keeps its caption whole.
       auto* button = static_cast<QWidget*>(target);
       button->setFixedHeight(std::max(buttonHeight, button->sizeHint().height()));
     }
+  }
+  TranslateDisplayNames(charset, captioned);
+}
+
+void TBaseTemplateFrm::TranslateDisplayNames(int charset, const std::set<QString>& captioned) {
+  if (charset == NVText::kGbk) return;
+  for (TNVDataBinding* control : NVDataControls(this, this)) {
+    const QString label = control->Widget()->objectName() + QStringLiteral("_lbl");
+    auto* caption = captioned.contains(label) ? findChild<QLabel*>(label) : nullptr;
+    if (caption != nullptr && control->Widget()->property(kNameFromCaption).toBool())
+      control->SetCtrlName(NVText::FromQt(TFormLayout::DisplayName(caption->text())));
+    else if (charset == NVText::kBig5)
+      control->SetCtrlName(CatalogueGbToBig5(control->CtrlName()));
   }
 }
 

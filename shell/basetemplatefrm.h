@@ -25,6 +25,7 @@
 // Every concrete window declares Q_OBJECT, so that its object name is its class name.
 #include <QWidget>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "formats/nvproperty.h"
@@ -37,6 +38,9 @@ class QEventLoop;
 class TBaseTemplateFrm : public QWidget, public TNVCheckReporter {
   Q_OBJECT
  public:
+  // Set by the form layout on a data-bound control whose display name is its caption's.
+  static constexpr const char* kNameFromCaption = "nvNameFromCaption";
+
   // `owner` is the window that opens this one (it stays a separate window until the host
   // embeds it); `services` defaults to the module's.
   explicit TBaseTemplateFrm(QWidget* owner = nullptr, TFormServices* services = nullptr);
@@ -105,6 +109,10 @@ class TBaseTemplateFrm : public QWidget, public TNVCheckReporter {
  private:
   bool HandleKey(QWidget* focus, QKeyEvent* key);
   void ApplyControlTexts();
+  // Display names in messages follow the interface language: a control named after its caption
+  // takes its translated caption (when `captioned` holds its label); under 950 any other name
+  // goes through the GB->Big5 table.
+  void TranslateDisplayNames(int charset, const std::set<QString>& captioned);
   void ReportControlTextErrors();
   void CentreOnScreen();
   // Runs from the destructor: records the geometry.

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "nvcomponents/nvtext.h"
+#include "shell/basetemplatefrm.h"
 
 TFormLayout::TFormLayout(QWidget* window) : window_(window) {
   auto* column = qobject_cast<QVBoxLayout*>(window->layout());
@@ -137,12 +138,15 @@ void TFormLayout::ApplyRules(TNVDataBinding* control, const TControlRow& item) {
   rules.field = item.field != nullptr ? item.field : "";
   QString display = item.display != nullptr ? QString::fromUtf8(item.display)
                                             : DisplayName(QString::fromUtf8(item.caption != nullptr ? item.caption : ""));
-  // Display names are design data: simplified Chinese, whatever the current character set.
+  // Display names are design data (simplified Chinese); the framework gives them the interface
+  // language when it applies the window's control texts.
   rules.ctrlName = NVText::FromQt(display, NVText::kGbk);
   rules.allowEmpty = !item.required;
   rules.maxLength = item.maxLength;
   rules.type = item.type;
   control->SetRules(rules);
+  if (item.display == nullptr && item.caption != nullptr)
+    control->Widget()->setProperty(TBaseTemplateFrm::kNameFromCaption, true);
   if (auto* combo = dynamic_cast<TNVComboBoxEx*>(control)) {
     combo->SetYieldKey(item.yieldKey);
     if (item.codeTable != nullptr) combo->setProperty(kCodeTableProperty, QByteArray(item.codeTable));

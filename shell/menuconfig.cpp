@@ -1,5 +1,7 @@
 #include "shell/menuconfig.h"
 
+#include <iconv.h>
+
 #include <cstdlib>
 
 #include "shell/hostcontext.h"
@@ -68,6 +70,31 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
   return pieces;
 }
 
+// Big5 bytes to GBK bytes (GBK holds the traditional characters too); empty when a character
+// does not convert.
+std::string Big5AsGbk(const std::string& big5) {
+  iconv_t cd = iconv_open("GBK", "BIG5");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
+  std::string out(big5.size() * 2 + 4, '\0');
+  char* in = const_cast<char*>(big5.data());
+  size_t inLeft = big5.size();
+  char* o = out.data();
+  size_t outLeft = out.size();
+  const size_t done = iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1)) return std::string();
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::string TranslateCaption(const std::string& caption, int charset,
+                             const std::function<std::string(const std::string&)>& translate) {
+  const std::string translated = translate(caption);
+  if (charset != 950 || translated == caption) return translated;
+  const std::string gbk = Big5AsGbk(translated);
+  return gbk.empty() ? caption : gbk;
+}
+
 bool LinePasses(const std::vector<std::string>& fields, const TPermissionSet& set, const std::string& verInf) {
   if (fields.empty()) return false;
   const std::string& first = fields.front();
@@ -115,10 +142,32 @@ std::string FilterMenu(const std::string& text, const TPermissionSet& set, const
   return menu;
 }
 
+std::string TranslateMenu(const std::string& menu, int charset,
+                          const std::function<std::string(const std::string&)>& translate) {
+  if (charset == 936) return menu;
+  static const std::string kEntry = "MENU=";
+  std::string out;
+  for (const auto& line : Split(menu, "\r\n")) {
+    if (line.empty()) continue;
+    std::string translated = line;
+    if (line.rfind(kEntry, 0) == 0) {
+      const size_t start = line.find_first_not_of('/', kEntry.size());
+      const size_t end = line.find(" ;", kEntry.size());
+      if (start != std::string::npos && start < end) {
+        const size_t length = (end == std::string::npos ? line.size() : end) - start;
+        translated.replace(start, length, TranslateCaption(line.substr(start, length), charset, translate));
+      }
+    }
+    out += translated + "\r\n";
+  }
+  return out;
+}
+
 std::string BuildUserMenu() {
   TSysInfo info;
   std::string verInf = info.User.HasVerInf() ? info.User.VerInf() : std::string();
-  return FilterMenu(MenuText(), ReadPermissionSet(CatalogueCharset()), verInf);
+  const int charset = CatalogueCharset();
+  return TranslateMenu(FilterMenu(MenuText(), ReadPermissionSet(charset), verInf), charset, &CatalogueTranslate);
 }
 
 bool CommandPermitted(const std::string& filteredMenu, long command) {

@@ -1,6 +1,7 @@
 #pragma once
 // The menu that GetConfig returns: the module's menu text filtered line by line against the
 // user's permission set, and the same check for a command picked from that menu.
+#include <functional>
 #include <string>
 
 #include "formats/nvproperty.h"
@@ -21,7 +22,13 @@ bool FieldGrants(const std::string& field, const TPermissionSet& set);
 // The payloads of the lines of `text` that pass, each followed by CR LF.
 std::string FilterMenu(const std::string& text, const TPermissionSet& set, const std::string& verInf);
 
-// The filtered menu of the logged-in user (GetConfig).
+// The menu captions (MENU= entries, after their depth slashes) in the interface language
+// `charset`, each through `translate` (the catalogue's interface strings). The text stays GBK,
+// as the host reads it: under 950 a Big5 caption is re-encoded, its traditional characters in
+// GBK; a caption that does not convert keeps its Chinese text.
+std::string TranslateMenu(const std::string& menu, int charset,
+                          const std::function<std::string(const std::string&)>& translate);
+// The filtered menu of the logged-in user in the interface language (GetConfig).
 std::string BuildUserMenu();
 
 // True when the user's menu holds a line for `command` (a menu entry or a keyed entry).

@@ -59,6 +59,16 @@ std::string CatalogueForCharset(const std::string& text) {
   });
 }
 
+std::string CatalogueGbToBig5(std::string_view text) {
+  const std::string input(text);
+  return OrInput(input, [&](TResourceCatalogue& c) { return c.GbToBig5(input); });
+}
+
+std::string CatalogueBig5ToGb(std::string_view text) {
+  const std::string input(text);
+  return OrInput(input, [&](TResourceCatalogue& c) { return c.Big5ToGb(input); });
+}
+
 int CatalogueCharset() {
   try {
     return TResourceCatalogue::Instance().GetCharset();

@@ -71,9 +71,9 @@ void TBaseIFFrm::LoadCurrencies() {
   NVProperty currencies;
   Factoring().CurrencyList(currencies);
   NVPropertyVector items;
-  items.push_back({{"KEY", ""}, {"TEXT", Services().ComposeText("BCL0004")}});
   for (const auto& [code, number] : currencies) items.push_back({{"KEY", number}, {"TEXT", code}});
   cbxIVCCCY->InitEx(items, "KEY", "TEXT");
+  cbxIVCCCY->InsertText(0, "", Services().ComposeText("BCL0004"));
   cbxIVCCCY->IndexFirst();
 }
 

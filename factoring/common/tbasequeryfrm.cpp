@@ -95,9 +95,9 @@ void TBaseQueryFrm::InitForm() {
   Guarded(this, [this] {
     NVProperty types = Factoring().CodeTable(side_ == Side::Export ? "NCENTTP1" : "NCENTTP2");
     NVPropertyVector items;
-    items.push_back({{"KEY", ""}, {"TEXT", Services().ComposeText("BCL0004")}});
     for (const auto& [code, text] : types) items.push_back({{"KEY", code}, {"TEXT", code + "-" + text}});
     cbxENTTYP->InitEx(items, "KEY", "TEXT");
+    cbxENTTYP->InsertText(0, "", Services().ComposeText("BCL0004"));
     cbxENTTYP->IndexFirst();
     NVString today = Factoring().ServerDate();
     dtEndDate->Set(today);

@@ -158,6 +158,31 @@ TEST(TNVComboBoxExTest, RowsWithKeysAndYieldKey) {
   EXPECT_EQ(box.currentIndex(), -1);
 }
 
+// Under traditional Chinese the bank's GBK texts show in Big5 and read back unchanged; an
+// interface text (the catalogue's "all" choice, Big5) sits beside them as its own kind.
+TEST(TNVComboBoxExTest, BankTextsAndInterfaceTextsUnderTraditionalChinese) {
+  NVText::SetCharset(NVText::kBig5);
+  TNVComboBoxEx box;
+  NVPropertyVector rows{{{"KEY", "01"}, {"TEXT", Gbk("华南贸易")}}, {{"KEY", "02"}, {"TEXT", "USD"}}};
+  box.InitEx(rows, "KEY", "TEXT");
+  box.IndexStr("02");
+  const std::string all = NVText::FromUtf8("全部", NVText::kBig5);
+  box.InsertText(0, "", all);
+  EXPECT_EQ(box.GetKey(), "02");  // the chosen item stays chosen
+  EXPECT_EQ(box.itemText(0), QString::fromUtf8("全部"));
+  box.IndexFirst();
+  EXPECT_EQ(box.GetAnsiString(), all);
+  EXPECT_TRUE(box.IndexStr("01"));
+  EXPECT_EQ(box.GetAnsiString(), Gbk("华南贸易"));
+  box.SetAnsiString(Gbk("华南贸易"));
+  EXPECT_EQ(box.GetKey(), "01");
+
+  TNVEdit edit;
+  edit.SetValue(Gbk("华南贸易"));
+  EXPECT_EQ(edit.Value(), Gbk("华南贸易"));
+  NVText::SetCharset(NVText::kGbk);
+}
+
 TEST(TNVListViewTest, LinesKeepWholeRecords) {
   TNVListView list;
   NVPropertyVector rows;

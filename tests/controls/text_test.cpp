@@ -27,7 +27,56 @@ TEST(NVTextTest, GbkBig5AndLatinRoundTrip) {
   std::string big5 = NVText::FromQt(QString::fromUtf8("業務"), NVText::kBig5);
   EXPECT_EQ(big5, "\xB7\x7E\xB0\xC8");
   EXPECT_EQ(NVText::ToQt(big5, NVText::kBig5), QString::fromUtf8("業務"));
-  EXPECT_EQ(NVText::ToQt("caf\xE9", NVText::kLatin), QString::fromUtf8("café"));
+  // English interface texts are ASCII and read the same; a bank text among them reads as GBK.
+  EXPECT_EQ(NVText::ToQt("Seller \xD2\xB5\xCE\xF1", NVText::kLatin), QString::fromUtf8("Seller 业务"));
+}
+
+// Stand-ins for the catalogue's tables: 业 (D2B5) <-> 業 (B77E), 为 (CEAA) <-> 為 (ACB0).
+std::string GbToBig5(std::string_view gbk) {
+  std::string out(gbk);
+  for (size_t i = 0; i + 1 < out.size(); i += 2) {
+    if (out.compare(i, 2, "\xD2\xB5") == 0) out.replace(i, 2, "\xB7\x7E");
+    if (out.compare(i, 2, "\xCE\xAA") == 0) out.replace(i, 2, "\xAC\xB0");
+  }
+  return out;
+}
+
+std::string Big5ToGb(std::string_view big5) {
+  std::string out(big5);
+  for (size_t i = 0; i + 1 < out.size(); i += 2) {
+    if (out.compare(i, 2, "\xB7\x7E") == 0) out.replace(i, 2, "\xD2\xB5");
+    if (out.compare(i, 2, "\xAC\xB0") == 0) out.replace(i, 2, "\xCE\xAA");
+  }
+  return out;
+}
+
+// Bank data are GBK in every language: shown through GB->Big5 under 950, typed text back to GB
+// (a character Big5 lacks is kept as GBK); under 437 and 936 they are GBK on screen.
+TEST(NVTextTest, BankDataAreGbkInEveryLanguage) {
+  NVText::SetGbBig5(&GbToBig5, &Big5ToGb);
+  const std::string gbk = "\xD2\xB5\xCE\xAA";  // 业为
+  for (int charset : {NVText::kGbk, NVText::kLatin}) {
+    NVText::SetCharset(charset);
+    EXPECT_EQ(NVText::DataToQt(gbk), QString::fromUtf8("业为")) << charset;
+    EXPECT_EQ(NVText::DataFromQt(QString::fromUtf8("业为")), gbk) << charset;
+  }
+  NVText::SetCharset(NVText::kBig5);
+  EXPECT_EQ(NVText::DataToQt(gbk), QString::fromUtf8("業為"));
+  EXPECT_EQ(NVText::DataFromQt(QString::fromUtf8("業為 ACME")), gbk + " ACME");
+  // 们 has no Big5 form: it travels as GBK, the rest through the table.
+  EXPECT_EQ(NVText::DataFromQt(QString::fromUtf8("業们?")), "\xD2\xB5\xC3\xC7?");
+
+  // A value shown through the table reads back byte for byte until the user changes it, also
+  // where the way back would differ (the stand-in table leaves 酶 as it is).
+  NVShownData shown;
+  const std::string name = "\xC3\xB8\xD2\xB5";  // 酶业
+  const QString screen = shown.Show(name);
+  EXPECT_EQ(shown.Read(screen), name);
+  EXPECT_EQ(shown.Read(screen + QLatin1Char('X')), NVText::DataFromQt(screen + QLatin1Char('X')));
+
+  NVText::SetGbBig5(nullptr, nullptr);
+  EXPECT_EQ(NVText::DataToQt(gbk), QString::fromUtf8("业为"));  // without tables: GBK
+  NVText::SetCharset(NVText::kGbk);
 }
 
 TEST(NVTextTest, UndecodableBytesSurviveTheScreen) {

@@ -344,9 +344,19 @@ TEST_F(FrameworkTest, TranslatedTextsAppliedFor950WithTheButtonHeightRule) {
     EXPECT_EQ(button->height(), std::max(30, button->sizeHint().height()));
     EXPECT_GE(button->height(), 30);
   }
-  // Controls exchange Big5 under 950.
+  // Interface texts are Big5 under 950; bank data stay GBK, shown through the GB->Big5 table of
+  // the build's catalogue, and read back as given.
   EXPECT_EQ(NVText::Charset(), 950);
-  EXPECT_EQ(w.cbxLONFLG->GetAnsiString(), NVText::FromUtf8("Y-需要", 950));
+  EXPECT_EQ(w.lvResult->Count(), 2);
+  w.cbxBUSMOD->IndexFirst();
+  EXPECT_EQ(w.cbxBUSMOD->itemText(0), Q("出口保理"));
+  EXPECT_EQ(w.cbxLONFLG->GetAnsiString(), NVText::FromUtf8("Y-需要", NVText::kGbk));
+  w.edBUYNAM->SetValue(NVText::FromUtf8("华南贸易", NVText::kGbk));
+  EXPECT_EQ(w.edBUYNAM->text(), Q("華南貿易"));
+  EXPECT_EQ(w.edBUYNAM->Value(), NVText::FromUtf8("华南贸易", NVText::kGbk));
+  // Display names in messages: the translated caption, or the design name through the table.
+  EXPECT_EQ(w.edYURREF->CtrlName(), NVText::FromUtf8("業務參考號", NVText::kBig5));
+  EXPECT_EQ(w.edOTHWAY->CtrlName(), NVText::FromUtf8("其他付款方式", NVText::kBig5));
 }
 
 TEST_F(FrameworkTest, TextsFor936KeepTheDesignAndScaleButtons) {

@@ -4,8 +4,8 @@
 
 namespace {
 
-// Data the window receives comes in the current character set.
-NVString Text(const char* utf8) { return NVText::FromUtf8(utf8); }
+// Data the window receives are the bank's: GBK in every language.
+NVString Text(const char* utf8) { return NVText::FromUtf8(utf8, NVText::kGbk); }
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 // The menu filter and the permission set, and the command text conversion.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "shell/menuconfig.h"
@@ -86,6 +89,44 @@ TEST(MenuFilter, CommandPermittedFollowsTheFilteredMenu) {
   EXPECT_FALSE(CommandPermitted(operatorMenu, 8));
   EXPECT_FALSE(CommandPermitted(operatorMenu, 13));
   EXPECT_FALSE(CommandPermitted(FilterMenu(MenuText(), Set({"N33010A"}), ""), 1));
+}
+
+std::string Encode(const std::string& utf8, const char* charset) {
+  iconv_t cd = iconv_open(charset, "UTF-8");
+  std::string out(utf8.size() * 2 + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* o = out.data();
+  size_t outLeft = out.size();
+  iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// The captions change language; the depth, the command and the status stay; the text stays GBK.
+TEST(MenuLanguage, CaptionsAreTranslatedAndTheMenuStaysGbk) {
+  const std::string menu = "[ONLINE-MENU]\r\nMENU=" + Encode("国际业务查询(&Y)", "GBK") +
+                           " ;STATUS=ENABLED\r\nMENU=//" + Encode("收汇明细查询(&C)", "GBK") +
+                           " ;COMMAND=16 ;STATUS=ENABLED\r\nMENU=//" + Encode("新功能", "GBK") + " ;COMMAND=99\r\n";
+  std::map<std::string, std::string> english{{Encode("国际业务查询(&Y)", "GBK"), "International queries(&Y)"},
+                                             {Encode("收汇明细查询(&C)", "GBK"), "Collection detail query(&C)"}};
+  auto toEnglish = [&](const std::string& caption) { return english.contains(caption) ? english[caption] : caption; };
+  EXPECT_EQ(TranslateMenu(menu, 437, toEnglish),
+            "[ONLINE-MENU]\r\nMENU=International queries(&Y) ;STATUS=ENABLED\r\n"
+            "MENU=//Collection detail query(&C) ;COMMAND=16 ;STATUS=ENABLED\r\nMENU=//" +
+                Encode("新功能", "GBK") + " ;COMMAND=99\r\n");
+  EXPECT_TRUE(CommandPermitted(TranslateMenu(menu, 437, toEnglish), 16));
+
+  // Under 950 the catalogue answers in Big5; the host gets the traditional characters in GBK.
+  auto toBig5 = [&](const std::string& caption) {
+    return caption == Encode("收汇明细查询(&C)", "GBK") ? Encode("收匯明細查詢(&C)", "BIG5") : caption;
+  };
+  const std::string traditional = TranslateMenu(menu, 950, toBig5);
+  EXPECT_TRUE(Holds(traditional, "MENU=//" + Encode("收匯明細查詢(&C)", "GBK") + " ;COMMAND=16"));
+  EXPECT_TRUE(Holds(traditional, "MENU=" + Encode("国际业务查询(&Y)", "GBK") + " ;STATUS"));
+
+  EXPECT_EQ(TranslateMenu(menu, 936, toEnglish), menu);
 }
 
 TEST(CommandText, CLibraryRules) {

@@ -37,7 +37,8 @@ QString PageText(std::string_view bytes) {
 TNVBrowser::TNVBrowser(QWidget* parent) : QTextBrowser(parent) { setOpenLinks(false); }
 
 bool TNVBrowser::LoadFile(const NVString& path) {
-  QString qpath = NVText::ToQt(path);
+  // Paths are GBK in every language.
+  QString qpath = NVText::ToQt(path, NVText::kGbk);
   QFile file(qpath);
   if (!file.open(QIODevice::ReadOnly)) return false;
   QByteArray bytes = file.readAll();

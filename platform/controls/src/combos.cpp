@@ -1,10 +1,16 @@
 #include <QLineEdit>
+#include <algorithm>
 
 #include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvcombobox.h"
 #include "nvcomponents/tnvcomboboxex.h"
 
 namespace {
+
+// Every item keeps the bytes it was given, so that reading the box gives them back unchanged.
+constexpr int kBytesRole = Qt::UserRole + 1;
+
+QByteArray Bytes(const NVString& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -14,11 +20,20 @@ TNVComboBox::TNVComboBox(QWidget* parent) : QComboBox(parent) {
   setMaxVisibleItems(20);
 }
 
-NVString TNVComboBox::GetAnsiString() const { return NVText::FromQt(currentText()); }
+NVString TNVComboBox::GetAnsiString() const {
+  const int index = currentIndex();
+  const QString shown = currentText();
+  if (index >= 0 && itemText(index) == shown) {
+    QVariant bytes = itemData(index, kBytesRole);
+    if (bytes.isValid()) return bytes.toByteArray().toStdString();
+  }
+  return NVText::DataFromQt(shown);
+}
 
 void TNVComboBox::SetAnsiString(const NVString& text) {
-  QString shown = NVText::ToQt(text);
-  int index = findText(shown, Qt::MatchExactly);
+  int index = findData(Bytes(text), kBytesRole, Qt::MatchExactly);
+  QString shown = index >= 0 ? itemText(index) : NVText::DataToQt(text);
+  if (index < 0) index = findText(shown, Qt::MatchExactly);
   if (isEditable()) {
     setCurrentIndex(index);
     setEditText(shown);
@@ -27,7 +42,12 @@ void TNVComboBox::SetAnsiString(const NVString& text) {
   setCurrentIndex(index);
 }
 
-void TNVComboBox::AddItem(const NVString& text) { addItem(NVText::ToQt(text)); }
+void TNVComboBox::AddItem(const NVString& text) { InsertItem(count(), text, NVText::DataToQt(text)); }
+
+void TNVComboBox::InsertItem(int index, const NVString& bytes, const QString& shown, const QVariant& key) {
+  insertItem(index, shown, key);
+  setItemData(index, Bytes(bytes), kBytesRole);
+}
 
 void TNVComboBox::AddItems(const NVStringVector& texts) {
   for (const NVString& t : texts) AddItem(t);
@@ -38,7 +58,15 @@ TNVComboBoxEx::TNVComboBoxEx(QWidget* parent) : TNVComboBox(parent) {}
 void TNVComboBoxEx::Clear() { clear(); }
 
 void TNVComboBoxEx::Append(const NVString& key, const NVString& text) {
-  addItem(NVText::ToQt(text), QByteArray(key.data(), static_cast<qsizetype>(key.size())));
+  InsertItem(count(), text, NVText::DataToQt(text), Bytes(key));
+}
+
+void TNVComboBoxEx::InsertText(int index, const NVString& key, const NVString& text) {
+  QSignalBlocker block(this);
+  const int current = currentIndex();
+  index = std::clamp(index, 0, count());
+  InsertItem(index, text, NVText::ToQt(text), Bytes(key));
+  setCurrentIndex(current < 0 ? -1 : current + (index <= current ? 1 : 0));
 }
 
 void TNVComboBoxEx::Init(const NVPropertyVector& rows, const NVString& field) { InitEx(rows, field, field); }

@@ -14,16 +14,9 @@
 
 namespace {
 
-// Screen lines (LF) to record text (CR LF) and back.
-NVString ToCrLf(const QString& text) {
-  QString t = text;
-  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-  return NVText::FromQt(t);
-}
-
-QString FromCrLf(const NVString& value) {
-  QString t = NVText::ToQt(value);
+// Record text (CR LF) to screen lines (LF) and back, through the value the control was given.
+QString ShowLines(NVShownData& shown, const NVString& value) {
+  QString t = shown.Show(value);
   t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   return t;
 }
@@ -72,6 +65,13 @@ void KeepFreeOfRecordSyntax(Editor* editor) {
   });
 }
 
+NVString ReadLines(const NVShownData& shown, const QString& screen) {
+  QString t = screen;
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+  return shown.Read(t);
+}
+
 }  // namespace
 
 TNVEdit::TNVEdit(QWidget* parent) : QLineEdit(parent) {
@@ -79,10 +79,10 @@ TNVEdit::TNVEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::editingFinished, this, &TNVEdit::FormatAmount);
 }
 
-NVString TNVEdit::Value() const { return NVText::FromQt(text()); }
+NVString TNVEdit::Value() const { return shown_.Read(text()); }
 
 void TNVEdit::SetValue(const NVString& value) {
-  setText(NVText::ToQt(value));
+  setText(shown_.Show(value));
   FormatAmount();
 }
 
@@ -94,7 +94,7 @@ void TNVEdit::RulesChanged() {
 void TNVEdit::FormatAmount() {
   if (rules_.type != NVTextType::Currency) return;
   NVString shown;
-  if (NVFormatCurrency(Value(), shown)) setText(NVText::ToQt(shown));
+  if (NVFormatCurrency(Value(), shown)) setText(NVText::DataToQt(shown));
 }
 
 TNVLabeledEdit::TNVLabeledEdit(QWidget* parent) : TNVEdit(parent), label_(new QLabel(parent)) {
@@ -106,15 +106,15 @@ TNVMemo::TNVMemo(QWidget* parent) : QPlainTextEdit(parent) {
   KeepFreeOfRecordSyntax(this);
 }
 
-NVString TNVMemo::Value() const { return ToCrLf(toPlainText()); }
+NVString TNVMemo::Value() const { return ReadLines(shown_, toPlainText()); }
 
-void TNVMemo::SetValue(const NVString& value) { setPlainText(FromCrLf(value)); }
+void TNVMemo::SetValue(const NVString& value) { setPlainText(ShowLines(shown_, value)); }
 
 TNVRichEdit::TNVRichEdit(QWidget* parent) : QTextEdit(parent) {
   setTabChangesFocus(true);
   KeepFreeOfRecordSyntax(this);
 }
 
-NVString TNVRichEdit::Value() const { return ToCrLf(toPlainText()); }
+NVString TNVRichEdit::Value() const { return ReadLines(shown_, toPlainText()); }
 
-void TNVRichEdit::SetValue(const NVString& value) { setPlainText(FromCrLf(value)); }
+void TNVRichEdit::SetValue(const NVString& value) { setPlainText(ShowLines(shown_, value)); }

@@ -12,14 +12,12 @@ namespace {
 constexpr char16_t kRawByteBase = 0xF700;
 
 std::atomic<int> g_charset{NVText::kGbk};
+std::atomic<NVText::Conversion> g_gbToBig5{nullptr};
+std::atomic<NVText::Conversion> g_big5ToGb{nullptr};
 
-const char* IconvName(int charset) {
-  switch (charset) {
-    case NVText::kBig5: return "BIG5";
-    case NVText::kLatin: return "ISO-8859-1";
-    default: return "GBK";
-  }
-}
+// Big5 under 950; GBK otherwise: the English interface's ASCII texts read alike, and the
+// bank's GBK texts among them read as Chinese instead of Latin letters.
+const char* IconvName(int charset) { return charset == NVText::kBig5 ? "BIG5" : "GBK"; }
 
 int Resolve(int charset) { return charset == 0 ? NVText::Charset() : charset; }
 
@@ -143,4 +141,48 @@ std::string NVText::FromQt(const QString& text, int charset) {
 
 std::string NVText::FromUtf8(std::string_view utf8, int charset) {
   return FromQt(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), charset);
+}
+
+void NVText::SetGbBig5(Conversion gbToBig5, Conversion big5ToGb) {
+  g_gbToBig5.store(gbToBig5);
+  g_big5ToGb.store(big5ToGb);
+}
+
+QString NVText::DataToQt(std::string_view gbk) {
+  Conversion toBig5 = g_gbToBig5.load();
+  if (Charset() != kBig5 || toBig5 == nullptr || IsAscii(gbk)) return ToQt(gbk, kGbk);
+  return ToQt(toBig5(gbk), kBig5);
+}
+
+// Under 950 typed text goes through Big5 and the catalogue's table to GB, so that the bank gets
+// the simplified characters its own texts hold; a character Big5 lacks is taken as GBK as it is.
+std::string NVText::DataFromQt(const QString& text) {
+  Conversion toGb = g_big5ToGb.load();
+  if (Charset() != kBig5 || toGb == nullptr || IsAscii(text)) return FromQt(text, kGbk);
+  std::string out;
+  std::string big5Run;
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString character = text.mid(i, length);
+    i += length;
+    std::string big5 = FromQt(character, kBig5);
+    if (big5 != "?" || character == QLatin1String("?")) {
+      big5Run += big5;
+      continue;
+    }
+    out += toGb(big5Run);
+    big5Run.clear();
+    out += FromQt(character, kGbk);
+  }
+  return out + toGb(big5Run);
+}
+
+QString NVShownData::Show(std::string_view gbk) {
+  value_.assign(gbk);
+  shown_ = NVText::DataToQt(gbk);
+  return shown_;
+}
+
+std::string NVShownData::Read(const QString& screen) const {
+  return screen == shown_ ? value_ : NVText::DataFromQt(screen);
 }

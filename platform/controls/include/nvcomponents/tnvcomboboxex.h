@@ -1,6 +1,7 @@
 #pragma once
 // TNVComboBoxEx: a combo box whose items each carry a key: filled from records, from key/text
-// pairs or from a code table (the key is the item's data, as bytes) ("code-text" display). Its value is the shown text, or the key of
+// pairs or from a code table ("code-text" display); the key is the item's data, as bytes. Texts
+// of records and code tables are bank texts (GBK). Its value is the shown text, or the key of
 // the selected item when SetYieldKey(true).
 #include "nvcomponents/tnvcombobox.h"
 
@@ -17,6 +18,10 @@ class NVCOMPONENTS_EXPORT TNVComboBoxEx : public TNVComboBox {
   // keyed by the code, in code order. With `withBlank` an empty entry (key "") comes first, so
   // that "nothing chosen" can be picked again.
   void Init(const NVProperty& codeTable, bool withBlank);
+  // Inserts an item showing an interface text of the current character set (a catalogue text
+  // such as the "all" choice) keyed by `key`, before item `index`; the selection stays on its
+  // item and no change signal is sent.
+  void InsertText(int index, const NVString& key, const NVString& text);
   // Empties the box.
   void Clear();
 

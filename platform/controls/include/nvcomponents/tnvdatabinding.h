@@ -27,7 +27,7 @@ class NVCOMPONENTS_EXPORT TNVDataBinding {
   void SetRules(const NVFieldRules& rules);
   const NVFieldRules& Rules() const { return rules_; }
 
-  // The control's value as the record carries it (bytes of the current character set).
+  // The control's value as the record carries it: bank text, GBK in every language (nvtext.h).
   virtual NVString Value() const = 0;
   virtual void SetValue(const NVString& value) = 0;
   virtual QWidget* Widget() = 0;

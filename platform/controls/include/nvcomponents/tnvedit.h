@@ -3,6 +3,7 @@
 // with grouping and two decimals (reformatted when editing ends) and yields the text as shown.
 #include <QLineEdit>
 
+#include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvdatabinding.h"
 
 class NVCOMPONENTS_EXPORT TNVEdit : public QLineEdit, public TNVDataBinding {
@@ -14,7 +15,7 @@ class NVCOMPONENTS_EXPORT TNVEdit : public QLineEdit, public TNVDataBinding {
   void SetValue(const NVString& value) override;
   QWidget* Widget() override { return this; }
 
-  // Text in the current character set (what the record carries).
+  // The value as the record carries it (GBK bank text).
   NVString GetAnsiString() const { return Value(); }
   void SetAnsiString(const NVString& text) { SetValue(text); }
 
@@ -23,4 +24,6 @@ class NVCOMPONENTS_EXPORT TNVEdit : public QLineEdit, public TNVDataBinding {
 
  private:
   void FormatAmount();
+
+  NVShownData shown_;
 };

@@ -3,6 +3,7 @@
 // break (the window framework leaves Enter to it).
 #include <QPlainTextEdit>
 
+#include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvdatabinding.h"
 
 class NVCOMPONENTS_EXPORT TNVMemo : public QPlainTextEdit, public TNVDataBinding {
@@ -13,4 +14,7 @@ class NVCOMPONENTS_EXPORT TNVMemo : public QPlainTextEdit, public TNVDataBinding
   NVString Value() const override;
   void SetValue(const NVString& value) override;
   QWidget* Widget() override { return this; }
+
+ private:
+  NVShownData shown_;
 };

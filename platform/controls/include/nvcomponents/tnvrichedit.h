@@ -2,6 +2,7 @@
 // TNVRichEdit: a rich-text view/edit bound to a field by its plain text (lines joined by CR LF).
 #include <QTextEdit>
 
+#include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvdatabinding.h"
 
 class NVCOMPONENTS_EXPORT TNVRichEdit : public QTextEdit, public TNVDataBinding {
@@ -12,4 +13,7 @@ class NVCOMPONENTS_EXPORT TNVRichEdit : public QTextEdit, public TNVDataBinding 
   NVString Value() const override;
   void SetValue(const NVString& value) override;
   QWidget* Widget() override { return this; }
+
+ private:
+  NVShownData shown_;
 };
