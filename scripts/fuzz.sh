@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default 60) from its seed
 # corpus in fuzz/corpus/<target>. Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
-# With FUZZ_RUNS=N each target runs N executions instead (the long campaign: FUZZ_RUNS=10000000).
+# With FUZZ_RUNS=N each target runs N executions instead (the long campaign: FUZZ_RUNS=10000000);
+# with both FUZZ_RUNS and SECONDS > 0, a target stops at whichever limit it reaches first.
 # FUZZ_TIMEOUT (seconds, default 10) is how long one input may take before it counts as a hang;
 # raise it when the campaign runs at low priority on a busy machine.
 # Targets: fuzz_tiniplus, fuzz_nviniplus, fuzz_tini, fuzz_tproperties, fuzz_base64 (fuzz/formats);
@@ -25,12 +26,12 @@ for t in "${targets[@]}"; do
   work=build/fuzz/corpus/$t
   mkdir -p "$work"
   [ -d "$corpus" ] && cp -n "$corpus"/* "$work"/ 2>/dev/null || true
-  if [ -n "${FUZZ_RUNS:-}" ]; then
-    echo "-- $t (${FUZZ_RUNS} runs)"
-    limit=(-runs="$FUZZ_RUNS")
-  else
-    echo "-- $t (${SECONDS_EACH}s)"
-    limit=(-max_total_time="$SECONDS_EACH")
-  fi
-  build/fuzz/bin/$t "${limit[@]}" -rss_limit_mb=2048 -timeout="${FUZZ_TIMEOUT:-10}" -artifact_prefix="build/fuzz/$t-" "$work" 2>&1 | tail -n 3
+  limit=()
+  [ -n "${FUZZ_RUNS:-}" ] && limit+=(-runs="$FUZZ_RUNS")
+  [ -z "${FUZZ_RUNS:-}" ] || [ "$SECONDS_EACH" -gt 0 ] && limit+=(-max_total_time="$SECONDS_EACH")
+  echo "-- $t (${limit[*]})"
+  # The whole output stays in build/fuzz/<target>.log; the summary is its last lines.
+  build/fuzz/bin/$t "${limit[@]}" -rss_limit_mb=2048 -timeout="${FUZZ_TIMEOUT:-10}" -print_final_stats=1 \
+    -artifact_prefix="build/fuzz/$t-" "$work" >"build/fuzz/$t.log" 2>&1 || { tail -n 30 "build/fuzz/$t.log"; exit 1; }
+  grep -E '^#[0-9]+[[:space:]]+DONE|^Done |^stat::' "build/fuzz/$t.log"
 done

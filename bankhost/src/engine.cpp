@@ -325,10 +325,9 @@ Result EngineImpl::Login(std::string_view user, std::string_view password, std::
     std::lock_guard lock(mutex_);
     fault = TakeFault("LOGIN");
   }
+  if (fault && WaitOut(*fault)) fault.reset();
   bool truncate = fault && fault->kind == FaultKind::Truncated;
-  if (fault && fault->kind == FaultKind::Delay) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
-  } else if (fault && !truncate) {
+  if (fault && !truncate) {
     std::lock_guard lock(mutex_);
     return Faulted(*fault, "", "LOGIN", request);
   }
@@ -370,6 +369,7 @@ Result EngineImpl::Login(std::string_view user, std::string_view password, std::
   }
   // The expensive part runs outside every lock, so that other users' transactions never wait
   // for it; an unknown name costs the same work, so that the time does not tell names apart.
+  if (options_.whileHashing) options_.whileHashing();
   std::string hash = HashPassword(password, account.found ? account.salt : "0000000000000000",
                                   account.found ? account.iterations : options_.kdfIterations);
   if (!account.found || !SameSecret(hash, account.hash)) return refuse(true);
@@ -473,11 +473,8 @@ Result EngineImpl::Transact(std::string_view session, std::string_view code, std
     std::lock_guard lock(mutex_);
     fault = TakeFault(codeText);
   }
-  // A delay holds up only its own caller, never the engine.
-  if (fault && fault->kind == FaultKind::Delay) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
-    fault.reset();
-  }
+  // A delay or a hold keeps only its own caller waiting, never the engine.
+  if (fault && WaitOut(*fault)) fault.reset();
   std::lock_guard lock(mutex_);
   bool truncate = fault && fault->kind == FaultKind::Truncated;
   bool dropAnswer = fault && fault->kind == FaultKind::DropAfterCommit;
@@ -573,6 +570,18 @@ void EngineImpl::InjectFault(const Fault& fault) {
 void EngineImpl::ClearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
+}
+
+bool EngineImpl::WaitOut(const Fault& fault) {
+  if (fault.kind == FaultKind::Delay) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+    return true;
+  }
+  if (fault.kind == FaultKind::Hold) {
+    if (fault.gate.valid()) fault.gate.wait();
+    return true;
+  }
+  return false;
 }
 
 std::optional<Fault> EngineImpl::TakeFault(const std::string& code) {

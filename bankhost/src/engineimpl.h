@@ -109,6 +109,8 @@ class EngineImpl : public Engine {
   std::chrono::steady_clock::time_point Now() const;
   void PruneJournal();
   std::optional<Fault> TakeFault(const std::string& code);
+  // Waits out a Delay or Hold fault (called without a lock); false for every other kind.
+  static bool WaitOut(const Fault& fault);
   Result Faulted(const Fault& fault, const std::string& session, const std::string& code, std::string_view request);
   // One journal row; texts are kept up to journalTextLimit bytes.
   void Journalise(const std::string& code, const std::string& user, bool ok, std::string_view request,

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "bankhost/engine.h"
@@ -33,6 +35,26 @@ class BankFixture : public ::testing::Test {
   std::filesystem::path dir_;
   std::string db_;
   std::unique_ptr<Engine> bank_;
+};
+
+// A gate the test opens by hand: whatever waits on it (a Hold fault, a hook) goes on only then,
+// so a test decides the order of events instead of guessing delays. It opens at the latest when
+// it goes out of scope, so that nothing is left waiting.
+class Gate {
+ public:
+  Gate() : opened_(promise_.get_future().share()) {}
+  ~Gate() { Open(); }
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+  void Open() {
+    std::call_once(once_, [this] { promise_.set_value(); });
+  }
+  std::shared_future<void> Opened() const { return opened_; }
+
+ private:
+  std::promise<void> promise_;
+  std::shared_future<void> opened_;
+  std::once_flag once_;
 };
 
 // Parses an answer text; fails the test when it is not a record set.

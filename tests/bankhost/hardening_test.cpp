@@ -100,39 +100,38 @@ TEST_F(Hardening, RepeatedFailedLogInsBackOffPerUserAndPerPeer) {
   EXPECT_TRUE(LoginAs("both", "demo", "10.0.0.9").ok);
 }
 
-// Password hashing runs outside the engine's lock: while four threads keep failing log-ins with
-// the production work factor (an unknown name costs a full hash, about 0.15 s here), another
-// user's queries are answered at once.
-TEST_F(Hardening, FailingLogInsDoNotHoldUpOtherUsers) {
+// Password hashing runs outside the engine's locks: while a failing log-in is held in the middle
+// of its hash, another user's queries and log-ins are answered.
+TEST_F(Hardening, ALogInBeingHashedHoldsUpNoOtherUser) {
+  std::atomic<bool> holdNext{false};
+  std::promise<void> held;
+  std::future<Result> attacker;
+  // Declared after the attacker, so that it opens before the attacker's future waits for it.
+  Gate gate;
   EngineOptions options;
-  options.kdfIterations = 200000;
-  options.loginFreeFailures = 1000000;  // keep every attempt hashing
+  options.kdfIterations = 1000;
   options.seed = "demo";
+  options.whileHashing = [&] {
+    if (!holdNext.exchange(false)) return;
+    held.set_value();
+    gate.Opened().wait();
+  };
   OpenWith(options);
   std::string session = Login("viewer");
-  std::atomic<bool> done{false};
-  std::atomic<int> attempts{0};
-  std::vector<std::thread> attackers;
-  for (int i = 0; i < 4; ++i) {
-    attackers.emplace_back([&, i] {
-      while (!done) {
-        bank_->Login("nobody" + std::to_string(i), "wrong", "10.0.0." + std::to_string(i));
-        ++attempts;
-      }
-    });
-  }
-  // Wait until the attack runs before measuring.
-  while (attempts < 4) std::this_thread::yield();
-  std::vector<double> millis;
-  for (int i = 0; i < 21; ++i) {
-    auto start = std::chrono::steady_clock::now();
+  holdNext = true;
+  attacker = std::async(std::launch::async, [&] { return bank_->Login("nobody", "wrong", "10.0.0.1"); });
+  ASSERT_EQ(held.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+
+  // Run beside the held log-in; a lock held across the hash would keep them waiting for ever.
+  auto others = std::async(std::launch::async, [&] {
     Ask(session, "NTIVCINF", "NTFTSQRYX", {{"SELNBR", "E0755001"}});
-    millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  done = true;
-  for (std::thread& attacker : attackers) attacker.join();
-  std::sort(millis.begin(), millis.end());
-  EXPECT_LT(millis[millis.size() / 2], 50.0) << "median query time while log-ins fail";
+    return bank_->Login("approver", "demo").ok;
+  });
+  bool answered = others.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  gate.Open();
+  ASSERT_TRUE(answered) << "a query or log-in waited for another user's password hash";
+  EXPECT_TRUE(others.get());
+  EXPECT_EQ(attacker.get().text, "FSSC001 " + Gbk("用户名或密码错误"));
 }
 
 TEST_F(Hardening, JournalKeepsNoBodyWithoutASessionAndABoundedPrefixOfEachText) {

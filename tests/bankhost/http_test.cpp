@@ -26,10 +26,14 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-// Waits for a condition of the server (a count reached), failing after five seconds.
+// How long a test waits for something that must happen before it calls the bank broken; far
+// beyond what any honest run needs, so that only a fault reaches it.
+constexpr std::chrono::seconds kPatience{60};
+
+// Waits for a condition of the server (a count reached).
 template <typename Condition>
 bool WaitUntil(Condition condition) {
-  auto deadline = Clock::now() + std::chrono::seconds(5);
+  auto deadline = Clock::now() + kPatience;
   while (!condition()) {
     if (Clock::now() > deadline) return false;
     std::this_thread::sleep_for(milliseconds(5));
@@ -53,9 +57,9 @@ class RawSocket {
   void Send(const std::string& text) {
     EXPECT_EQ(::send(fd_, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
   }
-  // True when the server closed the connection within five seconds (what it sent first is read).
+  // True when the server closed the connection (what it sent first is read).
   bool ClosedByServer() {
-    auto deadline = Clock::now() + std::chrono::seconds(5);
+    auto deadline = Clock::now() + kPatience;
     char buffer[4096];
     while (Clock::now() < deadline) {
       pollfd one{fd_, POLLIN, 0};
@@ -98,14 +102,14 @@ class Http : public BankFixture {
     return client_->Post(("/v1/tx/" + code).c_str(), {{"X-NV-Session", session}}, body, "text/plain; charset=GBK");
   }
 
-  // How long /v1/health takes on a fresh connection.
-  milliseconds HealthTime() {
+  // True when /v1/health is answered on a fresh connection. The tests that ask give the bank
+  // a header deadline far beyond the client's patience, so that a bank blocked by other
+  // connections cannot answer in time however fast the machine is.
+  bool HealthAnswered() {
     httplib::Client fresh("127.0.0.1", server_->Port());
-    fresh.set_read_timeout(10, 0);
-    auto start = Clock::now();
+    fresh.set_read_timeout(kPatience);
     auto health = fresh.Get("/v1/health");
-    EXPECT_TRUE(health && health->status == 200);
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    return health && health->status == 200;
   }
 
   std::unique_ptr<BankServer> server_;
@@ -166,21 +170,35 @@ TEST_F(Http, DroppedConnectionAndAdminFaults) {
   EXPECT_EQ(inject("CODE=NTIVCINF ;KIND=NOSUCH ;"), 400);
 }
 
-// Eight clients that never finish their header hold no worker: the bank stays reachable, and
-// each of them is closed at the header deadline.
-TEST_F(Http, SlowHeadersNeitherBlockTheBankNorStayForEver) {
-  ServerOptions options;
-  options.threads = 2;
-  options.headerTimeoutMs = 500;
-  Start(options);
+// Clients that never finish their header hold no worker: the bank answers others while all of
+// them are still connected, and each of them is closed at the header deadline.
+std::vector<std::unique_ptr<RawSocket>> SlowClients(int port, int count) {
   std::vector<std::unique_ptr<RawSocket>> slow;
-  for (int i = 0; i < 8; ++i) {
-    slow.push_back(std::make_unique<RawSocket>(server_->Port()));
-    ASSERT_TRUE(slow.back()->Connected());
+  for (int i = 0; i < count; ++i) {
+    slow.push_back(std::make_unique<RawSocket>(port));
+    EXPECT_TRUE(slow.back()->Connected());
     slow.back()->Send("POST /v1/tx/NTQRYFCT HTTP/1.1\r\nHost: bank\r\nX-NV-Ses");
   }
+  return slow;
+}
+
+TEST_F(Http, SlowHeadersDoNotBlockTheBank) {
+  ServerOptions options;
+  options.threads = 2;
+  options.headerTimeoutMs = 3600 * 1000;
+  Start(options);
+  auto slow = SlowClients(server_->Port(), 8);
   ASSERT_TRUE(WaitUntil([&] { return server_->Stats().connections >= 8; }));
-  EXPECT_LT(HealthTime(), milliseconds(2000));
+  EXPECT_TRUE(HealthAnswered());
+  EXPECT_GE(server_->Stats().connections, 8);
+}
+
+TEST_F(Http, SlowHeadersAreClosedAtTheirDeadline) {
+  ServerOptions options;
+  options.threads = 2;
+  options.headerTimeoutMs = 300;
+  Start(options);
+  auto slow = SlowClients(server_->Port(), 8);
   for (auto& socket : slow) EXPECT_TRUE(socket->ClosedByServer());
   EXPECT_TRUE(WaitUntil([&] { return server_->Stats().connections == 0; }));
 }
@@ -188,39 +206,48 @@ TEST_F(Http, SlowHeadersNeitherBlockTheBankNorStayForEver) {
 TEST_F(Http, IdleConnectionsDoNotBlockTheBankAndAPeerKeepsAtMostItsCap) {
   ServerOptions options;
   options.maxPerPeer = 16;
+  options.headerTimeoutMs = 3600 * 1000;
   Start(options);
   std::vector<std::unique_ptr<RawSocket>> idle;
   for (int i = 0; i < 80; ++i) idle.push_back(std::make_unique<RawSocket>(server_->Port()));
   ASSERT_TRUE(WaitUntil([&] { return server_->Stats().connections == 16; }));
-  EXPECT_LT(HealthTime(), milliseconds(2000));
+  EXPECT_TRUE(HealthAnswered());
   // The peer's oldest connections made room for the newer ones.
   EXPECT_TRUE(idle.front()->ClosedByServer());
   EXPECT_LE(server_->Stats().connections, 16);
 }
 
 // With every worker busy and the queue full, a further request is answered 503 at once.
+// A request held at a closed gate occupies the only worker and a second fills the queue; a
+// third is answered 503 while the gate is still closed, so it never waited for a worker.
 TEST_F(Http, AFullQueueAnswersBusyAtOnce) {
   ServerOptions options;
   options.threads = 1;
   options.queueLimit = 1;
   Start(options);
   std::string session = HttpLogin("viewer");
-  bank_->InjectFault({"NTQRYFCT", FaultKind::Delay, "", 3000, 1});
   auto request = [&] {
     httplib::Client client("127.0.0.1", server_->Port());
+    client.set_read_timeout(kPatience);
     auto res =
         client.Post("/v1/tx/NTQRYFCT", {{"X-NV-Session", session}}, "[NTQRYFCTX]\r\nSELNBR= ;\r\n", "text/plain");
     return res ? res->status : -1;
   };
+  std::future<int> first;
+  std::future<int> second;
+  // Declared after the requests, so that it opens (also when an assertion ends the test early)
+  // before their destructors wait for them.
+  Gate gate;
+  bank_->InjectFault({"NTQRYFCT", FaultKind::Hold, "", 0, 1, gate.Opened()});
   // The log-in's worker may still be finishing after its answer arrived.
   ASSERT_TRUE(WaitUntil([&] { return server_->Stats().busy == 0; }));
-  auto first = std::async(std::launch::async, request);
+  first = std::async(std::launch::async, request);
   ASSERT_TRUE(WaitUntil([&] { return server_->Stats().busy == 1; }));
-  auto second = std::async(std::launch::async, request);
+  second = std::async(std::launch::async, request);
   ASSERT_TRUE(WaitUntil([&] { return server_->Stats().queued == 1; }));
-  auto start = Clock::now();
   EXPECT_EQ(request(), 503);
-  EXPECT_LT(Clock::now() - start, milliseconds(1000));
+  EXPECT_EQ(server_->Stats().busy, 1) << "the held request is still at its gate";
+  gate.Open();
   EXPECT_EQ(first.get(), 200);
   EXPECT_EQ(second.get(), 200);
 }
@@ -412,6 +439,7 @@ TEST(BankDaemon, AKilledProcessLeavesEveryCommittedBusinessWithItsJournalRow) {
     std::string session = FieldOf(Parsed(login->body).Section("NVLOGINZ").at(0), "SESSID");
     // Submissions run on two connections; the process dies while they are under way.
     std::atomic<int> answered{0};
+    std::atomic<int> lanesEnded{0};
     auto submit = [&, run](int lane) {
       httplib::Client own("127.0.0.1", port);
       for (int i = 0; i < 400; ++i) {
@@ -420,13 +448,15 @@ TEST(BankDaemon, AKilledProcessLeavesEveryCommittedBusinessWithItsJournalRow) {
                             "[NTFNTAPPX]\r\nBUSMOD=EXP01 ;CONNUM=EF2026000003 ;YURREF=" + ref +
                                 " ;\r\n[NTIVCDTAX]\r\nIVCAMT=5 ;IVCNBR=" + ref + " ;\r\n",
                             "text/plain");
-        if (!res) return;
+        if (!res) break;
         ++answered;
       }
+      ++lanesEnded;
     };
     std::thread first(submit, 0);
     std::thread second(submit, 1);
-    while (answered < 10 + 7 * run) std::this_thread::yield();
+    // Killed once some are answered; lanes that ended early (a fault) must not leave this waiting.
+    while (answered < 10 + 7 * run && lanesEnded < 2) std::this_thread::yield();
     kill(child, SIGKILL);
     first.join();
     second.join();

@@ -8,9 +8,9 @@
 
 #include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "nvplatform/banklink.h"
@@ -140,7 +140,7 @@ class DroppingServer {
 };
 
 TEST(BankLink, KeepsTheSessionOfTheLoginAndSendsItWithEveryTransaction) {
-  WireServer server([](const WireRequest& r) { return WireReply{200, "ok", "[Z]\r\nCODE=" + r.code + " ;\r\n", {}}; });
+  WireServer server([](const WireRequest& r) { return WireReply{200, "ok", "[Z]\r\nCODE=" + r.code + " ;\r\n"}; });
   LinkTo link(server.Url());
   EXPECT_EQ(nvbank_has_session(), 0);
 
@@ -165,7 +165,7 @@ TEST(BankLink, KeepsTheSessionOfTheLoginAndSendsItWithEveryTransaction) {
 }
 
 TEST(BankLink, LoginWithoutASessionTokenIsAFailure) {
-  WireServer server([](const WireRequest&) { return WireReply{200, "ok", "[Z]\r\n", {}}; });
+  WireServer server([](const WireRequest&) { return WireReply{200, "ok", "[Z]\r\n"}; });
   server.SetLoginAnswer("[AAA]\r\nSESSID=notthesession ;\r\n[NVLOGINZ]\r\nUSRNAM=demo ;\r\n");
   LinkTo link(server.Url());
   const Outcome out = Login();
@@ -184,12 +184,12 @@ TEST(BankLink, ReportsEveryBadAnswerAsAFailure) {
     std::string expected;
   };
   const Case cases[] = {
-      {{200, "error", "FSSC019 expired", {}}, "FSSC019 expired"},
-      {{200, "", "[Z]\r\n", {}}, "NVBL006"},
-      {{200, "maybe", "[Z]\r\n", {}}, "NVBL006"},
-      {{500, "ok", "[Z]\r\n", {}}, "NVBL004"},
-      {{200, "ok", "", {}}, "NVBL036"},
-      {{200, "error", "", {}}, "NVBL005"},
+      {{200, "error", "FSSC019 expired"}, "FSSC019 expired"},
+      {{200, "", "[Z]\r\n"}, "NVBL006"},
+      {{200, "maybe", "[Z]\r\n"}, "NVBL006"},
+      {{500, "ok", "[Z]\r\n"}, "NVBL004"},
+      {{200, "ok", ""}, "NVBL036"},
+      {{200, "error", ""}, "NVBL005"},
   };
   for (const Case& c : cases) {
     next = c.reply;
@@ -200,7 +200,7 @@ TEST(BankLink, ReportsEveryBadAnswerAsAFailure) {
 }
 
 TEST(BankLink, RefusesACodeThatWouldChangeThePath) {
-  WireServer server([](const WireRequest&) { return WireReply{200, "ok", "[Z]\r\n", {}}; });
+  WireServer server([](const WireRequest&) { return WireReply{200, "ok", "[Z]\r\n"}; });
   LinkTo link(server.Url());
   for (const char* code : {"../admin", "TX?x=1", "", "TX/Y"}) {
     const Outcome out = Transact(code, "[TXX]\r\n");
@@ -225,19 +225,24 @@ TEST(BankLink, DeadServerAndDroppedConnectionAreLinkFailures) {
   EXPECT_EQ(out.text.substr(0, 7), "NVBL011") << out.text;
 }
 
+// The answer time-out is a setting and ends the wait by itself: the bank holds its answer until
+// the test lets it go, which is only after the link has given up.
 TEST(BankLink, AnswerTimeOutIsASettingAndEndsTheWait) {
-  WireServer server([](const WireRequest&) { return WireReply{200, "ok", "[Z]\r\n", std::chrono::milliseconds(1500)}; });
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  WireServer server([released](const WireRequest&) {
+    released.wait();
+    return WireReply{200, "ok", "[Z]\r\n"};
+  });
   ::setenv("NVBANK_ANSWER_TIMEOUT_MS", "300", 1);
   LinkTo link(server.Url());
   ::unsetenv("NVBANK_ANSWER_TIMEOUT_MS");
   ASSERT_EQ(Login().ok, 1);
 
-  const auto started = std::chrono::steady_clock::now();
   const Outcome out = Transact("SLOW", "[SLOWX]\r\n");
-  const auto waited = std::chrono::steady_clock::now() - started;
+  release.set_value();
   EXPECT_EQ(out.ok, 0);
   EXPECT_EQ(out.text.substr(0, 7), "NVBL011") << out.text;
-  EXPECT_LT(waited, std::chrono::milliseconds(1200));
 }
 
 // A self-signed certificate for 127.0.0.1, made with the openssl tool.
@@ -259,7 +264,7 @@ struct TestCertificate {
 TEST(BankLink, HttpsVerifiesTheBanksCertificate) {
   TestCertificate tls;
   ASSERT_TRUE(tls.made) << "openssl could not make a test certificate";
-  WireServer server([](const WireRequest&) { return WireReply{200, "ok", "[Z]\r\nA=1 ;\r\n", {}}; }, tls.cert, tls.key);
+  WireServer server([](const WireRequest&) { return WireReply{200, "ok", "[Z]\r\nA=1 ;\r\n"}; }, tls.cert, tls.key);
 
   {
     ::setenv("NVBANK_CA_FILE", "/nonexistent-ca.pem", 1);

@@ -21,8 +21,8 @@ std::string Section(const std::string& name, const std::vector<std::string>& lin
   return text;
 }
 
-WireReply Ok(std::string body) { return {200, "ok", std::move(body), {}}; }
-WireReply Refuse(std::string body) { return {200, "error", std::move(body), {}}; }
+WireReply Ok(std::string body) { return {200, "ok", std::move(body)}; }
+WireReply Refuse(std::string body) { return {200, "error", std::move(body)}; }
 
 class ChannelTest : public ::testing::Test {
  protected:

@@ -15,7 +15,6 @@ struct WireReply {
   int status = 200;
   std::string verdict = "ok";  // the X-NV-Result header; empty: none sent
   std::string body;
-  std::chrono::milliseconds delay{0};
 };
 
 struct WireRequest {
@@ -51,7 +50,6 @@ class WireServer {
       WireRequest request{req.matches[1], req.get_header_value("X-NV-Session"), req.body};
       Record(request);
       WireReply reply = script_(request);
-      if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
       res.status = reply.status;
       if (!reply.verdict.empty()) res.set_header("X-NV-Result", reply.verdict);
       res.set_content(reply.body, "text/plain; charset=GBK");

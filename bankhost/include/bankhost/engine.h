@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bankhost {
@@ -41,6 +43,9 @@ struct EngineOptions {
   int loginBackoffMaxMs = 60000;
   // The clock of sessions and back-off; tests set their own.
   std::function<std::chrono::steady_clock::time_point()> clock;
+  // Called by a log-in right where its password is hashed, outside every lock of the engine;
+  // tests hold a log-in there to show that other callers go on meanwhile.
+  std::function<void()> whileHashing;
 };
 
 // One exchange as the journal keeps it (never a password or a session token).
@@ -57,6 +62,7 @@ struct JournalEntry {
 enum class FaultKind {
   Error,          // answer `text` as the bank's error text
   Delay,          // wait `delayMs`, then answer normally
+  Hold,           // wait until `gate` is released, then answer normally
   Drop,           // drop the connection (Result::drop)
   Malformed,      // answer a text that is not a record set
   Truncated,      // answer the first half of the real answer
@@ -67,11 +73,23 @@ enum class FaultKind {
 };
 
 struct Fault {
+  Fault(std::string code, FaultKind kind, std::string text = {}, int delayMs = 0, int times = -1,
+        std::shared_future<void> gate = {})
+      : code(std::move(code)),
+        kind(kind),
+        text(std::move(text)),
+        delayMs(delayMs),
+        times(times),
+        gate(std::move(gate)) {}
+
   std::string code;  // transaction code, "LOGIN", or "*" for every code
   FaultKind kind = FaultKind::Error;
   std::string text;  // Error: the error text
   int delayMs = 0;   // Delay: milliseconds
   int times = -1;    // how many exchanges it hits; -1 until cleared
+  // Hold: the exchange waits (outside the engine's lock) until the promise behind it is
+  // fulfilled, so a test decides when a held request goes on instead of guessing a delay.
+  std::shared_future<void> gate;
 };
 
 class Engine {
