@@ -56,7 +56,7 @@ void BM_ParsePagesOnly(benchmark::State& state) {
 
 void BM_ChannelRecords(benchmark::State& state) {
   const auto pages = MakePages(static_cast<int>(state.range(0)));
-  WireServer server([&](const WireRequest& r) { return WireReply{200, "ok", pages.at(PageOf(r.body)), {}}; });
+  WireServer server([&](const WireRequest& r) { return WireReply{200, "ok", pages.at(PageOf(r.body))}; });
   NVComLibrary library;
   library.Connect(server.Url());
   TestComHost host;
