@@ -1,6 +1,7 @@
 #include "modulecommands.h"
 
 #include "detailqueries.h"
+#include "tinvoicetransferfrm.h"
 #include "tlimitapplyfrm.h"
 #include "tqueryassociatedlimitfrm.h"
 #include "treceivableaccountqueryfrm.h"
@@ -26,7 +27,7 @@ QWidget* MakeNotice(const TCommandArgs& args) {
 constexpr TCommandDef kCommands[] = {
     {1, Make<TLimitApplyFrm>, 1},
     {2, nullptr, 1},   // TLimitChangeFrm
-    {3, nullptr, 1},   // TInvoiceTransferFrm
+    {3, Make<TInvoiceTransferFrm>, 1},
     {4, nullptr, 1},   // TFactFinancingFrm
     {5, nullptr, 1},   // TCreditNoteApplyFrm
     {6, nullptr, 1},   // TIndirectPayFrm

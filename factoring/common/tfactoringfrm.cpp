@@ -60,3 +60,5 @@ TFactoringFrm::TFactoringFrm(QWidget* owner, TFactoringFormServices* services)
     : TTemplateFrm(owner, services != nullptr ? services : &TFactoringFormServices::Module()),
       services_(services != nullptr ? services : &TFactoringFormServices::Module()),
       factoring_(*services_) {}
+
+TFileTool TFactoringFormServices::FileTool() { return TFileTool::FromModule(); }

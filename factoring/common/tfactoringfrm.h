@@ -9,6 +9,7 @@
 
 #include "factoringhost.h"
 #include "factoringservices.h"
+#include "tfiletool.h"
 #include "thtmlpageservice.h"
 #include "shell/formservices.h"
 #include "shell/templatefrm.h"
@@ -18,6 +19,8 @@ class TFactoringFormServices : public TFormServices, public TFactoringHost {
   // A page service for one window's pages (detail, flow and notice pages); the module's by
   // default (modulepages.h).
   virtual std::unique_ptr<THtmlPageService> PageService();
+  // The client's file tool for invoice files; the module's by default (NVFT013 without one).
+  virtual TFileTool FileTool();
 
   // The module's: the framework's module form services and the module's factoring host.
   static TFactoringFormServices& Module();

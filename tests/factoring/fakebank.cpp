@@ -1,5 +1,7 @@
 #include "fakebank.h"
 
+#include <dlfcn.h>
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -144,4 +146,11 @@ bool TFakeBank::WriteDraft(const std::string& name, const NVString& text) {
   if (!draftsWritable) return false;
   drafts[name] = text;
   return true;
+}
+
+TFileTool TFakeBank::FileTool() {
+  // Loaded once and kept: the tool's functions are bound by address.
+  static void* const library = dlopen(KX_NVFILES_PATH, RTLD_NOW);
+  if (library == nullptr) throw TException(NVString("NVFT013"));
+  return TFileTool(library, nullptr);
 }

@@ -79,6 +79,8 @@ class TFakeBank : public TTestFormServicesOf<TFactoringFormServices> {
   // The windows' pages: the build's templates (client/Template), page files in `pageDir`, texts
   // from the resource catalogue of the build, printing through `printer` (none unless set).
   std::unique_ptr<THtmlPageService> PageService() override;
+  // The build's file tool (libnvfiles.so), without encryption.
+  TFileTool FileTool() override;
   std::string pageDir;
   std::shared_ptr<TPagePrinter> printer;
 
