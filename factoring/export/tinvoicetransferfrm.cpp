@@ -64,18 +64,12 @@ TInvoiceTransferFrm::TInvoiceTransferFrm(QWidget* owner, const NVPropertyVector&
                              .beside = true,
                              .readOnly = true});
   edCCYNBR = f.Add<TNVEdit>({.name = "edCCYNBR", .caption = "币种:", .field = "CCYNBR", .disabled = true});
-  edYURREF = f.Add<TNVEdit>({.name = "edYURREF",
-                             .caption = "业务参考号:",
-                             .field = "YURREF",
-                             .required = true,
-                             .maxLength = 30,
-                             .beside = true});
+  edYURREF = f.Add<TNVEdit>(
+      {.name = "edYURREF", .caption = "业务参考号:", .field = "YURREF", .required = true, .maxLength = 30});
   edOPPNAM = f.Add<TNVEdit>({.name = "edOPPNAM", .caption = "进口商名称:", .field = "OPPNAM", .disabled = true});
-  edCONNUM = f.Add<TNVEdit>(
-      {.name = "edCONNUM", .caption = "保理业务编号:", .field = "CONNUM", .beside = true, .disabled = true});
+  edCONNUM = f.Add<TNVEdit>({.name = "edCONNUM", .caption = "保理业务编号:", .field = "CONNUM", .disabled = true});
   edBUSDSC = f.Add<TNVEdit>({.name = "edBUSDSC", .caption = "业务类别:", .field = "BUSDSC", .disabled = true});
-  edIMPNAM = f.Add<TNVEdit>(
-      {.name = "edIMPNAM", .caption = "保理商名称:", .field = "IMPNAM", .beside = true, .disabled = true});
+  edIMPNAM = f.Add<TNVEdit>({.name = "edIMPNAM", .caption = "保理商名称:", .field = "IMPNAM", .disabled = true});
   f.End();
 
   f.BeginGroup("GroupBox2", "发票列表");

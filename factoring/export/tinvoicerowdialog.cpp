@@ -1,0 +1,51 @@
+#include "tinvoicerowdialog.h"
+
+#include <QAbstractButton>
+
+#include "displayformat.h"
+#include "factoringservices.h"
+#include "nvcomponents/tnvedit.h"
+#include "windowguard.h"
+
+TInvoiceRowDialog::TInvoiceRowDialog(QWidget* owner, const NVProperty& invoice, TFactoringFormServices* services)
+    : TFactoringFrm(owner, services), record_(invoice) {}
+
+void TInvoiceRowDialog::SetUpRow(TNVEdit* amount, QAbstractButton* ok, QAbstractButton* cancel) {
+  amount_ = amount;
+  connect(ok, &QAbstractButton::clicked, this, [this] { Guarded(this, [this] { btnOkClick(); }); });
+  SetExitButton(cancel);
+}
+
+void TInvoiceRowDialog::InitForm() {
+  if (opened_) return;
+  opened_ = true;
+  FillFromRecord(record_);
+  amount_->setFocus();
+  amount_->selectAll();
+}
+
+void TInvoiceRowDialog::RefuseAmount(const NVString& message) {
+  ShowMsgAt(amount_, message);
+  amount_->selectAll();
+}
+
+void TInvoiceRowDialog::btnOkClick() {
+  NVProperty entered;
+  if (!CollectAndCheck(entered)) return;
+  // Amount fields arrive as typed, with or without grouping; the row keeps them plain.
+  for (auto& [field, value] : entered)
+    if (displayformat::IsAmountField(field)) value = displayformat::PlainAmount(value);
+  if (!factoring::CheckYenAmount(FieldOf(record_, "IVCCCY"), FieldOf(entered, amount_->Field()))) {
+    RefuseAmount("NVIF008");
+    return;
+  }
+  if (!CheckRow(entered)) return;
+  NVProperty invoice = record_;
+  for (const auto& [field, value] : entered) {
+    invoice[field] = value;
+    invoice.erase("C_" + field);
+  }
+  factoring::NormaliseRecord(invoice, Factoring().Props());
+  record_ = std::move(invoice);
+  CloseWindow(kAccepted);
+}

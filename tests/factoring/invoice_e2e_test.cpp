@@ -1,0 +1,173 @@
+// The invoice windows end to end, as a script drives them: nelvar-client started offscreen on the
+// real module against a fresh embedded sandbox bank; what reached the bank is read from its
+// journal, what the user was told from the printed messages.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "bankhost/engine.h"
+#include "clienttestenv.h"
+#include "formats/tiniplus.h"
+#include "tfiletool.h"
+
+namespace {
+
+std::string Gbk(const char* utf8) {
+  iconv_t cd = iconv_open("GBK", "UTF-8");
+  std::string in(utf8);
+  std::string out(in.size() * 2 + 4, '\0');
+  char* from = in.data();
+  size_t fromLeft = in.size();
+  char* to = out.data();
+  size_t toLeft = out.size();
+  iconv(cd, &from, &fromLeft, &to, &toLeft);
+  iconv_close(cd);
+  out.resize(out.size() - toLeft);
+  return out;
+}
+
+struct ClientRun {
+  int exitCode = -1;
+  QStringList out;
+  QString err;
+  bool Said(const char* utf8) const { return out.join('\n').contains(QString::fromUtf8(utf8)); }
+};
+
+class ScriptedInvoices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = clienttest::MissingLibraries();
+    if (!missing.empty()) GTEST_SKIP() << "not built yet: " << missing;
+    dir_ = clienttest::MakeTempDir();
+    std::ofstream(dir_ + "/cert.txt") << "demo\n";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  ClientRun Client(const QStringList& steps) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", QString::fromStdString(dir_));
+    process.setProcessEnvironment(env);
+    QStringList args{"--user",
+                     "operator",
+                     "--password",
+                     "demo",
+                     "--cert-password-file",
+                     QString::fromStdString(dir_ + "/cert.txt"),
+                     "--bank",
+                     QString::fromStdString("embedded:" + Bank()),
+                     "--print-messages"};
+    process.start(QString::fromStdString(std::getenv("KX_CLIENT_EXE")), args + steps);
+    ClientRun run;
+    if (!process.waitForFinished(180000)) {
+      process.kill();
+      process.waitForFinished();
+      run.err = "timed out";
+      return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+  }
+
+  // Opens the invoice transfer bound to limit EF2026000001 of customer E0755001, imports `file`,
+  // and submits under `reference`.
+  ClientRun Transfer(const std::string& file, const char* reference) {
+    return Client({"--open", "3", "--set", "cbxBUSMOD=EXP01", "--click", "btnQry", "--set", "lvBusiness=EF2026000001",
+                   "--click", "btnSelect", "--click", "btnLoad", "--answer-file", QString::fromStdString(file), "--set",
+                   QString("edYURREF=") + reference, "--click", "btnOk"});
+  }
+
+  std::string Bank() const { return dir_ + "/bank.db"; }
+
+  std::vector<bankhost::JournalEntry> Journal(const std::string& code) const {
+    std::vector<bankhost::JournalEntry> found;
+    for (auto& entry : bankhost::Engine::ReadJournal(Bank(), 100000))
+      if (entry.code == code) found.push_back(entry);
+    return found;
+  }
+
+  static NVPropertyVector Section(const std::string& text, const char* section) {
+    TIniPlus records;
+    records.LoadStream(text);
+    NVPropertyVector rows;
+    for (int i = 0; i < records.GetSectionSize(section); ++i) {
+      NVProperty row;
+      records.GetProperty(row, section, i);
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  // `count` invoices of 1,000.50 US dollars numbered `prefix`001..., due in 30 days.
+  static NVPropertyVector Invoices(const char* prefix, int count) {
+    NVPropertyVector rows;
+    for (int i = 1; i <= count; ++i) {
+      char number[32];
+      std::snprintf(number, sizeof number, "%s%03d", prefix, i);
+      rows.push_back({{"IVCNBR", number},
+                      {"IVCCCY", "USD"},
+                      {"IVCAMT", "1000.50"},
+                      {"C_PAYFAG", "1"},
+                      {"IVCDAT", "20260110"},
+                      {"DUEDAT", "20260209"}});
+    }
+    return rows;
+  }
+
+  std::string dir_;
+};
+
+constexpr const char* kMapping =
+    "IVCNBR|发票号码,IVCCCY|币种,IVCAMT|金额,C_PAYFAG|帐期计算依据,IVCDAT|发票日,DUEDAT|到期日";
+
+TEST_F(ScriptedInvoices, HundredInvoicesFromCsvAndFromXlsxReachTheBankAndThreeBadRowsSendNothing) {
+  void* library = dlopen(KX_NVFILES_PATH, RTLD_NOW);
+  ASSERT_NE(library, nullptr) << dlerror();
+  const TFileTool tool(library, nullptr);
+  const std::string csv = dir_ + "/invoices.csv";
+  const std::string xlsx = dir_ + "/invoices.xlsx";
+  tool.Export(csv, TFileKind::Csv, Invoices("CSV-", 100), Gbk(kMapping));
+  tool.Export(xlsx, TFileKind::Xlsx, Invoices("XLS-", 100), Gbk(kMapping));
+
+  for (const auto& [file, reference] : {std::pair{csv, "E2ECSV0001"}, std::pair{xlsx, "E2EXLS0001"}}) {
+    ClientRun run = Transfer(file, reference);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.Said("交易提交成功")) << run.out.join('\n').toStdString();
+  }
+  auto sent = Journal("NTIVCTRS");
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& entry : sent) {
+    EXPECT_TRUE(entry.ok) << entry.answer;
+    const NVPropertyVector header = Section(entry.request, "NTFNTAPPX");
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_EQ(FieldOf(header[0], "TRSAMT"), "100050.000000");
+    EXPECT_EQ(FieldOf(header[0], "CONNUM"), "EF2026000001");
+    const NVPropertyVector rows = Section(entry.request, "NTIVCDTAX");
+    ASSERT_EQ(rows.size(), 100u);
+    EXPECT_EQ(FieldOf(rows[99], "IVCAMT"), "1000.50");
+  }
+
+  // Rows 12, 13 and 14 of the file are wrong: each is named, nothing is sent.
+  NVPropertyVector bad = Invoices("BAD-", 13);
+  bad[10]["C_PAYFAG"] = "2";                 // row 12: bill-of-lading basis without its date
+  bad[11]["IVCNBR"] = std::string(36, 'L');  // row 13: a number longer than 35
+  bad[12]["IVCNBR"] = "BAD-001";             // row 14: a number seen before
+  const std::string badFile = dir_ + "/bad.csv";
+  tool.Export(badFile, TFileKind::Csv, bad, Gbk(kMapping));
+  ClientRun run = Transfer(badFile, "E2EBAD0001");
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  for (const char* said : {"第12行", "第13行", "BAD-001"}) EXPECT_TRUE(run.Said(said)) << said;
+  EXPECT_EQ(Journal("NTIVCTRS").size(), 2u) << "nothing more reached the bank";
+}
+
+}  // namespace
