@@ -1,6 +1,7 @@
 #include "modulecommands.h"
 
 #include "detailqueries.h"
+#include "tfactfinancingfrm.h"
 #include "tinvoicetransferfrm.h"
 #include "tlimitapplyfrm.h"
 #include "tqueryassociatedlimitfrm.h"
@@ -28,7 +29,7 @@ constexpr TCommandDef kCommands[] = {
     {1, Make<TLimitApplyFrm>, 1},
     {2, nullptr, 1},   // TLimitChangeFrm
     {3, Make<TInvoiceTransferFrm>, 1},
-    {4, nullptr, 1},   // TFactFinancingFrm
+    {4, Make<TFactFinancingFrm>, 1},
     {5, nullptr, 1},   // TCreditNoteApplyFrm
     {6, nullptr, 1},   // TIndirectPayFrm
     {7, nullptr, 0},   // TExportQueryFrm

@@ -2,6 +2,7 @@
 // Helpers of the invoice windows' tests: drive a modal window (a picker, an edit dialog) while
 // the window under test waits for it.
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -11,9 +12,10 @@
 namespace invoicetest {
 
 // Runs `step` on the next visible window of class `Window` once it has loaded (the caller then
-// opens it modally and waits). Gives up after `timeoutMs`.
+// opens it modally and waits). Gives up after `timeoutMs`; the test may stop the wait itself by
+// deleting the returned timer.
 template <class Window>
-void WhenShown(std::function<void(Window&)> step, int timeoutMs = 5000) {
+QPointer<QTimer> WhenShown(std::function<void(Window&)> step, int timeoutMs = 5000) {
   auto* timer = new QTimer;
   auto waited = std::make_shared<int>(0);
   timer->setInterval(10);
@@ -34,6 +36,7 @@ void WhenShown(std::function<void(Window&)> step, int timeoutMs = 5000) {
     }
   });
   timer->start();
+  return timer;
 }
 
 }  // namespace invoicetest

@@ -1,0 +1,174 @@
+// The invoice applications on the invoice editor base over the services' test double: a limit
+// and its invoices chosen in the picker, one row changed in its dialog, the totals, the stored
+// names of a stored business, and the requests field by field.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "fakebank.h"
+#include "invoicewindowtest.h"
+#include "nvcomponents/tnvbuttons.h"
+#include "nvcomponents/tnvcomboboxex.h"
+#include "nvcomponents/tnvedit.h"
+#include "nvcomponents/tnvlistview.h"
+#include "qtenv.h"
+#include "tfactfinancingfrm.h"
+#include "tqrylistafterfrm.h"
+#include "windowtest.h"
+
+namespace {
+
+using windowtest::Gbk;
+using windowtest::Press;
+
+// Chooses business `row` of the picker and the invoices `invoices` of it.
+void Pick(int row, std::vector<int> invoices) {
+  invoicetest::WhenShown<TQryListAfterFrm>([row, invoices](TQryListAfterFrm& picker) {
+    windowtest::SelectRows(picker.lvBusiness, {row});
+    for (int invoice : invoices) picker.lvInvoice->SetChecked(invoice, true);
+    Press(picker.btnSelect);
+  });
+}
+
+class InvoiceApplications : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bank.Answer("NTFCTCTL", "ntfctctl.txt");
+    bank.Answer("NTCONLT2", "ntconlt2.txt");
+    bank.Answer("NTIVCLST", "ntivclst.txt");
+    for (const char* code : {"NTFNTAPP", "NTDBTNFG", "NTINDPAY"}) bank.Answer(code, "ntrtnfctz.txt");
+  }
+
+  template <class Window>
+  std::unique_ptr<Window> Open(const NVPropertyVector& invoices = {}, const NVProperty& business = {}) {
+    auto w = std::make_unique<Window>(nullptr, invoices, business, &bank);
+    windowtest::ShowAndWait(*w);
+    return w;
+  }
+
+  NVString Shown() const { return bank.shown.empty() ? NVString() : bank.shown.back(); }
+
+  TFakeBank bank;
+};
+
+// ---- financing ----
+
+TEST_F(InvoiceApplications, FinancingStartsAtTheWholeFinanceableAmounts) {
+  auto w = Open<TFactFinancingFrm>();
+  EXPECT_EQ(w->xFctFlg->currentIndex(), -1) << "no default method";
+  Press(w->btnQry);
+  EXPECT_EQ(Shown(), "CPC0030");
+  ASSERT_TRUE(w->cbxBUSMOD->IndexStr("EXP01"));
+  Pick(0, {0, 1});
+  Press(w->btnQry);
+  EXPECT_EQ(bank.RequestRecord("NTCONLT2", "NTCONLSTX"),
+            (NVProperty{{"CUSCOD", "E0755001"}, {"ENTTYP", "2"}, {"FCTTAG", "EF"}}));
+  EXPECT_EQ(w->edCONNUM->Value(), "EF2026000001");
+  EXPECT_EQ(w->edCCYNBR->Value(), "USD");
+  EXPECT_EQ(w->edOPPNAM->Value(), "ACME TRADING INC.");
+  ASSERT_EQ(w->lvInvoice->Count(), 2);
+  EXPECT_EQ(windowtest::Line(w->lvInvoice, 1),
+            (std::vector<std::string>{"INV-0001-002", "USD", "5,000.50", "4,000.40", "4,000.40"}));
+  EXPECT_EQ(w->edTRSAMT->Value(), "12,000.40");
+}
+
+TEST_F(InvoiceApplications, AFinancingAmountMayReachButNotPassTheFinanceableAmount) {
+  auto w = Open<TFactFinancingFrm>();
+  ASSERT_TRUE(w->cbxBUSMOD->IndexStr("EXP01"));
+  Pick(0, {0, 1});
+  Press(w->btnQry);
+
+  windowtest::SelectRows(w->lvInvoice, {0, 1});
+  bool opened = false;
+  QPointer<QTimer> waiting = invoicetest::WhenShown<TFinancingEditFrm>([&](TFinancingEditFrm& d) {
+    opened = true;
+    Press(d.btnCancel);
+  });
+  Press(w->btnEdit);  // a dialog would be modal: it would have been shown and cancelled by now
+  EXPECT_FALSE(opened) << "two rows: nothing opens";
+  delete waiting.data();
+
+  windowtest::SelectRows(w->lvInvoice, {1});
+  invoicetest::WhenShown<TFinancingEditFrm>([&](TFinancingEditFrm& d) {
+    EXPECT_TRUE(d.edRELAMT->hasFocus());
+    EXPECT_EQ(d.edRELAMT->selectedText().toStdString(), d.edRELAMT->text().toStdString());
+    d.edRELAMT->SetValue("4,000.41");
+    Press(d.btnOk);
+    EXPECT_EQ(Shown(), Gbk("融资金额不能大于可融资金额!"));
+    EXPECT_TRUE(d.isVisible());
+    d.edRELAMT->SetValue("4,000.40");
+    Press(d.btnOk);
+  });
+  Press(w->btnEdit);
+  EXPECT_EQ(FieldOf(w->Invoices()[1], "RELAMT"), "4000.40") << "equal is accepted";
+
+  // A double-click opens the same dialog.
+  windowtest::SelectRows(w->lvInvoice, {0});
+  invoicetest::WhenShown<TFinancingEditFrm>([](TFinancingEditFrm& d) {
+    d.edRELAMT->SetValue("7000");
+    Press(d.btnOk);
+  });
+  const QRect cell = w->lvInvoice->visualRect(w->lvInvoice->model()->index(0, 0));
+  // The view takes a double click for the line it saw pressed first.
+  QTest::mouseClick(w->lvInvoice->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(w->lvInvoice->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(windowtest::Line(w->lvInvoice, 0)[4], "7,000.00");
+  EXPECT_EQ(w->edTRSAMT->Value(), "11,000.40");
+}
+
+TEST_F(InvoiceApplications, AYenFinancingAmountHasNoFraction) {
+  TFinancingEditFrm d(nullptr, {{"IVCNBR", "J1"}, {"IVCCCY", "JPY"}, {"CRDAMT", "50000"}, {"RELAMT", "50000"}}, &bank);
+  windowtest::ShowAndWait(d);
+  d.edRELAMT->SetValue("100.50");
+  Press(d.btnOk);
+  EXPECT_EQ(Shown(), "NVIF008");
+  EXPECT_EQ(d.ModalResult(), 0);
+}
+
+TEST_F(InvoiceApplications, AFinancingIsSentUnderTheStoredNames) {
+  auto w = Open<TFactFinancingFrm>();
+  ASSERT_TRUE(w->cbxBUSMOD->IndexStr("EXP01"));
+  Pick(0, {0, 1});
+  Press(w->btnQry);
+  ASSERT_TRUE(w->xFctFlg->IndexStr("N", false));
+  Press(w->btnOk);
+  EXPECT_EQ(Shown(), "NVIF000");
+  const NVProperty header = bank.RequestRecord("NTFNTAPP", "NTFNTAPPX");
+  const std::pair<const char*, const char*> expected[] = {
+      {"TRSAMT", "12000.40"}, {"FCTFLG", "N"},  {"BUSMOD", "EXP01"},    {"CONNUM", "EF2026000001"},
+      {"RBCHID", "RB0001"},   {"BBKNBR", "75"}, {"SELNBR", "E0755001"}, {"CCYNBR", "USD"}};
+  for (const auto& [field, value] : expected) EXPECT_EQ(FieldOf(header, field), value) << field;
+  const NVProperty row = bank.RequestRecord("NTFNTAPP", "NTFNCIVCX", 1);
+  EXPECT_EQ(FieldOf(row, "IVCNBR"), "INV-0001-002");
+  EXPECT_EQ(FieldOf(row, "IVCMNY"), "5000.50");
+  EXPECT_EQ(FieldOf(row, "IVCMAX"), "4000.40");
+  EXPECT_EQ(FieldOf(row, "IVCLON"), "4000.40");
+}
+
+TEST_F(InvoiceApplications, AStoredFinancingOpensUnderTheWindowsNamesAndRefusesAdvancePaymentOnReFactoring) {
+  const NVProperty business{{"BUSMOD", "EXP01"}, {"SELNBR", "E0755002"},    {"CONNUM", "EF2026000003"},
+                            {"CCYNBR", "JPY"},   {"BUSDSC", Gbk("再保理")}, {"RBCHID", "RB0003"},
+                            {"FCTFLG", "P"}};
+  const NVPropertyVector invoices{
+      {{"IVCNBR", "J-1"}, {"IVCCCY", "JPY"}, {"IVCMNY", "100000"}, {"IVCMAX", "80000"}, {"IVCLON", "60000"}}};
+  auto w = Open<TFactFinancingFrm>(invoices, business);
+  EXPECT_FALSE(w->btnQry->isEnabled());
+  EXPECT_FALSE(w->cbxSELNBR->isEnabled());
+  EXPECT_EQ(w->cbxSELNBR->GetAnsiString(), "E0755002");
+  EXPECT_EQ(w->edSELNAM->Value(), Gbk("华南贸易(香港)有限公司 HUANAN TRADING HK")) << "the record's own customer";
+  EXPECT_EQ(windowtest::Line(w->lvInvoice, 0), (std::vector<std::string>{"J-1", "JPY", "100,000", "80,000", "60,000"}));
+  EXPECT_EQ(w->xFctFlg->GetKey(), "P");
+
+  Press(w->btnOk);
+  EXPECT_EQ(Shown(), "NVIF036");
+  EXPECT_TRUE(bank.Requests("NTFNTAPP").empty());
+  ASSERT_TRUE(w->xFctFlg->IndexStr("N", false));
+  Press(w->btnOk);
+  EXPECT_EQ(Shown(), "NVIF000");
+  const NVProperty row = bank.RequestRecord("NTFNTAPP", "NTFNCIVCX");
+  EXPECT_EQ(FieldOf(row, "IVCLON"), "60000");
+  EXPECT_EQ(FieldOf(row, "IVCMAX"), "80000");
+  EXPECT_EQ(FieldOf(bank.RequestRecord("NTFNTAPP", "NTFNTAPPX"), "RBCHID"), "RB0003");
+}
+
+}  // namespace
