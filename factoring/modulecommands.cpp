@@ -1,7 +1,9 @@
 #include "modulecommands.h"
 
 #include "detailqueries.h"
+#include "tcreditnoteapplyfrm.h"
 #include "tfactfinancingfrm.h"
+#include "tindirectpayfrm.h"
 #include "tinvoicetransferfrm.h"
 #include "tlimitapplyfrm.h"
 #include "tqueryassociatedlimitfrm.h"
@@ -30,8 +32,8 @@ constexpr TCommandDef kCommands[] = {
     {2, nullptr, 1},   // TLimitChangeFrm
     {3, Make<TInvoiceTransferFrm>, 1},
     {4, Make<TFactFinancingFrm>, 1},
-    {5, nullptr, 1},   // TCreditNoteApplyFrm
-    {6, nullptr, 1},   // TIndirectPayFrm
+    {5, Make<TCreditNoteApplyFrm>, 1},
+    {6, Make<TIndirectPayFrm>, 1},
     {7, nullptr, 0},   // TExportQueryFrm
     {8, nullptr, 0},   // TExportAuthFrm
     {9, nullptr, 1},   // TExportCancelFrm

@@ -12,19 +12,20 @@
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
+#include "tcreditnoteapplyfrm.h"
 #include "tfactfinancingfrm.h"
+#include "tindirectpayfrm.h"
 #include "tqrylistafterfrm.h"
-#include "windowtest.h"
 
 namespace {
 
-using windowtest::Gbk;
-using windowtest::Press;
+using invoicetest::Gbk;
+using invoicetest::Press;
 
 // Chooses business `row` of the picker and the invoices `invoices` of it.
 void Pick(int row, std::vector<int> invoices) {
   invoicetest::WhenShown<TQryListAfterFrm>([row, invoices](TQryListAfterFrm& picker) {
-    windowtest::SelectRows(picker.lvBusiness, {row});
+    invoicetest::SelectRows(picker.lvBusiness, {row});
     for (int invoice : invoices) picker.lvInvoice->SetChecked(invoice, true);
     Press(picker.btnSelect);
   });
@@ -42,7 +43,7 @@ class InvoiceApplications : public ::testing::Test {
   template <class Window>
   std::unique_ptr<Window> Open(const NVPropertyVector& invoices = {}, const NVProperty& business = {}) {
     auto w = std::make_unique<Window>(nullptr, invoices, business, &bank);
-    windowtest::ShowAndWait(*w);
+    invoicetest::ShowAndWait(*w);
     return w;
   }
 
@@ -67,7 +68,7 @@ TEST_F(InvoiceApplications, FinancingStartsAtTheWholeFinanceableAmounts) {
   EXPECT_EQ(w->edCCYNBR->Value(), "USD");
   EXPECT_EQ(w->edOPPNAM->Value(), "ACME TRADING INC.");
   ASSERT_EQ(w->lvInvoice->Count(), 2);
-  EXPECT_EQ(windowtest::Line(w->lvInvoice, 1),
+  EXPECT_EQ(invoicetest::Line(w->lvInvoice, 1),
             (std::vector<std::string>{"INV-0001-002", "USD", "5,000.50", "4,000.40", "4,000.40"}));
   EXPECT_EQ(w->edTRSAMT->Value(), "12,000.40");
 }
@@ -78,7 +79,7 @@ TEST_F(InvoiceApplications, AFinancingAmountMayReachButNotPassTheFinanceableAmou
   Pick(0, {0, 1});
   Press(w->btnQry);
 
-  windowtest::SelectRows(w->lvInvoice, {0, 1});
+  invoicetest::SelectRows(w->lvInvoice, {0, 1});
   bool opened = false;
   QPointer<QTimer> waiting = invoicetest::WhenShown<TFinancingEditFrm>([&](TFinancingEditFrm& d) {
     opened = true;
@@ -88,7 +89,7 @@ TEST_F(InvoiceApplications, AFinancingAmountMayReachButNotPassTheFinanceableAmou
   EXPECT_FALSE(opened) << "two rows: nothing opens";
   delete waiting.data();
 
-  windowtest::SelectRows(w->lvInvoice, {1});
+  invoicetest::SelectRows(w->lvInvoice, {1});
   invoicetest::WhenShown<TFinancingEditFrm>([&](TFinancingEditFrm& d) {
     EXPECT_TRUE(d.edRELAMT->hasFocus());
     EXPECT_EQ(d.edRELAMT->selectedText().toStdString(), d.edRELAMT->text().toStdString());
@@ -103,7 +104,7 @@ TEST_F(InvoiceApplications, AFinancingAmountMayReachButNotPassTheFinanceableAmou
   EXPECT_EQ(FieldOf(w->Invoices()[1], "RELAMT"), "4000.40") << "equal is accepted";
 
   // A double-click opens the same dialog.
-  windowtest::SelectRows(w->lvInvoice, {0});
+  invoicetest::SelectRows(w->lvInvoice, {0});
   invoicetest::WhenShown<TFinancingEditFrm>([](TFinancingEditFrm& d) {
     d.edRELAMT->SetValue("7000");
     Press(d.btnOk);
@@ -112,13 +113,13 @@ TEST_F(InvoiceApplications, AFinancingAmountMayReachButNotPassTheFinanceableAmou
   // The view takes a double click for the line it saw pressed first.
   QTest::mouseClick(w->lvInvoice->viewport(), Qt::LeftButton, {}, cell.center());
   QTest::mouseDClick(w->lvInvoice->viewport(), Qt::LeftButton, {}, cell.center());
-  EXPECT_EQ(windowtest::Line(w->lvInvoice, 0)[4], "7,000.00");
+  EXPECT_EQ(invoicetest::Line(w->lvInvoice, 0)[4], "7,000.00");
   EXPECT_EQ(w->edTRSAMT->Value(), "11,000.40");
 }
 
 TEST_F(InvoiceApplications, AYenFinancingAmountHasNoFraction) {
   TFinancingEditFrm d(nullptr, {{"IVCNBR", "J1"}, {"IVCCCY", "JPY"}, {"CRDAMT", "50000"}, {"RELAMT", "50000"}}, &bank);
-  windowtest::ShowAndWait(d);
+  invoicetest::ShowAndWait(d);
   d.edRELAMT->SetValue("100.50");
   Press(d.btnOk);
   EXPECT_EQ(Shown(), "NVIF008");
@@ -156,7 +157,8 @@ TEST_F(InvoiceApplications, AStoredFinancingOpensUnderTheWindowsNamesAndRefusesA
   EXPECT_FALSE(w->cbxSELNBR->isEnabled());
   EXPECT_EQ(w->cbxSELNBR->GetAnsiString(), "E0755002");
   EXPECT_EQ(w->edSELNAM->Value(), Gbk("华南贸易(香港)有限公司 HUANAN TRADING HK")) << "the record's own customer";
-  EXPECT_EQ(windowtest::Line(w->lvInvoice, 0), (std::vector<std::string>{"J-1", "JPY", "100,000", "80,000", "60,000"}));
+  EXPECT_EQ(invoicetest::Line(w->lvInvoice, 0),
+            (std::vector<std::string>{"J-1", "JPY", "100,000", "80,000", "60,000"}));
   EXPECT_EQ(w->xFctFlg->GetKey(), "P");
 
   Press(w->btnOk);
@@ -169,6 +171,99 @@ TEST_F(InvoiceApplications, AStoredFinancingOpensUnderTheWindowsNamesAndRefusesA
   EXPECT_EQ(FieldOf(row, "IVCLON"), "60000");
   EXPECT_EQ(FieldOf(row, "IVCMAX"), "80000");
   EXPECT_EQ(FieldOf(bank.RequestRecord("NTFNTAPP", "NTFNTAPPX"), "RBCHID"), "RB0003");
+}
+
+// ---- credit notes ----
+
+TEST_F(InvoiceApplications, CreditNotesStartAtNothingAndAreNotSentSo) {
+  auto w = Open<TCreditNoteApplyFrm>();
+  ASSERT_TRUE(w->cbxBUSMOD->IndexStr("EXP01"));
+  Pick(0, {0, 1});
+  Press(w->btnQry);
+  EXPECT_EQ(FieldOf(bank.RequestRecord("NTCONLT2", "NTCONLSTX"), "ENTTYP"), "18");
+  const std::string today = w->Factoring().ServerDate();
+  EXPECT_EQ(invoicetest::Line(w->lvInvoice, 0),
+            (std::vector<std::string>{"INV-0001-001", "USD", "10,000.00", "10,000.00", "INV-0001-001", today, "0.00"}));
+  EXPECT_EQ(w->edTRSAMT->Value(), "0.00");
+
+  Press(w->btnOk);
+  EXPECT_EQ(Shown(), "NVIF054 ;INV-0001-001") << "an allowance of nothing is named, not sent";
+  EXPECT_TRUE(bank.Requests("NTDBTNFG").empty());
+
+  for (int row : {0, 1}) {
+    invoicetest::SelectRows(w->lvInvoice, {row});
+    invoicetest::WhenShown<TCreditNoteEditFrm>([row](TCreditNoteEditFrm& d) {
+      d.edDOCNBR->SetValue(row == 0 ? "CN-1" : "CN-2");
+      d.edTRSAMT->SetValue(row == 0 ? "100.10" : "0.20");
+      Press(d.btnOk);
+    });
+    Press(w->btnEdit);
+  }
+  EXPECT_EQ(invoicetest::Line(w->lvInvoice, 1)[4], "CN-2");
+  EXPECT_EQ(invoicetest::Line(w->lvInvoice, 0)[6], "100.10");
+  EXPECT_EQ(w->edTRSAMT->Value(), "100.30");
+  Press(w->btnOk);
+  EXPECT_EQ(Shown(), "NVIF000");
+  EXPECT_EQ(FieldOf(bank.RequestRecord("NTDBTNFG", "NTFNTAPPX"), "TRSAMT"), "100.30");
+  const NVProperty row = bank.RequestRecord("NTDBTNFG", "NTDBTNFGX", 1);
+  const std::pair<const char*, const char*> expected[] = {
+      {"IVCNBR", "INV-0001-002"}, {"DOCNBR", "CN-2"}, {"DOCAMT", "0.20"}, {"IVCAMY", "2500.00"}, {"LEDAMT", "2500.00"}};
+  for (const auto& [field, value] : expected) EXPECT_EQ(FieldOf(row, field), value) << field;
+}
+
+TEST_F(InvoiceApplications, ACreditNoteNeedsItsNumberAndDate) {
+  TCreditNoteEditFrm d(nullptr, {{"IVCNBR", "I1"}, {"IVCCCY", "USD"}, {"LEDAMT", "50.00"}}, &bank);
+  invoicetest::ShowAndWait(d);
+  d.edTRSAMT->SetValue("60.00");  // more than the balance: no rule against it
+  Press(d.btnOk);
+  EXPECT_EQ(d.ModalResult(), 0) << "no credit note number";
+  d.edDOCNBR->SetValue("CN");
+  bank.dates.push_back("20260301");
+  Press(d.btnDOCDAT);
+  Press(d.btnOk);
+  EXPECT_EQ(d.ModalResult(), TInvoiceRowDialog::kAccepted);
+  EXPECT_EQ(FieldOf(d.Record(), "DOCDAT"), "20260301");
+  EXPECT_EQ(FieldOf(d.Record(), "DOCAMT"), "60.00");
+}
+
+// ---- indirect payments ----
+
+TEST_F(InvoiceApplications, AnIndirectPaymentReceivesTheBalancesAndNeverMore) {
+  auto w = Open<TIndirectPayFrm>();
+  Press(w->btnQry);
+  EXPECT_EQ(Shown(), "CPC0030");
+  ASSERT_TRUE(w->cbxBUSMOD->IndexStr("EXP01"));
+  Pick(0, {0, 1});
+  Press(w->btnQry);
+  EXPECT_EQ(FieldOf(bank.RequestRecord("NTCONLT2", "NTCONLSTX"), "ENTTYP"), "22");
+  EXPECT_EQ(w->edTRSAMT->Value(), "12,500.00") << "the sum of the balances";
+
+  invoicetest::SelectRows(w->lvInvoice, {1});
+  invoicetest::WhenShown<TIndirectPayEditFrm>([&](TIndirectPayEditFrm& d) {
+    d.edORIAMT->SetValue("2,500.01");
+    Press(d.btnOk);
+    EXPECT_EQ(Shown(), "NVIF011");
+    EXPECT_TRUE(d.edORIAMT->hasFocus());
+    d.edORIAMT->SetValue("2,000.00");
+    Press(d.btnOk);
+  });
+  Press(w->btnEdit);
+  EXPECT_EQ(w->edTRSAMT->Value(), "12,000.00") << "lowered by what was taken off";
+  Press(w->btnOk);
+  EXPECT_EQ(Shown(), "NVIF000");
+  const NVProperty row = bank.RequestRecord("NTINDPAY", "NTINDPAYX", 1);
+  EXPECT_EQ(FieldOf(row, "ORIAMT"), "2000.00");
+  EXPECT_EQ(FieldOf(row, "IVCAMY"), "2500.00");
+  EXPECT_EQ(FieldOf(bank.RequestRecord("NTINDPAY", "NTFNTAPPX"), "TRSAMT"), "12000.00");
+}
+
+TEST_F(InvoiceApplications, AReceivedAmountEqualToTheBalanceIsAccepted) {
+  TIndirectPayEditFrm d(nullptr, {{"IVCNBR", "I1"}, {"IVCCCY", "USD"}, {"LEDAMT", "50.00"}, {"ORIAMT", "10.00"}},
+                        &bank);
+  invoicetest::ShowAndWait(d);
+  d.edORIAMT->SetValue("50.00");
+  Press(d.btnOk);
+  EXPECT_EQ(d.ModalResult(), TInvoiceRowDialog::kAccepted);
 }
 
 }  // namespace

@@ -18,12 +18,11 @@
 #include "tinvoiceeditfrm.h"
 #include "tinvoicetransferfrm.h"
 #include "tqrylistbeforefrm.h"
-#include "windowtest.h"
 
 namespace {
 
-using windowtest::Gbk;
-using windowtest::Press;
+using invoicetest::Gbk;
+using invoicetest::Press;
 
 class InvoiceTransfer : public ::testing::Test {
  protected:
@@ -38,7 +37,7 @@ class InvoiceTransfer : public ::testing::Test {
 
   std::unique_ptr<TInvoiceTransferFrm> Open() {
     auto w = std::make_unique<TInvoiceTransferFrm>(nullptr, NVPropertyVector{}, NVProperty{}, &bank);
-    windowtest::ShowAndWait(*w);
+    invoicetest::ShowAndWait(*w);
     return w;
   }
 
@@ -47,7 +46,7 @@ class InvoiceTransfer : public ::testing::Test {
   void Bind(TInvoiceTransferFrm& w, int row = 0) {
     ASSERT_TRUE(w.cbxBUSMOD->IndexStr("EXP01"));
     invoicetest::WhenShown<TQryListBeforeFrm>([row](TQryListBeforeFrm& picker) {
-      windowtest::SelectRows(picker.lvBusiness, {row});
+      invoicetest::SelectRows(picker.lvBusiness, {row});
       Press(picker.btnSelect);
     });
     Press(w.btnQry);
@@ -114,7 +113,7 @@ TEST_F(InvoiceTransfer, TheDialogComputesTheDueDateFromARealDateOnly) {
   auto w = Open();
   Bind(*w);
   TInvoiceEditFrm d(w.get(), {{"IVCCCY", "USD"}}, TInvoiceEditFrm::kAdd, &bank);
-  windowtest::ShowAndWait(d);
+  invoicetest::ShowAndWait(d);
   EXPECT_EQ(d.edIVCDAT->Value(), d.Factoring().ServerDate());
   ASSERT_TRUE(d.cbXPAYFAG->IndexStr("1", false));
   d.edIVCDAT->SetValue("20201230");
@@ -149,7 +148,7 @@ TEST_F(InvoiceTransfer, AModifiedInvoiceWithoutTermShowsTheDaysToItsDueDate) {
   const NVProperty invoice{{"IVCNBR", "A1"},       {"IVCAMT", "5.00"},     {"PAYFAG", "2"},  {"IVCDAT", "20260101"},
                            {"BASDAT", "20260105"}, {"DUEDAT", "20260304"}, {"IVCCCY", "USD"}};
   TInvoiceEditFrm d(w.get(), invoice, TInvoiceEditFrm::kModify, &bank);
-  windowtest::ShowAndWait(d);
+  invoicetest::ShowAndWait(d);
   EXPECT_EQ(d.edPTENOR->Value(), "58");
   EXPECT_EQ(d.edDUEDAT->Value(), "20260304");
 }
@@ -178,11 +177,11 @@ TEST_F(InvoiceTransfer, ModifyAndDeleteNeedOneRowAndDeletingAsksFirst) {
   Bind(*w);
   Add(*w, "INV-1", "10.00");
   Add(*w, "INV-2", "20.00");
-  windowtest::SelectRows(w->lvInvoice, {0, 1});
+  invoicetest::SelectRows(w->lvInvoice, {0, 1});
   Press(w->btnDelete);
   EXPECT_TRUE(bank.questions.empty()) << "two rows: nothing happens";
 
-  windowtest::SelectRows(w->lvInvoice, {1});
+  invoicetest::SelectRows(w->lvInvoice, {1});
   bank.answers.push_back(false);
   Press(w->btnDelete);
   EXPECT_EQ(bank.questions.size(), 1u);
@@ -192,7 +191,7 @@ TEST_F(InvoiceTransfer, ModifyAndDeleteNeedOneRowAndDeletingAsksFirst) {
   ASSERT_EQ(w->Invoices().size(), 1u);
   EXPECT_EQ(FieldOf(w->Invoices()[0], "IVCNBR"), "INV-1");
 
-  windowtest::SelectRows(w->lvInvoice, {0});
+  invoicetest::SelectRows(w->lvInvoice, {0});
   invoicetest::WhenShown<TInvoiceEditFrm>([](TInvoiceEditFrm& d) {
     EXPECT_EQ(d.edIVCNBR->Value(), "INV-1");
     d.edIVCAMT->SetValue("15.00");
@@ -200,7 +199,7 @@ TEST_F(InvoiceTransfer, ModifyAndDeleteNeedOneRowAndDeletingAsksFirst) {
   });
   Press(w->btnModify);
   EXPECT_EQ(FieldOf(w->Invoices()[0], "IVCAMT"), "15.00");
-  EXPECT_EQ(windowtest::Line(w->lvInvoice, 0)[1], "15.00");
+  EXPECT_EQ(invoicetest::Line(w->lvInvoice, 0)[1], "15.00");
 }
 
 TEST_F(InvoiceTransfer, AnImportListsEveryBadRowAndChangesNothing) {
