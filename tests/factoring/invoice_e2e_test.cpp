@@ -170,4 +170,84 @@ TEST_F(ScriptedInvoices, HundredInvoicesFromCsvAndFromXlsxReachTheBankAndThreeBa
   EXPECT_EQ(Journal("NTIVCTRS").size(), 2u) << "nothing more reached the bank";
 }
 
+// The rows a detail query lists for customer E0755001 over its default dates.
+int Listed(const ClientRun& run) {
+  int rows = 0;
+  bool inList = false;
+  for (const QString& line : run.out) {
+    if (line.startsWith("message:") || line.startsWith("status:") || line.startsWith("question:")) continue;
+    if (!inList) {
+      inList = line.contains('\t');  // the caption line
+      continue;
+    }
+    ++rows;
+  }
+  return rows;
+}
+
+TEST_F(ScriptedInvoices, FinancingCreditNoteAndIndirectPaymentAreBookedWhenApproved) {
+  struct Case {
+    const char* command;
+    const char* code;
+    const char* invoice;  // the picker's invoice row
+    QStringList steps;    // after the limit and the invoice were chosen
+    const char* detail;   // the detail query that shows the booked result
+  };
+  // The credit note lowers its invoice's balance when it is booked: the indirect payment, booked
+  // after it, takes another invoice, whose whole balance it receives.
+  auto pick = [](const char* invoice) {
+    return QStringList{"--set",   "cbxBUSMOD=EXP01",
+                       "--click", "btnQry",
+                       "--set",   "lvBusiness=EF2026000001",
+                       "--set",   QString("lvInvoice=") + invoice,
+                       "--click", "btnSelect"};
+  };
+  const Case cases[] = {
+      {"4", "NTFNTAPP", "0", {"--set", "xFctFlg=N", "--click", "btnOk"}, "19"},
+      {"5",
+       "NTDBTNFG",
+       "0",
+       {"--set", "lvInvoice=0", "--click", "btnEdit", "--set", "edTRSAMT=10.00", "--click", "btnOk", "--click",
+        "btnOk"},
+       "17"},
+      {"6", "NTINDPAY", "1", {"--click", "btnOk"}, "16"},
+  };
+  auto detail = [&](const char* command) {
+    return Client({"--open", command, "--set", "cbxFCTVAL=E0755001", "--click", "btnQry", "--print-list", "lvResult"});
+  };
+
+  std::vector<int> before;
+  std::string decisions;
+  for (const Case& c : cases) {
+    before.push_back(Listed(detail(c.detail)));
+    ClientRun run = Client(QStringList{"--open", c.command} + pick(c.invoice) + c.steps);
+    ASSERT_EQ(run.exitCode, 0) << c.command << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.Said("交易提交成功")) << c.command << ": " << run.out.join('\n').toStdString();
+    auto sent = Journal(c.code);
+    ASSERT_EQ(sent.size(), 1u) << c.code;
+    ASSERT_TRUE(sent[0].ok) << sent[0].answer;
+    const NVPropertyVector answer = Section(sent[0].answer, "NTRTNFCTZ");
+    ASSERT_EQ(answer.size(), 1u);
+    decisions += "REQNBR=" + FieldOf(answer[0], "REQNBR") + " ;GRTFLG=Y ;GRTDSP=OK ;\r\n";
+  }
+
+  {
+    bankhost::EngineOptions options;
+    options.dbPath = Bank();
+    auto engine = bankhost::Engine::Open(options);
+    bankhost::Result login = engine->Login("approver", "demo");
+    ASSERT_TRUE(login.ok) << login.text;
+    const NVPropertyVector session = Section(login.text, "NVLOGINZ");
+    ASSERT_EQ(session.size(), 1u);
+    bankhost::Result decided =
+        engine->Transact(FieldOf(session[0], "SESSID"), "NTFCTGRT", "[NTGRTREQX]\r\n" + decisions);
+    ASSERT_TRUE(decided.ok) << decided.text;
+    for (const NVProperty& result : Section(decided.text, "NTRTNFCTZ"))
+      EXPECT_EQ(FieldOf(result, "ERRTXT"), "") << FieldOf(result, "REQNBR");
+  }
+
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(Listed(detail(cases[i].detail)), before[i] + 1) << "booked: command " << cases[i].command;
+}
+
 }  // namespace
