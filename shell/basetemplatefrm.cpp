@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
+#include <QTableView>
 #include <QTextEdit>
 #include <QLabel>
 #include <algorithm>
@@ -76,6 +77,7 @@ void TBaseTemplateFrm::FormCreate() {
   if (objectName().isEmpty()) setObjectName(QString::fromLatin1(metaObject()->className()));
   ApplyControlTexts();
   ReportControlTextErrors();
+  RestoreGeometry();
 }
 
 void TBaseTemplateFrm::ApplyControlTexts() {
@@ -198,8 +200,45 @@ void TBaseTemplateFrm::FormDestroy() {
   geometry["HEIGHT"] = std::to_string(height());
   geometry["LEFT"] = std::to_string(x());
   geometry["TOP"] = std::to_string(y());
+  for (QTableView* table : findChildren<QTableView*>()) {
+    if (table->objectName().isEmpty() || table->model() == nullptr) continue;
+    const QList<QVariant> fitted = table->property(kFittedWidths).toList();
+    QStringList widths;
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+      const int width = table->columnWidth(column);
+      // A width the list chose itself it chooses again next time, for the lines it then shows.
+      const bool chosen = column < fitted.size() && fitted[column].toInt() == width;
+      widths << QString::number(chosen ? 0 : width);
+    }
+    geometry[(table->objectName() + QStringLiteral("_WIDTHS")).toStdString()] = widths.join(',').toStdString();
+  }
   QString key = objectName().isEmpty() ? QString::fromLatin1(metaObject()->className()) : objectName();
   services_->SaveGeometry(key.toStdString(), geometry);
+}
+
+void TBaseTemplateFrm::RestoreGeometry() {
+  const NVProperty saved = services_->LoadGeometry(objectName().toStdString());
+  if (saved.empty()) return;
+  QSize size(QString::fromStdString(FieldOf(saved, "WIDTH")).toInt(),
+             QString::fromStdString(FieldOf(saved, "HEIGHT")).toInt());
+  if (size.width() > 0 && size.height() > 0) {
+    if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size());
+    resize(size.expandedTo(minimumSizeHint()));
+  }
+  for (QTableView* table : findChildren<QTableView*>()) {
+    if (table->objectName().isEmpty() || table->model() == nullptr) continue;
+    const QStringList widths = QString::fromStdString(FieldOf(saved, (table->objectName() + QStringLiteral("_WIDTHS")).toStdString()))
+                                   .split(',', Qt::SkipEmptyParts);
+    // Widths recorded for other columns than the list has now are of no use.
+    if (widths.size() != table->model()->columnCount()) continue;
+    QList<QVariant> kept;
+    for (int column = 0; column < widths.size(); ++column) {
+      const int width = widths[column].toInt();
+      kept << width;
+      if (width > 0) table->setColumnWidth(column, width);
+    }
+    table->setProperty(kKeptWidths, kept);
+  }
 }
 
 bool TBaseTemplateFrm::eventFilter(QObject* watched, QEvent* e) {

@@ -18,7 +18,10 @@
 // - CloseWindow(result): embedded windows call the close callback (result 1 stops there) and
 //   otherwise send exactly one 1226; standalone windows end a modal run with a non-zero result
 //   or close with 0.
-// - Destruction records WIDTH, HEIGHT, LEFT and TOP under the window's class name.
+// - Destruction records WIDTH, HEIGHT, LEFT and TOP under the window's class name, and for each
+//   named table view "<name>_WIDTHS": the widths of its columns, 0 for a column whose width the
+//   list chose itself (kFittedWidths). Creation reads them back: the window takes its size (within
+//   the screen), a table view its kept widths, also as kKeptWidths for the list to honour.
 // - Check failures of its data-bound controls are shown through the host's message box; the
 //   control then has the focus.
 //
@@ -40,6 +43,10 @@ class TBaseTemplateFrm : public QWidget, public TNVCheckReporter {
  public:
   // Set by the form layout on a data-bound control whose display name is its caption's.
   static constexpr const char* kNameFromCaption = "nvNameFromCaption";
+  // On a table view: the column widths its list chose itself (a list of int, -1 where it did not).
+  static constexpr const char* kFittedWidths = "nvFittedWidths";
+  // On a table view: the widths the user had given its columns (0 where the list chooses).
+  static constexpr const char* kKeptWidths = "nvKeptWidths";
 
   // `owner` is the window that opens this one (it stays a separate window until the host
   // embeds it); `services` defaults to the module's.
@@ -117,6 +124,8 @@ class TBaseTemplateFrm : public QWidget, public TNVCheckReporter {
   void CentreOnScreen();
   // Runs from the destructor: records the geometry.
   void FormDestroy();
+  // Runs at creation: takes back what FormDestroy recorded.
+  void RestoreGeometry();
 
   TFormServices* services_;
   bool shownStandalone_ = true;

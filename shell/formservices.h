@@ -49,6 +49,8 @@ class TFormServices {
   virtual void ShowMainStatus(const NVString& text) = 0;
   // Records the window geometry (WIDTH, HEIGHT, LEFT, TOP as decimal texts) under `key`.
   virtual void SaveGeometry(const NVString& key, const NVProperty& geometry) = 0;
+  // What SaveGeometry recorded under `key`; empty when nothing was.
+  virtual NVProperty LoadGeometry(const NVString& key) = 0;
 
   // The module's services.
   static TFormServices& Module();

@@ -111,6 +111,17 @@ class TModuleFormServices : public TFormServices {
     for (const auto& [name, value] : geometry) store.setValue(QString::fromStdString(name), QString::fromStdString(value));
     store.endGroup();
   }
+
+  NVProperty LoadGeometry(const NVString& key) override {
+    const QString path =
+        QFileInfo(QString::fromStdString(RegistryIniPath())).absolutePath() + QStringLiteral("/geometry.ini");
+    NVProperty geometry;
+    if (!QFileInfo::exists(path)) return geometry;
+    QSettings store(path, QSettings::IniFormat);
+    store.beginGroup(QString::fromStdString(key));
+    for (const QString& name : store.childKeys()) geometry[name.toStdString()] = store.value(name).toString().toStdString();
+    return geometry;
+  }
 };
 
 }  // namespace

@@ -29,7 +29,11 @@ NVString FieldList(TColumns columns);
 
 // Columns, captions, widths and alignments of `list`; whole-line selection, no editing.
 void SetUpResultList(TNVListView* list, TColumns columns);
-// After a fill: columns without a set width wide enough for their captions and the first lines.
+// After a fill: columns without a set width wide enough for their captions and the first lines;
+// a width the user gave a column in an earlier session stays.
 void FitColumns(TNVListView* list);
+// After a query that ran to its end: the count below the list and in the status line, or that
+// nothing was found (resultlistactions.h).
+void ShowFound(TNVListView* list);
 
 }  // namespace factoring

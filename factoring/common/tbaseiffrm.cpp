@@ -103,4 +103,5 @@ void TBaseIFFrm::RunQuery() {
   if (!answered) return;
   lvResult->Add(std::move(rows), fields_);
   factoring::FitColumns(lvResult);
+  factoring::ShowFound(lvResult);
 }

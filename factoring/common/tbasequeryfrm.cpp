@@ -130,6 +130,8 @@ void TBaseQueryFrm::RunQuery() {
   if (!answered) return;
   factoring::PostProcess(rows_, Factoring().Props());
   lvLimit->Add(rows_, kFields);
+  factoring::FitColumns(lvLimit);
+  factoring::ShowFound(lvLimit);
 }
 
 void TBaseQueryFrm::lvLimitSelectItem() {

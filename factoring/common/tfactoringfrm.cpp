@@ -29,6 +29,7 @@ class TModuleFactoringFormServices : public TFactoringFormServices {
   }
   void ShowMainStatus(const NVString& text) override { Form().ShowMainStatus(text); }
   void SaveGeometry(const NVString& key, const NVProperty& geometry) override { Form().SaveGeometry(key, geometry); }
+  NVProperty LoadGeometry(const NVString& key) override { return Form().LoadGeometry(key); }
 
   void Exchange(const std::string& code, const NVIniPlus& request, NVIniPlus& answer) override {
     Host().Exchange(code, request, answer);
@@ -51,6 +52,8 @@ class TModuleFactoringFormServices : public TFactoringFormServices {
 
 std::unique_ptr<THtmlPageService> TFactoringFormServices::PageService() { return MakeModulePageService(); }
 
+TFileTool TFactoringFormServices::FileTool() { return TFileTool::FromModule(); }
+
 TFactoringFormServices& TFactoringFormServices::Module() {
   static TModuleFactoringFormServices services;
   return services;
@@ -60,5 +63,3 @@ TFactoringFrm::TFactoringFrm(QWidget* owner, TFactoringFormServices* services)
     : TTemplateFrm(owner, services != nullptr ? services : &TFactoringFormServices::Module()),
       services_(services != nullptr ? services : &TFactoringFormServices::Module()),
       factoring_(*services_) {}
-
-TFileTool TFactoringFormServices::FileTool() { return TFileTool::FromModule(); }

@@ -72,5 +72,6 @@ void TQueryAssociatedLimitFrm::btnQryClick() {
     lvLimit->Clear();
     lvLimit->Add(std::move(rows), fields_);
     factoring::FitColumns(lvLimit);
+    factoring::ShowFound(lvLimit);
   });
 }

@@ -88,7 +88,7 @@ TEST_F(DetailQueries, ExportWindowSendsItsConditionsAndShowsEveryColumn) {
   ASSERT_EQ(w->lvResult->Count(), 2);
   EXPECT_EQ(Line(w->lvResult, 0),
             (std::vector<std::string>{"EF2026000001", "TB000101", "ACME TRADING INC.", "INV-0001-001", "USD",
-                                      "2,500.50", "20251215", "20251230", "20260315", "10,000.00", "部分收汇"}));
+                                      "2,500.50", "2025-12-15", "2025-12-30", "2026-03-15", "10,000.00", "部分收汇"}));
   EXPECT_EQ(Line(w->lvResult, 1)[5], "7,499.50");
   EXPECT_EQ(Line(w->lvResult, 1)[9], "0.00");
 }
@@ -108,7 +108,7 @@ TEST_F(DetailQueries, ImportWindowTakesTheBuyersAccountAndSendsAllCurrenciesEmpt
   ASSERT_EQ(w->lvResult->Count(), 1);
   EXPECT_EQ(Line(w->lvResult, 0),
             (std::vector<std::string>{"IF2026000001", "TI000201", "SAKURA SHOJI K.K.", "JP-7001", "JPY", "800,000",
-                                      "650,000", "20251201", "20251203", "20260301"}));
+                                      "650,000", "2025-12-01", "2025-12-03", "2026-03-01"}));
 }
 
 TEST_F(DetailQueries, ChangingTheAccountChangesTheNameShownAndSent) {
@@ -179,7 +179,7 @@ TEST_F(DetailQueries, LongQueriesCountTheirPagesAndEscStopsThemLeavingTheListAsI
   Press(w->btnQry);
   EXPECT_EQ(w->lvResult->Count(), 12);
   EXPECT_EQ(bank.status,
-            (std::vector<NVString>{"NVFR044  ;0 ;0", "NVFR044  ;1 ;3", "NVFR044  ;2 ;6", "NVFR044  ;3 ;9", ""}));
+            (std::vector<NVString>{"NVFR044  ;0 ;0", "NVFR044  ;1 ;3", "NVFR044  ;2 ;6", "NVFR044  ;3 ;9", "", "NVLS001 ;12"}));
   EXPECT_TRUE(bank.shown.empty());
 
   // While the window waits for the third page the user presses Esc: no further page is asked
@@ -240,7 +240,7 @@ TEST_F(DetailQueries, AssociatedLimitsWithoutAnApprovedAmountShowBlankAmounts) {
   ASSERT_EQ(w->lvLimit->Count(), 2);
   EXPECT_EQ(Line(w->lvLimit, 0),
             (std::vector<std::string>{"EF2026000001", "双保理", "深圳华南进出口有限公司", "ACME TRADING INC.",
-                                      "FIRST FACTORS LLC", "USD", "20260101", "20261231", "500,000.00", "320,000.00",
+                                      "FIRST FACTORS LLC", "USD", "2026-01-01", "2026-12-31", "500,000.00", "320,000.00",
                                       "有效"}));
   EXPECT_EQ(Line(w->lvLimit, 1)[8], "");
   EXPECT_EQ(Line(w->lvLimit, 1)[9], "");

@@ -309,6 +309,31 @@ TEST_F(FrameworkTest, ResizeReportsTheSizeAndDestructionSavesTheGeometry) {
   EXPECT_EQ(g.at("TOP"), std::to_string(pos.y()));
 }
 
+TEST_F(FrameworkTest, TheNextWindowTakesBackItsSizeAndTheColumnWidthsTheUserSet) {
+  TSampleFrm& w = Open();
+  w.resize(640, 500);
+  // The list chose the second column's width itself: it may choose again next time.
+  w.lvResult->setProperty(TBaseTemplateFrm::kFittedWidths, QList<QVariant>{-1, w.lvResult->columnWidth(1), -1});
+  w.lvResult->setColumnWidth(0, 123);
+  w.lvResult->setColumnWidth(2, 77);
+  window.reset();
+  EXPECT_EQ(services.geometries.at("TSampleFrm").at("lvResult_WIDTHS"), "123,0,77");
+
+  TSampleFrm& again = Open();
+  EXPECT_EQ(again.size(), QSize(640, 500));
+  EXPECT_EQ(again.lvResult->columnWidth(0), 123);
+  EXPECT_EQ(again.lvResult->columnWidth(2), 77);
+  EXPECT_EQ(again.lvResult->property(TBaseTemplateFrm::kKeptWidths).toList(), (QList<QVariant>{123, 0, 77}));
+  window.reset();
+
+  // Widths kept for another set of columns are left alone; a size larger than the screen shrinks.
+  services.geometries["TSampleFrm"] = {{"WIDTH", "90000"}, {"HEIGHT", "480"}, {"lvResult_WIDTHS", "50,60"}};
+  TSampleFrm& other = Open();
+  EXPECT_LE(other.width(), other.screen()->availableGeometry().width());
+  EXPECT_NE(other.lvResult->columnWidth(0), 50);
+  EXPECT_FALSE(other.lvResult->property(TBaseTemplateFrm::kKeptWidths).isValid());
+}
+
 TEST_F(FrameworkTest, HelpNumberOfSixDigitsOrMoreGoesIntoTheCaption) {
   window = std::make_unique<TSampleFrm>(nullptr, &services);
   window->SetHelpContext(3301012);
@@ -429,5 +454,8 @@ TEST(ModuleFormServicesTest, WithoutAHostItFallsBackAndStoresGeometryBesideTheRe
   QSettings stored(dir.filePath("ZVK/geometry.ini"), QSettings::IniFormat);
   EXPECT_EQ(stored.value("TSampleFrm/WIDTH").toString(), "600");
   EXPECT_EQ(stored.value("TSampleFrm/TOP").toString(), "20");
+  EXPECT_EQ(FieldOf(services.LoadGeometry("TSampleFrm"), "WIDTH"), "600");
+  EXPECT_EQ(FieldOf(services.LoadGeometry("TSampleFrm"), "TOP"), "20");
+  EXPECT_TRUE(services.LoadGeometry("TOtherFrm").empty());
   qunsetenv("NELVAR_REGISTRY_FILE");
 }

@@ -68,6 +68,10 @@ class TTestFormServicesOf : public Base {
   }
   void ShowMainStatus(const NVString& text) override { status.push_back(text); }
   void SaveGeometry(const NVString& key, const NVProperty& geometry) override { geometries[key] = geometry; }
+  NVProperty LoadGeometry(const NVString& key) override {
+    auto it = geometries.find(key);
+    return it == geometries.end() ? NVProperty() : it->second;
+  }
 
   int Count(std::uint32_t number) const {
     int n = 0;

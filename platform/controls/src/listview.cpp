@@ -1,9 +1,34 @@
 #include <QHeaderView>
 #include <algorithm>
+#include <cstdlib>
+#include <numeric>
 
 #include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvlistview.h"
 #include "nvcomponents/tnvrecordmodel.h"
+
+namespace {
+
+// YYYYMMDD as YYYY-MM-DD, like the date pickers; anything else as it stands.
+QString ShownDate(std::string_view value) {
+  const bool date = value.size() == 8 && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!date) return NVText::ToQt(value);
+  return QString::fromLatin1(value.data(), 4) + QLatin1Char('-') + QString::fromLatin1(value.data() + 4, 2) +
+         QLatin1Char('-') + QString::fromLatin1(value.data() + 6, 2);
+}
+
+// An amount as a number ("-1,234.50" reads -1234.5); false for a text that is none (empty too).
+bool AmountOf(std::string_view text, double& amount) {
+  std::string digits;
+  for (char c : text)
+    if (c != ',' && c != ' ') digits += c;
+  if (digits.empty()) return false;
+  char* end = nullptr;
+  amount = std::strtod(digits.c_str(), &end);
+  return end != nullptr && *end == '\0';
+}
+
+}  // namespace
 
 TNVRecordModel::TNVRecordModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -105,6 +130,7 @@ QVariant TNVRecordModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   auto it = line.record.find(fields_[static_cast<size_t>(index.column())]);
   if (it == line.record.end()) return QString();
+  if (Kind(index.column()) == ColumnKind::Date) return ShownDate(it->second);
   return NVText::ToQt(it->second);
 }
 
@@ -119,6 +145,63 @@ QVariant TNVRecordModel::headerData(int section, Qt::Orientation orientation, in
   if (section < 0 || section >= columnCount()) return {};
   if (section < captions_.size() && !captions_[section].isEmpty()) return captions_[section];
   return NVText::ToQt(fields_[static_cast<size_t>(section)]);
+}
+
+void TNVRecordModel::SetColumnKind(int column, ColumnKind kind) {
+  if (column < 0) return;
+  if (static_cast<size_t>(column) >= kinds_.size()) kinds_.resize(static_cast<size_t>(column) + 1);
+  kinds_[static_cast<size_t>(column)] = kind;
+  if (Count() > 0 && column < columnCount()) emit dataChanged(index(0, column), index(Count() - 1, column));
+}
+
+TNVRecordModel::ColumnKind TNVRecordModel::Kind(int column) const {
+  return column >= 0 && static_cast<size_t>(column) < kinds_.size() ? kinds_[static_cast<size_t>(column)]
+                                                                    : ColumnKind::Text;
+}
+
+void TNVRecordModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= columnCount() || lines_.size() < 2) return;
+  const NVString& field = fields_[static_cast<size_t>(column)];
+  const size_t n = lines_.size();
+  // Amounts order as numbers, a line without one before every number; dates (YYYYMMDD) and
+  // texts order by their bytes.
+  std::vector<NVString> texts(n);
+  std::vector<double> amounts(n, 0);
+  std::vector<char> isAmount(n, 0);
+  const bool byAmount = Kind(column) == ColumnKind::Amount;
+  for (size_t i = 0; i < n; ++i) {
+    auto it = lines_[i].record.find(field);
+    if (it == lines_[i].record.end()) continue;
+    texts[i] = it->second;
+    if (byAmount) isAmount[i] = AmountOf(texts[i], amounts[i]) ? 1 : 0;
+  }
+  auto less = [&](size_t a, size_t b) {
+    if (byAmount && isAmount[a] != isAmount[b]) return isAmount[a] < isAmount[b];
+    if (byAmount && isAmount[a]) return amounts[a] < amounts[b];
+    return texts[a] < texts[b];
+  };
+  std::vector<size_t> sequence(n);
+  std::iota(sequence.begin(), sequence.end(), 0);
+  std::stable_sort(sequence.begin(), sequence.end(), [&](size_t a, size_t b) {
+    return order == Qt::AscendingOrder ? less(a, b) : less(b, a);
+  });
+
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  std::vector<Line> sorted;
+  sorted.reserve(n);
+  std::vector<int> newRow(n);
+  for (size_t i = 0; i < n; ++i) {
+    sorted.push_back(std::move(lines_[sequence[i]]));
+    newRow[sequence[i]] = static_cast<int>(i);
+  }
+  lines_ = std::move(sorted);
+  const QModelIndexList from = persistentIndexList();
+  QModelIndexList to;
+  to.reserve(from.size());
+  for (const QModelIndex& old : from)
+    to << (old.isValid() ? index(newRow[static_cast<size_t>(old.row())], old.column()) : QModelIndex());
+  changePersistentIndexList(from, to);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 Qt::ItemFlags TNVRecordModel::flags(const QModelIndex& index) const {
@@ -140,6 +223,14 @@ TNVListView::TNVListView(QWidget* parent) : QTableView(parent), model_(new TNVRe
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setStretchLastSection(true);
   horizontalHeader()->setHighlightSections(false);
+  // A click on a heading sorts; until then the lines stay in the order they came.
+  horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  setSortingEnabled(true);
+}
+
+void TNVListView::KeepOrder() {
+  const int column = horizontalHeader()->sortIndicatorSection();
+  if (column >= 0 && column < model_->columnCount()) model_->sort(column, horizontalHeader()->sortIndicatorOrder());
 }
 
 void TNVListView::UseColumns(const NVString& columns) {
@@ -152,16 +243,19 @@ void TNVListView::SetColumns(const NVString& columns) { UseColumns(columns); }
 void TNVListView::Add(const NVPropertyVector& rows, const NVString& columns) {
   UseColumns(columns);
   model_->Append(rows);
+  KeepOrder();
 }
 
 void TNVListView::Add(NVPropertyVector&& rows, const NVString& columns) {
   UseColumns(columns);
   model_->Append(std::move(rows));
+  KeepOrder();
 }
 
 void TNVListView::Add(const NVProperty& record, const NVString& columns) {
   UseColumns(columns);
   model_->Append(record);
+  KeepOrder();
 }
 
 int TNVListView::Get(NVPropertyVector& rows, const NVString&, bool markedOnly) const {

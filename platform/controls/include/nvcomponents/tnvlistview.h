@@ -1,6 +1,8 @@
 #pragma once
 // TNVListView: a record list with columns. Every line keeps its whole record, so fields that
-// are not shown come back unchanged. Keys: Home/End (and Ctrl+Home/End) select the first/last
+// are not shown come back unchanged. A click on a column heading orders the lines by that column
+// as its kind reads (TNVRecordModel::SetColumnKind), a second click reverses; lines added later
+// join that order. Reading back (Get, indexes) follows the order shown. Keys: Home/End (and Ctrl+Home/End) select the first/last
 // line; Tab into a filled list selects its first line. The "marked" lines are the checked ones when the list
 // shows check boxes, otherwise the selected ones.
 #include <QTableView>
@@ -41,6 +43,7 @@ class NVCOMPONENTS_EXPORT TNVListView : public QTableView {
   void SetColumns(const NVString& columns);
   void SetColumnCaptions(const QStringList& captions) { model_->SetCaptions(captions); }
   void SetColumnAlignment(int column, Qt::Alignment alignment) { model_->SetAlignment(column, alignment); }
+  void SetColumnKind(int column, TNVRecordModel::ColumnKind kind) { model_->SetColumnKind(column, kind); }
   TNVRecordModel* Model() const { return model_; }
 
  protected:
@@ -51,6 +54,8 @@ class NVCOMPONENTS_EXPORT TNVListView : public QTableView {
 
  private:
   void UseColumns(const NVString& columns);
+  // Puts the lines back in the order the user chose, after lines were added.
+  void KeepOrder();
 
   TNVRecordModel* model_;
 };

@@ -25,6 +25,11 @@ class NVCOMPONENTS_EXPORT TNVRecordModel : public QAbstractTableModel {
   const QStringList& Captions() const { return captions_; }
   // The alignment of column `column`'s cells (left and vertically centred when not set).
   void SetAlignment(int column, Qt::Alignment alignment);
+  // How a column's values read: text, amounts (ordered as numbers, "1,234.50" too) or dates
+  // (YYYYMMDD, shown as YYYY-MM-DD and ordered as dates). Text unless set.
+  enum class ColumnKind { Text, Amount, Date };
+  void SetColumnKind(int column, ColumnKind kind);
+  ColumnKind Kind(int column) const;
   void SetCheckable(bool checkable);
   bool Checkable() const { return checkable_; }
 
@@ -46,6 +51,9 @@ class NVCOMPONENTS_EXPORT TNVRecordModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Orders the lines by `column` as its kind reads; lines that compare equal keep their order,
+  // and each keeps its record, its check and its selection. A column out of range does nothing.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
  private:
   struct Line {
@@ -56,5 +64,6 @@ class NVCOMPONENTS_EXPORT TNVRecordModel : public QAbstractTableModel {
   NVStringVector fields_;
   QStringList captions_;
   std::vector<Qt::Alignment> alignments_;
+  std::vector<ColumnKind> kinds_;
   bool checkable_ = false;
 };
