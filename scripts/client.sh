@@ -39,14 +39,21 @@ echo "No display found: a short guided tour of the Nelvar client, offscreen."
 step "log-in dialog" client-tour-login.png "$@"
 step "main window of '$USER_NAME' with the application menu" client-tour-main.png \
   --user "$USER_NAME" --password "$PASSWORD" --popup-menu 1 "$@"
+step "main window of the approver, with the business awaiting a decision" client-tour-approver.png \
+  --user approver --password "$PASSWORD" "$@"
+step "limit application, filled in" client-tour-application.png \
+  --user "$USER_NAME" --password "$PASSWORD" --open 1 --set edYURREF=TOUR-0001 --set "edBUYNAM=ACME TRADING INC." \
+  --set edREQAMT=100000 "$@"
+step "limit approval notice NT2026000101" client-tour-notice.png \
+  --user "$USER_NAME" --password "$PASSWORD" --open 24 --param '[data]\r\nTRXNBR=NT2026000101 ;INTTY1=E01 ;\r\n' "$@"
 # The steps fill the conditions as a user would; a range of 90 days reaches the seed's business.
 SINCE=$(date -d '-90 days' +%F)
 step "buyer-seller associated limit query" client-tour-associated-limits.png \
   --user "$USER_NAME" --password "$PASSWORD" --open 10 --click btnQry "$@"
-step "receivables detail query since $SINCE" client-tour-receivables.png \
-  --user "$USER_NAME" --password "$PASSWORD" --open 15 --set "dtSTADAT=$SINCE" --click btnQry "$@"
 step "financing information query since $SINCE" client-tour-financing.png \
   --user "$USER_NAME" --password "$PASSWORD" --open 19 --set "dtSTADAT=$SINCE" --click btnQry "$@"
+step "receivables detail query since $SINCE" client-tour-receivables.png \
+  --user "$USER_NAME" --password "$PASSWORD" --open 15 --set "dtSTADAT=$SINCE" --click btnQry "$@"
 echo "  the receivables as the bank answered them (--print-list):"
 "$CLIENT" --user "$USER_NAME" --password "$PASSWORD" --open 15 --set "dtSTADAT=$SINCE" --click btnQry \
   --print-list lvResult "$@" 2>/dev/null | head -n 6 | sed 's/^/    /' || true

@@ -273,7 +273,7 @@ TEST(BusinessList, SendsTheConditionsAndShowsTheCombinedStatus) {
   ASSERT_EQ(w->lvLimit->Count(), 2);
   EXPECT_EQ(Line(w->lvLimit, 0),
             (std::vector<std::string>{"出口双保理模式", "20261201093000", "EF2026000001", "ACME TRADING INC.",
-                                      "FIRST FACTORS LLC", "双保理", "发票转让", "E0755001", "USD", "20261201",
+                                      "FIRST FACTORS LLC", "双保理", "发票转让", "E0755001", "USD", "2026-12-01",
                                       "等待审批", "R000000101"}));
   EXPECT_EQ(Line(w->lvLimit, 1)[10], "完成(执行失败)");
 

@@ -312,18 +312,20 @@ TEST_F(FrameworkTest, ResizeReportsTheSizeAndDestructionSavesTheGeometry) {
 TEST_F(FrameworkTest, TheNextWindowTakesBackItsSizeAndTheColumnWidthsTheUserSet) {
   TSampleFrm& w = Open();
   w.resize(640, 500);
-  // The list chose the second column's width itself: it may choose again next time.
-  w.lvResult->setProperty(TBaseTemplateFrm::kFittedWidths, QList<QVariant>{-1, w.lvResult->columnWidth(1), -1});
-  w.lvResult->setColumnWidth(0, 123);
-  w.lvResult->setColumnWidth(2, 77);
+  // The list chose the first column's width itself: it may choose again next time. (The last
+  // column stretches to the window.)
+  w.lvResult->setProperty(TBaseTemplateFrm::kFittedWidths, QList<QVariant>{w.lvResult->columnWidth(0), -1, -1});
+  w.lvResult->setColumnWidth(1, 123);
   window.reset();
-  EXPECT_EQ(services.geometries.at("TSampleFrm").at("lvResult_WIDTHS"), "123,0,77");
+  EXPECT_TRUE(services.geometries.at("TSampleFrm").at("lvResult_WIDTHS").starts_with("0,123,"));
 
   TSampleFrm& again = Open();
   EXPECT_EQ(again.size(), QSize(640, 500));
-  EXPECT_EQ(again.lvResult->columnWidth(0), 123);
-  EXPECT_EQ(again.lvResult->columnWidth(2), 77);
-  EXPECT_EQ(again.lvResult->property(TBaseTemplateFrm::kKeptWidths).toList(), (QList<QVariant>{123, 0, 77}));
+  EXPECT_EQ(again.lvResult->columnWidth(1), 123);
+  const QList<QVariant> kept = again.lvResult->property(TBaseTemplateFrm::kKeptWidths).toList();
+  ASSERT_EQ(kept.size(), 3);
+  EXPECT_EQ(kept[0].toInt(), 0);
+  EXPECT_EQ(kept[1].toInt(), 123);
   window.reset();
 
   // Widths kept for another set of columns are left alone; a size larger than the screen shrinks.
