@@ -181,7 +181,9 @@ TEST_F(InvoiceApplications, CreditNotesStartAtNothingAndAreNotSentSo) {
   Pick(0, {0, 1});
   Press(w->btnQry);
   EXPECT_EQ(FieldOf(bank.RequestRecord("NTCONLT2", "NTCONLSTX"), "ENTTYP"), "18");
-  const std::string today = w->Factoring().ServerDate();
+  // The list shows the date as the date pickers do.
+  std::string today = w->Factoring().ServerDate();
+  today = today.substr(0, 4) + "-" + today.substr(4, 2) + "-" + today.substr(6, 2);
   EXPECT_EQ(invoicetest::Line(w->lvInvoice, 0),
             (std::vector<std::string>{"INV-0001-001", "USD", "10,000.00", "10,000.00", "INV-0001-001", today, "0.00"}));
   EXPECT_EQ(w->edTRSAMT->Value(), "0.00");
