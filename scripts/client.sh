@@ -40,10 +40,10 @@ step "log-in dialog" client-tour-login.png "$@"
 step "main window of '$USER_NAME' with the application menu" client-tour-main.png \
   --user "$USER_NAME" --password "$PASSWORD" --popup-menu 1 "$@"
 step "main window of the approver, with the business awaiting a decision" client-tour-approver.png \
-  --user approver --password "$PASSWORD" "$@"
+  --user approver --password "$PASSWORD" --set "sidePanel=待审批" "$@"
 step "limit application, filled in" client-tour-application.png \
-  --user "$USER_NAME" --password "$PASSWORD" --open 1 --set edYURREF=TOUR-0001 --set "edBUYNAM=ACME TRADING INC." \
-  --set edREQAMT=100000 "$@"
+  --user "$USER_NAME" --password "$PASSWORD" --open 1 --set cbxBUSMOD=EXP01 --set edYURREF=TOUR-0001 \
+  --set "edBUSDCT=LED LAMPS" --set edPTENOR=90 "$@"
 step "limit approval notice NT2026000101" client-tour-notice.png \
   --user "$USER_NAME" --password "$PASSWORD" --open 24 --param '[data]\r\nTRXNBR=NT2026000101 ;INTTY1=E01 ;\r\n' "$@"
 # The steps fill the conditions as a user would; a range of 90 days reaches the seed's business.

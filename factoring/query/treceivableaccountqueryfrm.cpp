@@ -11,6 +11,7 @@
 #include "nvcomponents/tnvlabel.h"
 #include "nvcomponents/tnvlistview.h"
 #include "nvcomponents/tnvrecordmodel.h"
+#include "resultlistactions.h"
 #include "tamount.h"
 #include "windowguard.h"
 
@@ -45,6 +46,8 @@ TReceivableAccountQueryFrm::TReceivableAccountQueryFrm(QWidget* owner, TFactorin
   totals->addStretch();
   totals->addWidget(Sum);
   if (auto* box = qobject_cast<QBoxLayout*>(ResultArea()->layout())) box->addLayout(totals);
+  // The window counts its lines itself (Num), beside the totals.
+  if (auto* actions = factoring::TResultListActions::Of(lvResult)) actions->CountLine()->hide();
 }
 
 void TReceivableAccountQueryFrm::AfterQuery() {

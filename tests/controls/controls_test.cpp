@@ -273,6 +273,28 @@ TEST(TNVListViewTest, HomeEndAndTabSelectWholeLines) {
   }
 }
 
+// Bank data in a list are GBK in every language: under 950 a cell shows through the GB->Big5
+// table, and a date column shows YYYY-MM-DD.
+TEST(TNVListViewTest, CellsShowBankDataThroughTheTableUnder950) {
+  // Stand-in table: 业 (D2B5) -> 業 (B77E).
+  auto gbToBig5 = [](std::string_view gbk) {
+    std::string out(gbk);
+    for (size_t at = out.find("\xD2\xB5"); at != std::string::npos; at = out.find("\xD2\xB5", at + 2))
+      out.replace(at, 2, "\xB7\x7E");
+    return out;
+  };
+  NVText::SetGbBig5(gbToBig5, [](std::string_view big5) { return std::string(big5); });
+  NVText::SetCharset(NVText::kBig5);
+  TNVListView list;
+  list.SetColumnKind(1, TNVRecordModel::ColumnKind::Date);
+  list.Add(NVProperty{{"NAME", Gbk("业") + " ACME"}, {"DAT", "20261213"}}, "NAME; DAT");
+  EXPECT_EQ(list.model()->index(0, 0).data().toString(), QString::fromUtf8("業 ACME"));
+  EXPECT_EQ(list.model()->index(0, 1).data().toString(), "2026-12-13");
+  NVText::SetCharset(NVText::kGbk);
+  NVText::SetGbBig5(nullptr, nullptr);
+  EXPECT_EQ(list.model()->index(0, 0).data().toString(), QString::fromUtf8("业 ACME"));
+}
+
 TEST(TNVRecordModelTest, ParseColumns) {
   EXPECT_EQ(TNVRecordModel::ParseColumns("A; B;C; "), (NVStringVector{"A", "B", "C"}));
   EXPECT_EQ(TNVRecordModel::ParseColumns(""), NVStringVector{});

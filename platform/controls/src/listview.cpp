@@ -12,7 +12,7 @@ namespace {
 // YYYYMMDD as YYYY-MM-DD, like the date pickers; anything else as it stands.
 QString ShownDate(std::string_view value) {
   const bool date = value.size() == 8 && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!date) return NVText::ToQt(value);
+  if (!date) return NVText::DataToQt(value);
   return QString::fromLatin1(value.data(), 4) + QLatin1Char('-') + QString::fromLatin1(value.data() + 4, 2) +
          QLatin1Char('-') + QString::fromLatin1(value.data() + 6, 2);
 }
@@ -131,7 +131,7 @@ QVariant TNVRecordModel::data(const QModelIndex& index, int role) const {
   auto it = line.record.find(fields_[static_cast<size_t>(index.column())]);
   if (it == line.record.end()) return QString();
   if (Kind(index.column()) == ColumnKind::Date) return ShownDate(it->second);
-  return NVText::ToQt(it->second);
+  return NVText::DataToQt(it->second);
 }
 
 bool TNVRecordModel::setData(const QModelIndex& index, const QVariant& value, int role) {
