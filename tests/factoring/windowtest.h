@@ -1,0 +1,61 @@
+#pragma once
+// Helpers of the window tests over the services' test double: open a window and wait for its
+// deferred initialisation, press a button, read what a list shows.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fakebank.h"
+#include "nvcomponents/tnvlistview.h"
+#include "shell/templatefrm.h"
+
+namespace windowtest {
+
+// What line `row` of `list` shows, cell by cell, as the user reads it.
+inline std::vector<std::string> Line(TNVListView* list, int row) {
+  std::vector<std::string> cells;
+  for (int column = 0; column < list->model()->columnCount(); ++column)
+    cells.push_back(list->model()->index(row, column).data().toString().toStdString());
+  return cells;
+}
+
+inline std::vector<std::string> Captions(TNVListView* list) {
+  std::vector<std::string> captions;
+  for (int column = 0; column < list->model()->columnCount(); ++column)
+    captions.push_back(list->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+  return captions;
+}
+
+// Shows `window` and waits until its deferred initialisation has run.
+template <class Window>
+void ShowAndWait(Window& window) {
+  int before = window.property(TTemplateFrm::kInitCountProperty).toInt();
+  window.show();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return window.property(TTemplateFrm::kInitCountProperty).toInt() > before; }, 5000));
+}
+
+template <class Window, class... Args>
+std::unique_ptr<Window> Open(TFakeBank& bank, Args&&... args) {
+  auto window = std::make_unique<Window>(nullptr, std::forward<Args>(args)..., &bank);
+  ShowAndWait(*window);
+  return window;
+}
+
+inline void Press(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// Selects exactly the lines `rows` of `list`, as a user's clicks would.
+inline void SelectRows(TNVListView* list, std::initializer_list<int> rows) {
+  list->clearSelection();
+  for (int row : rows)
+    list->selectionModel()->select(list->model()->index(row, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+inline NVString Gbk(const char* utf8) { return TFakeBank::Gbk(utf8); }
+
+}  // namespace windowtest
