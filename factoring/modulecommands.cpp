@@ -1,5 +1,6 @@
 #include "modulecommands.h"
 
+#include "approvalwindows.h"
 #include "detailqueries.h"
 #include "tcreditnoteapplyfrm.h"
 #include "tfactfinancingfrm.h"
@@ -25,6 +26,14 @@ QWidget* MakeNotice(const TCommandArgs& args) {
   return new TViewNoticeFrm(nullptr, FieldOf(data, "TRXNBR"), FieldOf(data, "INTTY1"));
 }
 
+// A window opened with the first record of section `data` (a keyed call's record).
+template <class Window>
+QWidget* MakeWithData(const TCommandArgs& args) {
+  NVProperty record;
+  args.FirstDataRecord(record);
+  return new Window(nullptr, record);
+}
+
 // Tag 1: the application windows and the import query, approval and cancellation windows.
 // A line without a window answers "NVFR041" (not available yet).
 constexpr TCommandDef kCommands[] = {
@@ -35,13 +44,13 @@ constexpr TCommandDef kCommands[] = {
     {5, Make<TCreditNoteApplyFrm>, 1},
     {6, Make<TIndirectPayFrm>, 1},
     {7, nullptr, 0},   // TExportQueryFrm
-    {8, nullptr, 0},   // TExportAuthFrm
-    {9, nullptr, 1},   // TExportCancelFrm
+    {8, MakeWithData<TExportAuthFrm>, 0},
+    {9, Make<TExportCancelFrm>, 1},
     {10, Make<TQueryAssociatedLimitFrm>, 0},
     {11, nullptr, 1},  // TPaymentConfirmFrm
     {12, nullptr, 1},  // TImportQueryFrm
-    {13, nullptr, 1},  // TImportAuthFrm
-    {14, nullptr, 1},  // TImportCancelFrm
+    {13, MakeWithData<TImportAuthFrm>, 1},
+    {14, Make<TImportCancelFrm>, 1},
     {15, Make<TReceivableAccountQueryFrm>, 0},
     {16, Make<TReceiveDetailQueryFrm>, 0},
     {17, Make<TDiscountQueryFrm>, 0},

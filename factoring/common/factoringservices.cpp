@@ -333,6 +333,20 @@ NVPropertyVector TFactoringServices::FindBusinessesByReference(TApplication appl
   return found;
 }
 
+bool TFactoringServices::Decide(const NVPropertyVector& decisions, NVPropertyVector& result) {
+  result.clear();
+  NVIniPlus request;
+  request["NTGRTREQX"] = decisions;
+  NVIniPlus answer;
+  host_.Exchange("NTFCTGRT", request, answer);
+  auto it = answer.find("NTRTNFCTZ");
+  if (it != answer.end()) result = std::move(it->second);
+  // The answer names the state after the decision REQSTS; the status display reads REQSTA.
+  for (auto& record : result) record["REQSTA"] = FieldOf(record, "REQSTS");
+  PostProcess(result, Props());
+  return true;
+}
+
 NVPropertyVector TFactoringServices::BusinessModes() {
   NVPropertyVector modes;
   for (const auto& permission : host_.Permissions()) {

@@ -30,11 +30,11 @@ class TFactoringServices {
   TSysProperty& Props() const { return host_.Props(); }
 
   // Business list, limit lists, invoice list, business control, accounts (handled failures).
-  bool QueryFactoringList(const NVProperty& input, NVPropertyVector& rows);    // NTQRYFCT
-  bool QueryLimitList1(const NVProperty& input, NVPropertyVector& rows);       // NTCONLT1
-  bool QueryLimitList2(const NVProperty& input, NVPropertyVector& rows);       // NTCONLT2
-  bool QueryInvoiceList(const NVProperty& input, NVPropertyVector& rows);      // NTIVCLST
-  bool QueryBusinessControl(const NVProperty& input, NVPropertyVector& rows);  // NTFCTCTL
+  bool QueryFactoringList(const NVProperty& input, NVPropertyVector& rows);     // NTQRYFCT
+  bool QueryLimitList1(const NVProperty& input, NVPropertyVector& rows);        // NTCONLT1
+  bool QueryLimitList2(const NVProperty& input, NVPropertyVector& rows);        // NTCONLT2
+  bool QueryInvoiceList(const NVProperty& input, NVPropertyVector& rows);       // NTIVCLST
+  bool QueryBusinessControl(const NVProperty& input, NVPropertyVector& rows);   // NTFCTCTL
   bool QueryCustomerAccounts(const NVProperty& input, NVPropertyVector& rows);  // NTCUSACC
   // The factoring accounts the user may work on: NTFCTCTL with BUSCOD N33010 and `busMod`
   // ("******" for every mode).
@@ -80,6 +80,11 @@ class TFactoringServices {
   // The businesses the bank holds under reference `yurRef` for `application` (NTFCTQRY).
   // Failures raise.
   NVPropertyVector FindBusinessesByReference(TApplication application, const NVString& yurRef);
+  // Decides pending business (Y approve, N reject, C cancel): one NTFCTGRT carrying every record
+  // of `decisions` (REQNBR, GRTFLG, GRTDSP) in NTGRTREQX, in order. `result` receives the
+  // NTRTNFCTZ records, one per business, each with REQSTA set to the state after the decision
+  // (REQSTS) and the display fields. Failures reach the caller, with `result` empty.
+  bool Decide(const NVPropertyVector& decisions, NVPropertyVector& result);
 
   // The user's business modes of N33010, one record per MODALS in permission order (records
   // whose OPRSTP is BUSAUT or BUSOPR), with BUSCOD, BUSMOD, MODALS, OPRSTP.

@@ -20,16 +20,32 @@ constexpr Qt::Alignment kCentred = Qt::AlignCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
 const TColumn kExportColumns[] = {
-    {"业务模式", "C_BUSMOD", 100},  {"业务参考号", "YURREF", 120},     {"保理业务编号", "CONNUM", 150},
-    {"交易对手名称", "OPPNAM", 200}, {"保理商名称", "IMPNAM", 200},    {"业务类别", "BUSDSC", 120},
-    {"交易类型", "C_ENTTYP", 100},   {"卖方客户号", "SELNBR", 80},     {"币种", "CCYNBR", 70, kCentred},
-    {"请求日期", "TRSDAT", 85, kCentred}, {"请求状态/结果", "C_RTNFLG", 100, kRight}, {"流程实例号", "REQNBR", 100},
+    {"业务模式", "C_BUSMOD", 100},
+    {"业务参考号", "YURREF", 120},
+    {"保理业务编号", "CONNUM", 150},
+    {"交易对手名称", "OPPNAM", 200},
+    {"保理商名称", "IMPNAM", 200},
+    {"业务类别", "BUSDSC", 120},
+    {"交易类型", "C_ENTTYP", 100},
+    {"卖方客户号", "SELNBR", 80},
+    {"币种", "CCYNBR", 70, kCentred},
+    {"请求日期", "TRSDAT", 85, kCentred},
+    {"请求状态/结果", "C_RTNFLG", 100, kRight},
+    {"流程实例号", "REQNBR", 100},
 };
 const TColumn kImportColumns[] = {
-    {"业务模式", "C_BUSMOD", 100},  {"业务参考号", "YURREF", 120},     {"保理业务编号", "CONNUM", 150},
-    {"交易对手名称", "OPPNAM", 200}, {"保理商名称", "IMPNAM", 200},    {"业务类别", "BUSDSC", 120},
-    {"交易类型", "C_ENTTYP", 100},   {"买方客户号", "SELNBR", 80},     {"币种", "CCYNBR", 70, kCentred},
-    {"请求日期", "TRSDAT", 85, kCentred}, {"请求状态/结果", "C_RTNFLG", 100, kRight}, {"流程实例号", "REQNBR", 100},
+    {"业务模式", "C_BUSMOD", 100},
+    {"业务参考号", "YURREF", 120},
+    {"保理业务编号", "CONNUM", 150},
+    {"交易对手名称", "OPPNAM", 200},
+    {"保理商名称", "IMPNAM", 200},
+    {"业务类别", "BUSDSC", 120},
+    {"交易类型", "C_ENTTYP", 100},
+    {"买方客户号", "SELNBR", 80},
+    {"币种", "CCYNBR", 70, kCentred},
+    {"请求日期", "TRSDAT", 85, kCentred},
+    {"请求状态/结果", "C_RTNFLG", 100, kRight},
+    {"流程实例号", "REQNBR", 100},
 };
 
 }  // namespace
@@ -42,15 +58,14 @@ TBaseQueryFrm::TBaseQueryFrm(Side side, const TBusinessListDef& def, QWidget* ow
     : TFactoringFrm(owner, services), side_(side), code_(def.code), pages_(WindowServices().PageService()) {
   setWindowTitle(QString::fromUtf8(def.caption));
   TFormLayout f(this);
-  f.BeginGroup("gbCondition", "请输入查询条件");
+  gbCondition = f.BeginGroup("gbCondition", "请输入查询条件");
   cbxENTTYP = f.Add<TNVComboBoxEx>({.name = "cbxENTTYP", .caption = "交易类型:", .field = "C_ENTTYP"});
   edYURREF = f.Add<TNVEdit>({.name = "edYURREF", .caption = "业务参考号:", .field = "YURREF", .maxLength = 30});
   edUser = f.Add<TNVEdit>({.name = "edUser", .caption = "经办用户:", .field = "OPRLGN", .maxLength = 30});
-  dtBegDate = f.Add<TNVDateTimePicker>({.name = "dtBegDate", .caption = "查询日期:", .field = "BEGDAT",
-                                        .display = "起始日期"});
+  dtBegDate =
+      f.Add<TNVDateTimePicker>({.name = "dtBegDate", .caption = "查询日期:", .field = "BEGDAT", .display = "起始日期"});
   f.Add<TNVLabel>({.name = "lbTo", .caption = "至", .beside = true});
-  dtEndDate = f.Add<TNVDateTimePicker>({.name = "dtEndDate", .field = "ENDDAT", .display = "结束日期",
-                                        .beside = true});
+  dtEndDate = f.Add<TNVDateTimePicker>({.name = "dtEndDate", .field = "ENDDAT", .display = "结束日期", .beside = true});
   edCONNUM = f.Add<TNVEdit>({.name = "edCONNUM", .caption = "保理业务编号号:", .field = "CONNUM", .maxLength = 16});
   f.End();
   f.BeginButtons();
@@ -86,8 +101,7 @@ TBaseQueryFrm::TBaseQueryFrm(Side side, const TBusinessListDef& def, QWidget* ow
   lvLimit->setShowGrid(true);
 
   connect(btnQry, &QPushButton::clicked, this, &TBaseQueryFrm::btnQryClick);
-  connect(lvLimit->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &TBaseQueryFrm::lvLimitSelectItem);
+  connect(lvLimit->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TBaseQueryFrm::lvLimitSelectItem);
   SetExitButton(btnExit);
 }
 
@@ -112,7 +126,7 @@ void TBaseQueryFrm::btnQryClick() {
 void TBaseQueryFrm::RunQuery() {
   NVProperty conditions;
   if (!CheckDates(dtBegDate->Value(), dtEndDate->Value(), kMaxRangeDays)) return;
-  if (!CollectAndCheck(conditions)) return;
+  if (!CollectAndCheck(conditions, gbCondition)) return;
   // The box shows "code-text"; the bank filters on the code ("all" sends it empty).
   conditions["ENTTYP"] = cbxENTTYP->GetKey();
   conditions["AUTSTR"] = "AUTBNKNTEFIN";
@@ -136,16 +150,49 @@ void TBaseQueryFrm::RunQuery() {
 
 void TBaseQueryFrm::lvLimitSelectItem() {
   BlankPages();
-  QModelIndexList selected = lvLimit->selectionModel()->selectedRows();
-  if (selected.size() != 1) return;
-  NVProperty line;
-  if (!lvLimit->Get(line, kFields, selected.front().row())) return;
-  NVString reqnbr = FieldOf(line, "REQNBR");
-  for (const auto& record : rows_) {
-    if (FieldOf(record, "REQNBR") != reqnbr) continue;
-    Guarded(this, [&] { ShowBusiness(record); });
-    return;
+  NVPropertyVector lines = SelectedLines();
+  NVProperty record;
+  if (lines.size() != 1 || !AnswerRecord(lines.front(), record)) return;
+  Guarded(this, [&] { ShowBusiness(record); });
+}
+
+NVPropertyVector TBaseQueryFrm::SelectedLines() const {
+  NVPropertyVector lines;
+  lvLimit->Get(lines, kFields, true);
+  return lines;
+}
+
+bool TBaseQueryFrm::AnswerRecord(const NVProperty& line, NVProperty& record) const {
+  const NVString& reqnbr = FieldOf(line, "REQNBR");
+  for (const auto& answer : rows_) {
+    if (FieldOf(answer, "REQNBR") != reqnbr) continue;
+    record = answer;
+    return true;
   }
+  return false;
+}
+
+TNVButton* TBaseQueryFrm::AddButton(const char* name, const char* caption) {
+  auto* button = new TNVButton(this);
+  button->setObjectName(QString::fromUtf8(name));
+  button->setText(QString::fromUtf8(caption));
+  for (int i = 0; i < layout()->count(); ++i) {
+    auto* bar = qobject_cast<QBoxLayout*>(layout()->itemAt(i)->layout());
+    int exitAt = bar != nullptr ? bar->indexOf(btnExit) : -1;
+    if (exitAt < 0) continue;
+    bar->insertWidget(exitAt, button);
+    setTabOrder(button, btnExit);
+    return button;
+  }
+  return button;
+}
+
+void TBaseQueryFrm::AddBelowPages(QWidget* panel) {
+  auto* column = qobject_cast<QBoxLayout*>(layout());
+  if (column == nullptr) return;
+  column->removeWidget(panel);
+  // The condition group, the list and pages, then the window's panels, then the buttons.
+  column->insertWidget(column->count() - 1, panel);
 }
 
 void TBaseQueryFrm::BlankPages() {

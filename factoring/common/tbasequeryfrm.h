@@ -17,6 +17,7 @@ class TNVButton;
 class TNVComboBoxEx;
 class TNVDateTimePicker;
 class TNVEdit;
+class TNVGroupBox;
 class TNVListView;
 class TNVPageControl;
 
@@ -38,6 +39,7 @@ class TBaseQueryFrm : public TFactoringFrm {
   // The list's columns; the eighth is captioned by the side ("卖方客户号" / "买方客户号").
   static factoring::TColumns Columns(Side side);
 
+  TNVGroupBox* gbCondition = nullptr;
   TNVComboBoxEx* cbxENTTYP = nullptr;
   TNVEdit* edYURREF = nullptr;
   TNVEdit* edUser = nullptr;
@@ -57,6 +59,15 @@ class TBaseQueryFrm : public TFactoringFrm {
 
   const NVPropertyVector& Rows() const { return rows_; }
   Side WindowSide() const { return side_; }
+  // The lines selected in the list, in list order, each with its whole record.
+  NVPropertyVector SelectedLines() const;
+  // The answer record of the list line `line` (found by REQNBR); false when there is none.
+  bool AnswerRecord(const NVProperty& line, NVProperty& record) const;
+
+  // A button of the concrete window, placed before the exit button.
+  TNVButton* AddButton(const char* name, const char* caption);
+  // A panel of the concrete window, placed below the detail pages.
+  void AddBelowPages(QWidget* panel);
 
  protected:
   TBaseQueryFrm(Side side, const TBusinessListDef& def, QWidget* owner, TFactoringFormServices* services);

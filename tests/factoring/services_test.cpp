@@ -4,6 +4,7 @@
 
 #include "displayformat.h"
 #include "factoringservices.h"
+#include "formats/texception.h"
 #include "formats/tini.h"
 #include "formats/tiniplus.h"
 #include "params/tsysproperty.h"
@@ -24,8 +25,9 @@ class ServicesTest : public ::testing::Test {
     host.WriteProperty("NCPDFFLG", "0", "None");
     props_.SetNewHostParam(host);
     TIniPlus lc;
-    lc.LoadStream("[CURRENCY]\r\nCCYDGTCOD=CNY ;CCYNBR=10 ;\r\nCCYDGTCOD=USD ;CCYNBR=32 ;\r\n"
-                  "CCYDGTCOD=JPY ;CCYNBR=65 ;\r\nCCYDGTCOD=CHF ;CCYNBR=38 ;\r\n");
+    lc.LoadStream(
+        "[CURRENCY]\r\nCCYDGTCOD=CNY ;CCYNBR=10 ;\r\nCCYDGTCOD=USD ;CCYNBR=32 ;\r\n"
+        "CCYDGTCOD=JPY ;CCYNBR=65 ;\r\nCCYDGTCOD=CHF ;CCYNBR=38 ;\r\n");
     props_.SetLC(lc);
   }
 
@@ -34,11 +36,21 @@ class ServicesTest : public ::testing::Test {
 };
 
 TEST(TAmountTest, ParsesAndFormatsFixedPoint) {
-  struct Case { const char* in; int decimals; const char* out; };
+  struct Case {
+    const char* in;
+    int decimals;
+    const char* out;
+  };
   const Case cases[] = {
-      {"1234567.891", 2, "1,234,567.89"}, {"-0.005", 2, "-0.01"}, {"0.004", 2, "0.00"},
-      {"1,234.5", 2, "1,234.50"},         {"999.5", 0, "1,000"},  {".25", 2, "0.25"},
-      {"+12", 2, "12.00"},                {"-1", 2, "-1.00"},     {"100000000000.1234", 4, "100,000,000,000.1234"},
+      {"1234567.891", 2, "1,234,567.89"},
+      {"-0.005", 2, "-0.01"},
+      {"0.004", 2, "0.00"},
+      {"1,234.5", 2, "1,234.50"},
+      {"999.5", 0, "1,000"},
+      {".25", 2, "0.25"},
+      {"+12", 2, "12.00"},
+      {"-1", 2, "-1.00"},
+      {"100000000000.1234", 4, "100,000,000,000.1234"},
   };
   for (const auto& c : cases) {
     auto amount = TAmount::Parse(c.in);
@@ -58,9 +70,12 @@ TEST(TAmountTest, SumsWithoutBinaryFloatingPoint) {
 }
 
 TEST(DisplayFormatTest, Rates) {
-  struct Case { const char* in; const char* out; };
-  const Case cases[] = {{"1.5", "1.50%"}, {"0.123456", "0.12346%"}, {"12", "12.00%"},
-                        {"0.999996", "1.00%"}, {"-0.25", "-0.25%"}, {"abc", "abc"}};
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {{"1.5", "1.50%"},      {"0.123456", "0.12346%"}, {"12", "12.00%"},
+                        {"0.999996", "1.00%"}, {"-0.25", "-0.25%"},      {"abc", "abc"}};
   for (const auto& c : cases) EXPECT_EQ(displayformat::Rate(c.in), c.out) << c.in;
 }
 
@@ -112,10 +127,67 @@ TEST_F(ServicesTest, NormalisationDerivesPlainFieldsFromDisplays) {
 }
 
 TEST(YenCheckTest, FractionsRefusedOnlyForYen) {
-  struct Case { const char* ccy; const char* amount; bool ok; };
-  const Case cases[] = {{"JPY", "100", true},  {"JPY", "100.00", true}, {"JPY", "100.5", false},
-                        {"JPY", "1,000.01", false}, {"USD", "100.5", true}, {"65", "3.1", false}};
+  struct Case {
+    const char* ccy;
+    const char* amount;
+    bool ok;
+  };
+  const Case cases[] = {{"JPY", "100", true},       {"JPY", "100.00", true}, {"JPY", "100.5", false},
+                        {"JPY", "1,000.01", false}, {"USD", "100.5", true},  {"65", "3.1", false}};
   for (const auto& c : cases) EXPECT_EQ(factoring::CheckYenAmount(c.ccy, c.amount), c.ok) << c.ccy << c.amount;
+}
+
+// A bank that answers one text and keeps the requests.
+class RecordingHost : public TFactoringHost {
+ public:
+  explicit RecordingHost(TSysProperty& props) : props_(props) {}
+  void Exchange(const std::string& code, const NVIniPlus& request, NVIniPlus& answer) override {
+    codes.push_back(code);
+    requests.push_back(request);
+    if (!failure.empty()) throw TException(failure);
+    answer.FromText(reply);
+  }
+  TSysProperty& Props() override { return props_; }
+  NVPropertyVector Permissions() override { return {}; }
+  long ServerTimeDifference() override { return 0; }
+  void ShowError(const NVString& text) override { shown.push_back(text); }
+  int Charset() override { return 936; }
+  NVProperty CorpRecord() override { return {}; }
+
+  std::string reply;
+  std::string failure;
+  std::vector<std::string> codes;
+  std::vector<NVIniPlus> requests;
+  std::vector<NVString> shown;
+
+ private:
+  TSysProperty& props_;
+};
+
+TEST_F(ServicesTest, OneDecisionCarriesEveryBusinessInOrderAndAnswersTheNewStatus) {
+  RecordingHost host(props_);
+  host.reply =
+      "[NTRTNFCTZ]\r\nREQNBR=R2 ;REQSTS=FIN ;RTNFLG=S ;ERRTXT= ;\r\n"
+      "REQNBR=R1 ;REQSTA=AUT ;REQSTS=AUT ;RTNFLG= ;ERRTXT=NTER007 four eyes ;\r\n";
+  factoring::TFactoringServices services(host);
+  NVPropertyVector decisions = {{{"REQNBR", "R2"}, {"GRTFLG", "Y"}, {"GRTDSP", "ok"}},
+                                {{"REQNBR", "R1"}, {"GRTFLG", "Y"}, {"GRTDSP", "ok"}}};
+  NVPropertyVector result{{{"STALE", "1"}}};
+  ASSERT_TRUE(services.Decide(decisions, result));
+  ASSERT_EQ(host.codes, std::vector<std::string>{"NTFCTGRT"});
+  ASSERT_EQ(host.requests[0].size(), 1u);
+  EXPECT_EQ(host.requests[0]["NTGRTREQX"], decisions);
+  ASSERT_EQ(result.size(), 2u);
+  EXPECT_EQ(result[0]["REQSTA"], "FIN");
+  EXPECT_EQ(result[0]["C_RTNFLG"], "\xcd\xea\xb3\xc9(\xb3\xc9\xb9\xa6)");  // 完成(成功)
+  EXPECT_EQ(result[1]["REQSTA"], "AUT");
+  EXPECT_EQ(result[1]["C_RTNFLG"], "\xb4\xfd\xc9\xf3\xc5\xfa");  // 待审批, not twice
+  EXPECT_EQ(result[1]["ERRTXT"], "NTER007 four eyes");
+
+  host.failure = "NTER999 down";
+  EXPECT_THROW(services.Decide(decisions, result), TException);
+  EXPECT_TRUE(result.empty());
+  EXPECT_TRUE(host.shown.empty());
 }
 
 TEST_F(ServicesTest, CurrencyListOffersOnlyTheFactoringCurrencies) {
