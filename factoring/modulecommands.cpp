@@ -1,6 +1,7 @@
 #include "modulecommands.h"
 
 #include "approvalwindows.h"
+#include "comprehensivequeries.h"
 #include "detailqueries.h"
 #include "tcreditnoteapplyfrm.h"
 #include "tfactfinancingfrm.h"
@@ -43,12 +44,12 @@ constexpr TCommandDef kCommands[] = {
     {4, Make<TFactFinancingFrm>, 1},
     {5, Make<TCreditNoteApplyFrm>, 1},
     {6, Make<TIndirectPayFrm>, 1},
-    {7, nullptr, 0},   // TExportQueryFrm
+    {7, Make<TExportQueryFrm>, 0},
     {8, MakeWithData<TExportAuthFrm>, 0},
     {9, Make<TExportCancelFrm>, 1},
     {10, Make<TQueryAssociatedLimitFrm>, 0},
     {11, nullptr, 1},  // TPaymentConfirmFrm
-    {12, nullptr, 1},  // TImportQueryFrm
+    {12, Make<TImportQueryFrm>, 1},
     {13, MakeWithData<TImportAuthFrm>, 1},
     {14, Make<TImportCancelFrm>, 1},
     {15, Make<TReceivableAccountQueryFrm>, 0},

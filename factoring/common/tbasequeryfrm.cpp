@@ -123,6 +123,10 @@ void TBaseQueryFrm::btnQryClick() {
   Guarded(this, [this] { RunQuery(); });
 }
 
+void TBaseQueryFrm::QueryWith(const NVProperty& conditions) {
+  Guarded(this, [&] { List(conditions); });
+}
+
 void TBaseQueryFrm::RunQuery() {
   NVProperty conditions;
   if (!CheckDates(dtBegDate->Value(), dtEndDate->Value(), kMaxRangeDays)) return;
@@ -131,6 +135,10 @@ void TBaseQueryFrm::RunQuery() {
   conditions["ENTTYP"] = cbxENTTYP->GetKey();
   conditions["AUTSTR"] = "AUTBNKNTEFIN";
   conditions["RTNSTR"] = "SRFDCQ";
+  List(std::move(conditions));
+}
+
+void TBaseQueryFrm::List(NVProperty conditions) {
   conditions["FCTTAG"] = side_ == Side::Export ? "E" : "I";
   conditions["BUSCOD"] = factoring::kBusinessCode;
   // A query the user stops changes nothing.
@@ -196,6 +204,8 @@ void TBaseQueryFrm::AddBelowPages(QWidget* panel) {
 }
 
 void TBaseQueryFrm::BlankPages() {
+  detail_.clear();
+  detailRows_.clear();
   ClearView(wbDetail);
   ClearView(wbFlow);
 }
@@ -206,8 +216,12 @@ void TBaseQueryFrm::ShowBusiness(const NVProperty& record) {
   NVPropertyVector rows;
   // A type the side does not show leaves its detail page blank; the flow is every business's.
   if (factoring::QueryBusinessDetail(Factoring(), FieldOf(record, "ENTTYP"), side_ == Side::Export, reqnbr, detail,
-                                     rows))
+                                     rows)) {
     ShowPage(*pages_, wbDetail, detail, rows);
+    // Kept for handling the business again (the comprehensive queries).
+    detail_ = std::move(detail);
+    detailRows_ = std::move(rows);
+  }
   NVProperty flow;
   NVPropertyVector steps;
   factoring::QueryBusinessFlow(Factoring(), reqnbr, steps, flow);

@@ -54,6 +54,9 @@ class TBaseQueryFrm : public TFactoringFrm {
   TNVButton* btnExit = nullptr;
 
   void btnQryClick();
+  // Lists with an outside condition record (the advanced query's) instead of the window's own
+  // conditions; FCTTAG and BUSCOD are added, everything else is sent as given.
+  void QueryWith(const NVProperty& conditions);
   // Shows the details of the one selected line; blanks the pages otherwise.
   void lvLimitSelectItem();
 
@@ -64,6 +67,11 @@ class TBaseQueryFrm : public TFactoringFrm {
   // The answer record of the list line `line` (found by REQNBR); false when there is none.
   bool AnswerRecord(const NVProperty& line, NVProperty& record) const;
 
+  // The detail record and its rows loaded for the detail page of the selected business; empty
+  // when none is shown.
+  const NVProperty& LoadedDetail() const { return detail_; }
+  const NVPropertyVector& LoadedDetailRows() const { return detailRows_; }
+
   // A button of the concrete window, placed before the exit button.
   TNVButton* AddButton(const char* name, const char* caption);
   // A panel of the concrete window, placed below the detail pages.
@@ -73,15 +81,21 @@ class TBaseQueryFrm : public TFactoringFrm {
   TBaseQueryFrm(Side side, const TBusinessListDef& def, QWidget* owner, TFactoringFormServices* services);
 
   void InitForm() override;
-  // Fills the two pages for `record` (the pages are blank when this is called).
+  // Fills the two pages for `record` (the pages are blank when this is called), keeping the
+  // detail record and rows it loads.
   virtual void ShowBusiness(const NVProperty& record);
   void BlankPages();
 
  private:
   void RunQuery();
+  void List(NVProperty conditions);
 
   Side side_;
   std::string code_;
   NVPropertyVector rows_;
   std::unique_ptr<THtmlPageService> pages_;  // the two detail pages' files
+
+ protected:
+  NVProperty detail_;
+  NVPropertyVector detailRows_;
 };

@@ -193,3 +193,34 @@ TEST_F(ScriptedLists, AnOperatorCancelsABusiness) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptedLists, TheAdvancedQueryListsOnlyBusinessOfTheChosenStates) {
+  QStringList steps{"--open", "7", "--click", QString::fromUtf8("高级查询")};
+  for (const char* box : {"chkToAut", "chkBankAccept", "chkAutFinish", "chkSuccess", "chkReject", "chkExceed"})
+    steps << "--set" << QString("%1=0").arg(box);
+  steps << "--click"
+        << "btnOK"
+        << "--print-list"
+        << "lvLimit";
+  ClientRun run = Client("operator", steps);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  auto queries = Journal("NTFCTQRY");
+  ASSERT_EQ(queries.size(), 1u);
+  NVPropertyVector sent = Section(queries[0].request, "NTFCTQRYY");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(FieldOf(sent[0], "AUTSTR"), "FIN");
+  EXPECT_EQ(FieldOf(sent[0], "RTNSTR"), "FC");
+  EXPECT_EQ(FieldOf(sent[0], "FCTTAG"), "E");
+  auto rows = Listed(run, "业务模式");
+  EXPECT_EQ(rows.size(), Section(queries[0].answer, "NTFCTQRYZ").size());
+  ASSERT_FALSE(rows.empty()) << "the demo bank has failed and cancelled business";
+  for (const QStringList& row : rows) {
+    QString status = row.value(10);
+    EXPECT_TRUE(status == QString::fromUtf8("完成(执行失败)") || status == QString::fromUtf8("完成(撤消)"))
+        << status.toStdString();
+  }
+}
+
+}  // namespace

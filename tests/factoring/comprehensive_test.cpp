@@ -1,0 +1,181 @@
+// The comprehensive queries over the services' test double: the advanced query's states and
+// conditions, and when "再经办(&M)" may reopen a business.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+#include <set>
+
+#include "comprehensivequeries.h"
+#include "fakebank.h"
+#include "formats/nvdate.h"
+#include "nvcomponents/tnvbuttons.h"
+#include "nvcomponents/tnvcheckbox.h"
+#include "nvcomponents/tnvcomboboxex.h"
+#include "nvcomponents/tnvdatetimepicker.h"
+#include "nvcomponents/tnvedit.h"
+#include "nvcomponents/tnvlistview.h"
+#include "qtenv.h"
+#include "tadvinfoqryfrm.h"
+#include "windowtest.h"
+
+namespace {
+
+using namespace windowtest;
+
+TEST(AdvancedQueryStates, EachBoxAddsItsCodeInTheFixedOrder) {
+  struct Case {
+    factoring::TStateChoice choice;
+    const char* autstr;
+    const char* rtnstr;
+  } cases[] = {
+      {{true, true, true, true, true, true, true, true}, "AUTBNKNTEFIN", "SRFDC"},
+      {{true, false, false, false, false, false, false, false}, "AUT", ""},
+      {{false, false, false, false, false, false, false, true}, "FIN", "C"},
+      {{false, false, false, false, false, false, false, false}, "", ""},
+      {{false, true, true, false, false, false, false, false}, "BNKNTE", ""},
+      {{false, false, false, true, false, true, true, false}, "FIN", "SFD"},
+  };
+  for (const Case& c : cases) {
+    NVString autstr = "old", rtnstr = "old";
+    factoring::StateStrings(c.choice, autstr, rtnstr);
+    EXPECT_EQ(autstr, c.autstr);
+    EXPECT_EQ(rtnstr, c.rtnstr) << c.autstr;
+  }
+}
+
+// Presses `button`, which opens the advanced dialog modally, and runs `fill` on the dialog once
+// it has loaded; `fill` closes it (or the test fails to return).
+void WithDialog(QWidget* button, const std::function<void(TAdvInfoQryFrm&)>& fill) {
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<TAdvInfoQryFrm*>(top);
+      if (dialog == nullptr || !dialog->isVisible() || dialog->property(TTemplateFrm::kInitCountProperty).toInt() == 0)
+        continue;
+      poll.stop();
+      fill(*dialog);
+      return;
+    }
+  });
+  poll.start();
+  Press(button);
+  poll.stop();
+}
+
+class Comprehensive : public ::testing::Test {
+ protected:
+  void SetUp() override { bank.Answer("NTFCTQRY", "ntfctqry_states.txt"); }
+  TFakeBank bank;
+};
+
+TEST_F(Comprehensive, TheAdvancedQueryListsWithItsOwnConditionsAndStates) {
+  auto w = Open<TExportQueryFrm>(bank);
+  w->edYURREF->SetValue("OWN");
+  bool opened = false;
+  WithDialog(w->btnAdvance, [&](TAdvInfoQryFrm& dialog) {
+    opened = true;
+    NVString today = w->Factoring().ServerDate();
+    EXPECT_EQ(dialog.dtEndDate->Value(), today);
+    EXPECT_EQ(dialog.dtBegDate->Value(), nvdate::AddDays(today, -99));
+    EXPECT_EQ(dialog.cbxENTTYP->count(), 7);
+    EXPECT_TRUE(dialog.cbxENTTYP->IndexStr("2"));
+    dialog.edYURREF->SetValue("ADV");
+    for (TNVCheckBox* box : {dialog.chkToAut, dialog.chkBankAccept, dialog.chkAutFinish, dialog.chkSuccess,
+                             dialog.chkReject, dialog.chkExceed})
+      box->setChecked(false);
+    Press(dialog.btnOK);
+  });
+  ASSERT_TRUE(opened);
+  NVProperty sent = bank.RequestRecord("NTFCTQRY", "NTFCTQRYY");
+  const std::pair<const char*, const char*> expected[] = {{"YURREF", "ADV"}, {"ENTTYP", "2"}, {"AUTSTR", "FIN"},
+                                                          {"RTNSTR", "FC"},  {"FCTTAG", "E"}, {"BUSCOD", "N33010"}};
+  for (const auto& [field, value] : expected) EXPECT_EQ(FieldOf(sent, field), value) << field;
+  EXPECT_EQ(w->edYURREF->Value(), "OWN");
+  EXPECT_EQ(w->lvLimit->Count(), 6);
+}
+
+TEST_F(Comprehensive, TheImportAdvancedQueryOffersImportTypesAndSendsTheImportSide) {
+  auto w = Open<TImportQueryFrm>(bank);
+  WithDialog(w->btnAdvance, [&](TAdvInfoQryFrm& dialog) {
+    EXPECT_EQ(dialog.cbxENTTYP->count(), 2);
+    EXPECT_EQ(dialog.cbxENTTYP->KeyAt(1), "32");
+    Press(dialog.btnOK);
+  });
+  NVProperty sent = bank.RequestRecord("NTFCTQRY", "NTFCTQRYY");
+  EXPECT_EQ(FieldOf(sent, "FCTTAG"), "I");
+  EXPECT_EQ(FieldOf(sent, "AUTSTR"), "AUTBNKNTEFIN");
+  EXPECT_EQ(FieldOf(sent, "RTNSTR"), "SRFDC");
+}
+
+TEST_F(Comprehensive, ARefusedRangeKeepsTheDialogOpenAndCancellingSendsNothing) {
+  auto w = Open<TExportQueryFrm>(bank);
+  WithDialog(w->btnAdvance, [&](TAdvInfoQryFrm& dialog) {
+    dialog.dtBegDate->Set(NVString("20260101"));
+    dialog.dtEndDate->Set(NVString("20260411"));
+    Press(dialog.btnOK);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(bank.shown, std::vector<NVString>{"NVAC025  ;100"});
+    Press(dialog.btnCancel);
+  });
+  EXPECT_TRUE(bank.Requests("NTFCTQRY").empty());
+}
+
+TEST_F(Comprehensive, HandlingAgainIsOfferedOnlyForOneBusinessThatEndedWithoutSuccess) {
+  auto w = Open<TExportQueryFrm>(bank);
+  Press(w->btnQry);
+  ASSERT_EQ(w->lvLimit->Count(), 6);
+  EXPECT_FALSE(w->btnRehandle->isEnabled());
+  // R1 failed, R2 succeeded, R3 pending, R4 a failed limit change, R5 cancelled, R6 expired.
+  const bool exportEnabled[] = {true, false, false, false, true, true};
+  for (int row = 0; row < 6; ++row) {
+    SelectRows(w->lvLimit, {row});
+    EXPECT_EQ(w->btnRehandle->isEnabled(), exportEnabled[row]) << row;
+  }
+  SelectRows(w->lvLimit, {0, 4});
+  EXPECT_FALSE(w->btnRehandle->isEnabled());
+  SelectRows(w->lvLimit, {0});
+  Press(w->btnQry);
+  EXPECT_FALSE(w->btnRehandle->isEnabled()) << "a new list has nothing selected";
+
+  // The limit-change rule is the export side's.
+  auto i = Open<TImportQueryFrm>(bank);
+  Press(i->btnQry);
+  SelectRows(i->lvLimit, {3});
+  EXPECT_TRUE(i->btnRehandle->isEnabled());
+}
+
+// The application windows each type reopens. The windows not built yet answer "not available";
+// this set only shrinks as they land, and at the end it is empty.
+const std::set<std::string> kRehandleNotYet = {"TLimitApplyFrm",      "TInvoiceTransferFrm", "TFactFinancingFrm",
+                                               "TCreditNoteApplyFrm", "TIndirectPayFrm",     "TPaymentConfirmFrm"};
+
+TEST(RehandleTable, EveryTypeOfTheTableHasItsWindow) {
+  using Side = TBaseQueryFrm::Side;
+  const std::tuple<Side, const char*, const char*> expected[] = {
+      {Side::Export, "313", "TLimitApplyFrm"},  {Side::Export, "1", "TInvoiceTransferFrm"},
+      {Side::Export, "2", "TFactFinancingFrm"}, {Side::Export, "18", "TCreditNoteApplyFrm"},
+      {Side::Export, "22", "TIndirectPayFrm"},  {Side::Import, "32", "TPaymentConfirmFrm"}};
+  EXPECT_EQ(factoring::RehandleTable().size(), std::size(expected));
+  for (const auto& [side, type, window] : expected) {
+    const factoring::TRehandleLine* line = factoring::FindRehandleLine(side, type);
+    ASSERT_NE(line, nullptr) << type;
+    EXPECT_STREQ(line->window, window);
+    EXPECT_EQ(line->open == nullptr, kRehandleNotYet.contains(window)) << window;
+  }
+  EXPECT_EQ(factoring::FindRehandleLine(Side::Export, "318"), nullptr);
+  EXPECT_EQ(factoring::FindRehandleLine(Side::Import, "1"), nullptr);
+}
+
+TEST_F(Comprehensive, AWindowNotBuiltYetIsReportedAsNotAvailable) {
+  if (!kRehandleNotYet.contains("TInvoiceTransferFrm")) GTEST_SKIP() << "the invoice transfer has landed";
+  auto w = Open<TExportQueryFrm>(bank);
+  Press(w->btnQry);
+  SelectRows(w->lvLimit, {0});
+  Press(w->btnRehandle);
+  EXPECT_EQ(bank.shown, std::vector<NVString>{"NVFR041"});
+}
+
+}  // namespace
