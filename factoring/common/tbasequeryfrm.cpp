@@ -20,32 +20,16 @@ constexpr Qt::Alignment kCentred = Qt::AlignCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
 const TColumn kExportColumns[] = {
-    {"业务模式", "C_BUSMOD", 100},
-    {"业务参考号", "YURREF", 120},
-    {"保理业务编号", "CONNUM", 150},
-    {"交易对手名称", "OPPNAM", 200},
-    {"保理商名称", "IMPNAM", 200},
-    {"业务类别", "BUSDSC", 120},
-    {"交易类型", "C_ENTTYP", 100},
-    {"卖方客户号", "SELNBR", 80},
-    {"币种", "CCYNBR", 70, kCentred},
-    {"请求日期", "TRSDAT", 85, kCentred},
-    {"请求状态/结果", "C_RTNFLG", 100, kRight},
-    {"流程实例号", "REQNBR", 100},
+    {"业务模式", "C_BUSMOD", 100},  {"业务参考号", "YURREF", 120},     {"保理业务编号", "CONNUM", 150},
+    {"交易对手名称", "OPPNAM", 200}, {"保理商名称", "IMPNAM", 200},    {"业务类别", "BUSDSC", 120},
+    {"交易类型", "C_ENTTYP", 100},   {"卖方客户号", "SELNBR", 80},     {"币种", "CCYNBR", 70, kCentred},
+    {"请求日期", "TRSDAT", 85, kCentred}, {"请求状态/结果", "C_RTNFLG", 100, kRight}, {"流程实例号", "REQNBR", 100},
 };
 const TColumn kImportColumns[] = {
-    {"业务模式", "C_BUSMOD", 100},
-    {"业务参考号", "YURREF", 120},
-    {"保理业务编号", "CONNUM", 150},
-    {"交易对手名称", "OPPNAM", 200},
-    {"保理商名称", "IMPNAM", 200},
-    {"业务类别", "BUSDSC", 120},
-    {"交易类型", "C_ENTTYP", 100},
-    {"买方客户号", "SELNBR", 80},
-    {"币种", "CCYNBR", 70, kCentred},
-    {"请求日期", "TRSDAT", 85, kCentred},
-    {"请求状态/结果", "C_RTNFLG", 100, kRight},
-    {"流程实例号", "REQNBR", 100},
+    {"业务模式", "C_BUSMOD", 100},  {"业务参考号", "YURREF", 120},     {"保理业务编号", "CONNUM", 150},
+    {"交易对手名称", "OPPNAM", 200}, {"保理商名称", "IMPNAM", 200},    {"业务类别", "BUSDSC", 120},
+    {"交易类型", "C_ENTTYP", 100},   {"买方客户号", "SELNBR", 80},     {"币种", "CCYNBR", 70, kCentred},
+    {"请求日期", "TRSDAT", 85, kCentred}, {"请求状态/结果", "C_RTNFLG", 100, kRight}, {"流程实例号", "REQNBR", 100},
 };
 
 }  // namespace
@@ -62,10 +46,11 @@ TBaseQueryFrm::TBaseQueryFrm(Side side, const TBusinessListDef& def, QWidget* ow
   cbxENTTYP = f.Add<TNVComboBoxEx>({.name = "cbxENTTYP", .caption = "交易类型:", .field = "C_ENTTYP"});
   edYURREF = f.Add<TNVEdit>({.name = "edYURREF", .caption = "业务参考号:", .field = "YURREF", .maxLength = 30});
   edUser = f.Add<TNVEdit>({.name = "edUser", .caption = "经办用户:", .field = "OPRLGN", .maxLength = 30});
-  dtBegDate =
-      f.Add<TNVDateTimePicker>({.name = "dtBegDate", .caption = "查询日期:", .field = "BEGDAT", .display = "起始日期"});
+  dtBegDate = f.Add<TNVDateTimePicker>({.name = "dtBegDate", .caption = "查询日期:", .field = "BEGDAT",
+                                        .display = "起始日期"});
   f.Add<TNVLabel>({.name = "lbTo", .caption = "至", .beside = true});
-  dtEndDate = f.Add<TNVDateTimePicker>({.name = "dtEndDate", .field = "ENDDAT", .display = "结束日期", .beside = true});
+  dtEndDate = f.Add<TNVDateTimePicker>({.name = "dtEndDate", .field = "ENDDAT", .display = "结束日期",
+                                        .beside = true});
   edCONNUM = f.Add<TNVEdit>({.name = "edCONNUM", .caption = "保理业务编号号:", .field = "CONNUM", .maxLength = 16});
   f.End();
   f.BeginButtons();
@@ -101,7 +86,8 @@ TBaseQueryFrm::TBaseQueryFrm(Side side, const TBusinessListDef& def, QWidget* ow
   lvLimit->setShowGrid(true);
 
   connect(btnQry, &QPushButton::clicked, this, &TBaseQueryFrm::btnQryClick);
-  connect(lvLimit->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TBaseQueryFrm::lvLimitSelectItem);
+  connect(lvLimit->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TBaseQueryFrm::lvLimitSelectItem);
   SetExitButton(btnExit);
 }
 

@@ -66,7 +66,6 @@ class TBaseQueryFrm : public TFactoringFrm {
   NVPropertyVector SelectedLines() const;
   // The answer record of the list line `line` (found by REQNBR); false when there is none.
   bool AnswerRecord(const NVProperty& line, NVProperty& record) const;
-
   // The detail record and its rows loaded for the detail page of the selected business; empty
   // when none is shown.
   const NVProperty& LoadedDetail() const { return detail_; }
@@ -82,7 +81,7 @@ class TBaseQueryFrm : public TFactoringFrm {
 
   void InitForm() override;
   // Fills the two pages for `record` (the pages are blank when this is called), keeping the
-  // detail record and rows it loads.
+  // detail record and rows it loads in detail_ and detailRows_.
   virtual void ShowBusiness(const NVProperty& record);
   void BlankPages();
 
