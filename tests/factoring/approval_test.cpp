@@ -28,7 +28,7 @@ Lines PressAndReadResults(QWidget* button) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       auto* form = qobject_cast<TAutResultForm*>(top);
-      if (form == nullptr || !form->isVisible() || form->property(TTemplateFrm::kInitCountProperty).toInt() == 0)
+      if (form == nullptr || !Loaded(*form))
         continue;
       poll.stop();
       for (int row = 0; row < form->lvAuthInfo->Count(); ++row) lines.push_back(Line(form->lvAuthInfo, row));

@@ -53,7 +53,7 @@ void WithDialog(QWidget* button, const std::function<void(TAdvInfoQryFrm&)>& fil
   QObject::connect(&poll, &QTimer::timeout, [&] {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       auto* dialog = qobject_cast<TAdvInfoQryFrm*>(top);
-      if (dialog == nullptr || !dialog->isVisible() || dialog->property(TTemplateFrm::kInitCountProperty).toInt() == 0)
+      if (dialog == nullptr || !Loaded(*dialog))
         continue;
       poll.stop();
       fill(*dialog);

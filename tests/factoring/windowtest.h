@@ -30,13 +30,16 @@ inline std::vector<std::string> Captions(TNVListView* list) {
   return captions;
 }
 
+// Whether `window` has run its deferred initialisation since it was last shown.
+inline bool Loaded(const QWidget& window) {
+  return window.isVisible() && window.property(TTemplateFrm::kInitialisedProperty).toBool();
+}
+
 // Shows `window` and waits until its deferred initialisation has run.
 template <class Window>
 void ShowAndWait(Window& window) {
-  int before = window.property(TTemplateFrm::kInitCountProperty).toInt();
   window.show();
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return window.property(TTemplateFrm::kInitCountProperty).toInt() > before; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Loaded(window); }, 5000));
 }
 
 template <class Window, class... Args>
