@@ -224,3 +224,26 @@ TEST_F(ScriptedLists, TheAdvancedQueryListsOnlyBusinessOfTheChosenStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The client's pending-approval panel opens a row through the key N33010Auth: command 8 with
+// RSV30Z and REQNBR. Import business goes to the import approval, which lists and selects it.
+TEST_F(ScriptedLists, AKeyedCallForImportBusinessOpensTheImportApprovalWithThatBusinessSelected) {
+  ClientRun listed = Client("approver", {"--open", "13", "--click", "btnQry", "--print-list", "lvLimit"});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+  auto rows = Listed(listed, "业务模式");
+  ASSERT_FALSE(rows.empty()) << "the demo bank has import business awaiting approval";
+  QString reqnbr = rows.back().value(11);
+  ClientRun run =
+      Client("approver", {"--open", "8", "--param", "[data]\\r\\nRSV30Z=IMP ;REQNBR=" + reqnbr + " ;\\r\\n",
+                          "--print-opened", "--click", QString::fromUtf8("通过"), "--print-list", "lvAuthInfo"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.value(0).startsWith("opened TImportAuthFrm")) << run.out.join('\n').toStdString();
+  NVPropertyVector sent = Section(Journal("NTFCTGRT").at(0).request, "NTGRTREQX");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(FieldOf(sent[0], "REQNBR"), reqnbr.toStdString());
+  EXPECT_EQ(Listed(run, "流程实例号").size(), 1u);
+}
+
+}  // namespace
