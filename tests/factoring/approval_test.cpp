@@ -47,6 +47,9 @@ class Decisions : public ::testing::Test {
   void SetUp() override {
     for (const char* code : {"NTWAUFQY", "NTWCLFQY"}) bank.Answer(code, "ntwaufqy.txt");
     bank.Answer("NTFCTGRT", "ntfctgrt.txt");
+    // Selecting one line shows its pages; these tests look at the decisions only.
+    bank.AnswerText("NTFCTINF", "[NTFCTIF3Z]\r\n");
+    bank.AnswerText("NTQBSHST", "[NTQBSHSTZ]\r\n");
   }
   template <class Window, class... Args>
   std::unique_ptr<Window> OpenListed(Args&&... args) {

@@ -67,7 +67,11 @@ void WithDialog(QWidget* button, const std::function<void(TAdvInfoQryFrm&)>& fil
 
 class Comprehensive : public ::testing::Test {
  protected:
-  void SetUp() override { bank.Answer("NTFCTQRY", "ntfctqry_states.txt"); }
+  void SetUp() override {
+    bank.Answer("NTFCTQRY", "ntfctqry_states.txt");
+    bank.AnswerText("NTFCTINF", "[NTFCTIF3Z]\r\n");
+    bank.AnswerText("NTQBSHST", "[NTQBSHSTZ]\r\n");
+  }
   TFakeBank bank;
 };
 
@@ -145,6 +149,22 @@ TEST_F(Comprehensive, HandlingAgainIsOfferedOnlyForOneBusinessThatEndedWithoutSu
   Press(i->btnQry);
   SelectRows(i->lvLimit, {3});
   EXPECT_TRUE(i->btnRehandle->isEnabled());
+}
+
+TEST_F(Comprehensive, TheDetailLoadedForTheSelectedBusinessIsKeptForHandlingItAgain) {
+  bank.AnswerText("NTFCTINF",
+                  "[NTFCTIF3Z]\r\nREQNBR=R1 ;CONNUM=EF2026000001 ;RBCHID=RB0001 ;TRSAMT=3000 ;CCYNBR=USD ;\r\n"
+                  "[NTFCTIVCZ]\r\nIVCNBR=NEW-A-1 ;IVCAMT=1000 ;IVCCCY=USD ;\r\nIVCNBR=NEW-A-2 ;IVCAMT=2000 ;"
+                  "IVCCCY=USD ;\r\n");
+  auto w = Open<TExportQueryFrm>(bank);
+  Press(w->btnQry);
+  SelectRows(w->lvLimit, {0});  // R1, an invoice transfer
+  EXPECT_EQ(FieldOf(w->LoadedDetail(), "RBCHID"), "RB0001");
+  ASSERT_EQ(w->LoadedDetailRows().size(), 2u);
+  EXPECT_EQ(FieldOf(w->LoadedDetailRows()[1], "IVCNBR"), "NEW-A-2");
+  SelectRows(w->lvLimit, {0, 1});
+  EXPECT_TRUE(w->LoadedDetail().empty());
+  EXPECT_TRUE(w->LoadedDetailRows().empty());
 }
 
 // The application windows each type reopens. The windows not built yet answer "not available";
