@@ -2,6 +2,7 @@
 // and what it is pre-filled with. A window not built yet has no opener; the comprehensive
 // queries' tests list those, so each one that lands must be entered here.
 #include "comprehensivequeries.h"
+#include "tlimitapplyfrm.h"
 
 namespace factoring {
 
@@ -9,10 +10,19 @@ namespace {
 
 using Side = TBaseQueryFrm::Side;
 
+// A limit application opens with the stored application, its detail record.
+void OpenLimitApplication(TBaseQueryFrm& owner, const TRehandleInput& input) {
+  TLimitApplyFrm window(&owner, input.detail, &owner.WindowServices());
+  window.ShowModal();
+}
+
 constexpr TRehandleLine kRehandle[] = {
-    {Side::Export, "313", "TLimitApplyFrm", nullptr},  {Side::Export, "1", "TInvoiceTransferFrm", nullptr},
-    {Side::Export, "2", "TFactFinancingFrm", nullptr}, {Side::Export, "18", "TCreditNoteApplyFrm", nullptr},
-    {Side::Export, "22", "TIndirectPayFrm", nullptr},  {Side::Import, "32", "TPaymentConfirmFrm", nullptr},
+    {Side::Export, "313", "TLimitApplyFrm", OpenLimitApplication},
+    {Side::Export, "1", "TInvoiceTransferFrm", nullptr},
+    {Side::Export, "2", "TFactFinancingFrm", nullptr},
+    {Side::Export, "18", "TCreditNoteApplyFrm", nullptr},
+    {Side::Export, "22", "TIndirectPayFrm", nullptr},
+    {Side::Import, "32", "TPaymentConfirmFrm", nullptr},
 };
 
 }  // namespace

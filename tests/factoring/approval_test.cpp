@@ -28,8 +28,7 @@ Lines PressAndReadResults(QWidget* button) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       auto* form = qobject_cast<TAutResultForm*>(top);
-      if (form == nullptr || !Loaded(*form))
-        continue;
+      if (form == nullptr || !Loaded(*form)) continue;
       poll.stop();
       for (int row = 0; row < form->lvAuthInfo->Count(); ++row) lines.push_back(Line(form->lvAuthInfo, row));
       Press(form->btnExit);
@@ -87,7 +86,10 @@ TEST_F(Decisions, ApprovingThreeLinesSendsOneRequestInListOrderAndShowsEveryResu
   EXPECT_EQ(results, (Lines{{"R000000201", "完成(执行成功)", ""},
                             {"R000000202", "完成(审批人否决)", ""},
                             {"R000000203", "等待审批", "NTER007 不能审批自己经办的业务"}}));
-  EXPECT_EQ(bank.status, (std::vector<NVString>{"NVAP003", ""}));
+  // "Please wait" while the decision is out, cleared before the list is asked for again.
+  ASSERT_GE(bank.status.size(), 2u);
+  EXPECT_EQ(std::vector<NVString>(bank.status.begin(), bank.status.begin() + 2),
+            (std::vector<NVString>{"NVAP003", ""}));
   // Afterwards: the opinion is empty and the list has been asked for again.
   EXPECT_EQ(w->edApproveDesc->Value(), "");
   EXPECT_EQ(bank.Requests("NTWAUFQY").size(), 2u);

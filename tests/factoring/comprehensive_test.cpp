@@ -18,6 +18,7 @@
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
 #include "tadvinfoqryfrm.h"
+#include "tlimitapplyfrm.h"
 #include "windowtest.h"
 
 namespace {
@@ -45,24 +46,8 @@ TEST(AdvancedQueryStates, EachBoxAddsItsCodeInTheFixedOrder) {
   }
 }
 
-// Presses `button`, which opens the advanced dialog modally, and runs `fill` on the dialog once
-// it has loaded; `fill` closes it (or the test fails to return).
 void WithDialog(QWidget* button, const std::function<void(TAdvInfoQryFrm&)>& fill) {
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* dialog = qobject_cast<TAdvInfoQryFrm*>(top);
-      if (dialog == nullptr || !Loaded(*dialog))
-        continue;
-      poll.stop();
-      fill(*dialog);
-      return;
-    }
-  });
-  poll.start();
-  Press(button);
-  poll.stop();
+  WithModal<TAdvInfoQryFrm>(button, fill);
 }
 
 class Comprehensive : public ::testing::Test {
@@ -169,8 +154,8 @@ TEST_F(Comprehensive, TheDetailLoadedForTheSelectedBusinessIsKeptForHandlingItAg
 
 // The application windows each type reopens. The windows not built yet answer "not available";
 // this set only shrinks as they land, and at the end it is empty.
-const std::set<std::string> kRehandleNotYet = {"TLimitApplyFrm",      "TInvoiceTransferFrm", "TFactFinancingFrm",
-                                               "TCreditNoteApplyFrm", "TIndirectPayFrm",     "TPaymentConfirmFrm"};
+const std::set<std::string> kRehandleNotYet = {"TInvoiceTransferFrm", "TFactFinancingFrm", "TCreditNoteApplyFrm",
+                                               "TIndirectPayFrm", "TPaymentConfirmFrm"};
 
 TEST(RehandleTable, EveryTypeOfTheTableHasItsWindow) {
   using Side = TBaseQueryFrm::Side;
@@ -196,6 +181,34 @@ TEST_F(Comprehensive, AWindowNotBuiltYetIsReportedAsNotAvailable) {
   SelectRows(w->lvLimit, {0});
   Press(w->btnRehandle);
   EXPECT_EQ(bank.shown, std::vector<NVString>{"NVFR041"});
+}
+
+// A cancelled limit application reopens modally over the query, filled from its loaded detail;
+// closing it leaves the list as it was.
+TEST_F(Comprehensive, HandlingALimitApplicationAgainOpensItFilledFromItsDetail) {
+  bank.Answer("NTFCTCTL", "ntfctctl.txt");
+  bank.Answer("NTCUSACC", "ntcusacc.txt");
+  bank.AnswerWhen("NTDPTNBR", "TABNAM", "SYBBKNBR", "ntdptnbr_branches.txt");
+  bank.AnswerText("NTFCTINF",
+                  "[NTFCTIF1Z]\r\nREQNBR=R5 ;BUSMOD=EXP01 ;SELNBR=E0755001 ;BUYNAM=NORTHWIND TRADERS LTD ;"
+                  "REQAMT=150000.00 ;INVCCY=32 ;TENWAY=O ;\r\n");
+  auto w = Open<TExportQueryFrm>(bank);
+  Press(w->btnQry);
+  SelectRows(w->lvLimit, {4});  // R5, a cancelled limit application
+  ASSERT_TRUE(w->btnRehandle->isEnabled());
+  const size_t queries = bank.Requests("NTFCTQRY").size();
+  bool opened = false;
+  WithModal<TLimitApplyFrm>(w->btnRehandle, [&](TLimitApplyFrm& application) {
+    opened = true;
+    EXPECT_TRUE(application.isModal());
+    EXPECT_EQ(application.edBUYNAM->Value(), "NORTHWIND TRADERS LTD");
+    EXPECT_EQ(application.cbxBUSMOD->GetKey(), "EXP01");
+    EXPECT_EQ(application.cbxSELNBR->GetAnsiString(), "E0755001");
+    Press(application.btnExit);
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(bank.Requests("NTFCTQRY").size(), queries) << "the list is not queried again";
+  EXPECT_EQ(w->lvLimit->Count(), 6);
 }
 
 }  // namespace

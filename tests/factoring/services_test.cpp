@@ -135,6 +135,9 @@ class RecordingHost : public TFactoringHost {
   void ShowError(const NVString& text) override { shown.push_back(text); }
   int Charset() override { return 936; }
   NVProperty CorpRecord() override { return {}; }
+  bool ReadDraft(const std::string&, NVString&) override { return false; }
+  bool WriteDraft(const std::string&, const NVString&) override { return false; }
+  void RemoveDraft(const std::string&) override {}
 
   std::string reply;
   std::string failure;

@@ -3,8 +3,12 @@
 // deferred initialisation, press a button, read what a list shows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,5 +64,27 @@ inline void SelectRows(TNVListView* list, std::initializer_list<int> rows) {
 }
 
 inline NVString Gbk(const char* utf8) { return TFakeBank::Gbk(utf8); }
+
+// Presses `button`, which opens a `Dialog` modally, and runs `act` on the dialog once it has
+// loaded. A dialog that `act` leaves open is then closed, so that the test goes on.
+template <class Dialog>
+void WithModal(QWidget* button, const std::function<void(Dialog&)>& act) {
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<Dialog*>(top);
+      if (dialog == nullptr || !Loaded(*dialog)) continue;
+      poll.stop();
+      QPointer<Dialog> guard(dialog);
+      act(*dialog);
+      if (guard != nullptr && guard->isVisible()) guard->close();
+      return;
+    }
+  });
+  poll.start();
+  Press(button);
+  poll.stop();
+}
 
 }  // namespace windowtest
