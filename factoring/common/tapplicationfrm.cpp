@@ -36,8 +36,7 @@ NVString NameOf(const QWidget* widget) { return widget->objectName().toStdString
 
 }  // namespace
 
-TApplicationFrm::TApplicationFrm(factoring::TApplication application, QWidget* owner,
-                                 TFactoringFormServices* services)
+TApplicationFrm::TApplicationFrm(factoring::TApplication application, QWidget* owner, TFactoringFormServices* services)
     : TFactoringFrm(owner, services), application_(application) {
   draftTimer_.setSingleShot(true);
   draftTimer_.setInterval(kDraftDelayMs);
@@ -48,11 +47,15 @@ TApplicationFrm::~TApplicationFrm() {
   if (draftTimer_.isActive()) FlushDraft();
 }
 
-std::string TApplicationFrm::DraftName() const { return metaObject()->className(); }
+// Kept from the opening: while the window is destroyed, its class name is already the base's.
+std::string TApplicationFrm::DraftName() const {
+  return draftName_.empty() ? std::string(metaObject()->className()) : draftName_;
+}
 
 void TApplicationFrm::InitForm() {
   if (opened_) return;
   opened_ = true;
+  draftName_ = metaObject()->className();
   Guarded(this, [this] {
     FillCodeCombos();
     OpenForm();

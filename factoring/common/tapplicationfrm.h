@@ -78,15 +78,13 @@ class TApplicationFrm : public TFactoringFrm {
 
   template <class Window>
   void OnClick(QAbstractButton* button, void (Window::*handler)()) {
-    connect(button, &QAbstractButton::clicked, this, [this, handler] {
-      Guarded(this, [this, handler] { (static_cast<Window*>(this)->*handler)(); });
-    });
+    connect(button, &QAbstractButton::clicked, this,
+            [this, handler] { Guarded(this, [this, handler] { (static_cast<Window*>(this)->*handler)(); }); });
   }
   template <class Window>
   void OnChange(QComboBox* box, void (Window::*handler)()) {
-    connect(box, &QComboBox::currentIndexChanged, this, [this, handler] {
-      Guarded(this, [this, handler] { (static_cast<Window*>(this)->*handler)(); });
-    });
+    connect(box, &QComboBox::currentIndexChanged, this,
+            [this, handler] { Guarded(this, [this, handler] { (static_cast<Window*>(this)->*handler)(); }); });
   }
 
   // The business-mode box (shows MODALS, keyed by BUSMOD) and its mode-view button.
@@ -135,6 +133,7 @@ class TApplicationFrm : public TFactoringFrm {
   bool finished_ = false;
   bool keepsDraft_ = true;
   bool watching_ = false;
+  std::string draftName_;
   NVString openingText_;
   NVIniPlus opening_;
   NVString pendingDraft_;

@@ -76,7 +76,7 @@ void TInvoiceApplicationFrm::Prefill() {
   c_.customer->setEnabled(false);
   c_.customerName->setEnabled(false);
   RefreshTotals();
-  if (!c_.contract->Value().empty()) LimitBound();
+  LimitBound();
 }
 
 void TInvoiceApplicationFrm::cbxBUSMODChange() {
@@ -255,5 +255,5 @@ void TInvoiceApplicationFrm::RestoreDraftState(const NVIniPlus& draft) {
   auto invoices = draft.find(kInvoicesSection);
   SetInvoices(invoices != draft.end() ? invoices->second : NVPropertyVector());
   if (!business_.empty()) ShowLimitFields();
-  if (!c_.contract->Value().empty()) LimitBound();
+  LimitBound();
 }

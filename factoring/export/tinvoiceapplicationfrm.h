@@ -97,7 +97,8 @@ class TInvoiceApplicationFrm : public TApplicationFrm {
   virtual bool EditInvoice(NVProperty& invoice) = 0;
   // After the list or the total changed (the transfer's count, sum and available amount).
   virtual void TotalsChanged() {}
-  // The window is bound to a limit (after a query, a pre-fill or a restored draft).
+  // The window's limit changed: after a query, a pre-fill, a restored or a discarded draft
+  // (Business() may then be empty).
   virtual void LimitBound() {}
   // Before anything is collected (the transfer: no invoices, "NVIF007"); false stops.
   virtual bool CheckBeforeSubmit() { return true; }
@@ -117,9 +118,6 @@ class TInvoiceApplicationFrm : public TApplicationFrm {
   void Redraw();
   // The total as the windows show it: grouped, two decimals.
   static NVString TotalText(const TAmount& total) { return total.Text(2, true); }
-  const TInvoiceWindowDef& Def() const { return def_; }
-  TSellerChain& Seller() { return *seller_; }
-  NVProperty& MutableBusiness() { return business_; }
   NVPropertyVector& MutableInvoices() { return invoices_; }
   // Appends one invoice row (list and view).
   void AppendInvoice(NVProperty invoice);

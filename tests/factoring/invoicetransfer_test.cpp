@@ -11,6 +11,7 @@
 #include "invoicewindowtest.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvcomboboxex.h"
+#include "nvcomponents/tnvcontainers.h"
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvlabel.h"
 #include "nvcomponents/tnvlistview.h"
@@ -280,6 +281,58 @@ TEST_F(InvoiceTransfer, ASavedListImportsAgain) {
   ASSERT_EQ(w->Invoices().size(), 2u) << (bank.shown.empty() ? "" : bank.shown.back());
   EXPECT_EQ(FieldOf(w->Invoices()[0], "IVCAMT"), "1234.50");
   EXPECT_EQ(FieldOf(w->Invoices()[1], "PAYFAG"), "1");
+}
+
+TEST_F(InvoiceTransfer, TheDraftKeepsTheLimitAndTheInvoices) {
+  {
+    auto w = Open();
+    Bind(*w);
+    Add(*w, "INV-1", "10.00");
+    Add(*w, "INV-2", "20.00");
+    EXPECT_TRUE(bank.drafts.empty()) << "written a moment later";
+  }  // the window goes: its draft is written
+  ASSERT_EQ(bank.drafts.count("TInvoiceTransferFrm"), 1u);
+  auto w = Open();
+  ASSERT_NE(w->pnlDraft, nullptr);
+  EXPECT_TRUE(w->pnlDraft->isVisible());
+  EXPECT_EQ(w->edCONNUM->Value(), "EF2026000001");
+  EXPECT_EQ(w->cbxFCTVAL->GetAnsiString(), "E0755001");
+  ASSERT_EQ(w->Invoices().size(), 2u);
+  EXPECT_EQ(invoicetest::Line(w->lvInvoice, 1)[0], "INV-2");
+  EXPECT_TRUE(w->btnAdd->isEnabled());
+  Press(w->btnOk);
+  EXPECT_EQ(FieldOf(bank.RequestRecord("NTIVCTRS", "NTFNTAPPX"), "RBCHID"), "RB0001") << "the restored limit's";
+
+  EXPECT_EQ(Shown(), "NVIF000");
+  EXPECT_TRUE(bank.drafts.empty()) << "a submission the bank took leaves no draft";
+}
+
+TEST_F(InvoiceTransfer, AStoredTransferOpensBoundToItsLimit) {
+  const NVProperty business{{"BUSMOD", "EXP01"},        {"SELNBR", "E0755001"}, {"CONNUM", "EF2026000002"},
+                            {"CCYNBR", "EUR"},          {"RBCHID", "RB0002"},   {"OPPNAM", "MUELLER HANDELS GMBH"},
+                            {"YURREF", "OLD0000000001"}};
+  const NVPropertyVector invoices{{{"IVCNBR", "E-1"},
+                                   {"IVCAMT", "1500.00"},
+                                   {"PAYFAG", "1"},
+                                   {"IVCDAT", "20260110"},
+                                   {"DUEDAT", "20260209"},
+                                   {"PTENOR", "30"},
+                                   {"IVCCCY", "EUR"}}};
+  auto w = std::make_unique<TInvoiceTransferFrm>(nullptr, invoices, business, &bank);
+  invoicetest::ShowAndWait(*w);
+  EXPECT_FALSE(w->btnQry->isEnabled());
+  EXPECT_FALSE(w->cbxFCTVAL->isEnabled());
+  EXPECT_TRUE(w->btnAdd->isEnabled());
+  EXPECT_EQ(w->edCONNUM->Value(), "EF2026000002");
+  EXPECT_NE(w->edYURREF->Value(), "OLD0000000001") << "sent again under a fresh reference";
+  EXPECT_EQ(invoicetest::Line(w->lvInvoice, 0),
+            (std::vector<std::string>{"E-1", "1,500.00", "发票日", "20260110", "", "", "20260209"}));
+  Press(w->btnOk);
+  EXPECT_EQ(Shown(), "NVIF000");
+  const NVProperty header = bank.RequestRecord("NTIVCTRS", "NTFNTAPPX");
+  EXPECT_EQ(FieldOf(header, "RBCHID"), "RB0002");
+  EXPECT_EQ(FieldOf(header, "TRSAMT"), "1500.000000");
+  EXPECT_TRUE(bank.drafts.empty()) << "a stored business keeps no draft";
 }
 
 }  // namespace

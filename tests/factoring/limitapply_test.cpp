@@ -264,6 +264,7 @@ TEST_F(LimitApply, ChecksThatSendNothing) {
        [](TLimitApplyFrm& w) { w.cbxBUYCRY->setEditText(QStringLiteral("ATLANTIS")); }, "NVIF035", "cbxBUYCRY"},
   };
   for (const Case& c : cases) {
+    bank.drafts.clear();  // each case starts from a window without the last case's draft
     auto w = Open();
     Fill(*w);
     c.change(*w);
