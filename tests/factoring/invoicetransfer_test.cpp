@@ -326,7 +326,7 @@ TEST_F(InvoiceTransfer, AStoredTransferOpensBoundToItsLimit) {
   EXPECT_EQ(w->edCONNUM->Value(), "EF2026000002");
   EXPECT_NE(w->edYURREF->Value(), "OLD0000000001") << "sent again under a fresh reference";
   EXPECT_EQ(invoicetest::Line(w->lvInvoice, 0),
-            (std::vector<std::string>{"E-1", "1,500.00", "发票日", "20260110", "", "", "20260209"}));
+            (std::vector<std::string>{"E-1", "1,500.00", "发票日", "2026-01-10", "", "", "2026-02-09"}));
   Press(w->btnOk);
   EXPECT_EQ(Shown(), "NVIF000");
   const NVProperty header = bank.RequestRecord("NTIVCTRS", "NTFNTAPPX");
