@@ -8,6 +8,7 @@
 #include "tindirectpayfrm.h"
 #include "tinvoicetransferfrm.h"
 #include "tlimitapplyfrm.h"
+#include "tpaymentconfirmfrm.h"
 #include "tqueryassociatedlimitfrm.h"
 #include "treceivableaccountqueryfrm.h"
 #include "tviewnoticefrm.h"
@@ -48,7 +49,7 @@ constexpr TCommandDef kCommands[] = {
     {8, MakeWithData<TExportAuthFrm>, 0},
     {9, Make<TExportCancelFrm>, 1},
     {10, Make<TQueryAssociatedLimitFrm>, 0},
-    {11, nullptr, 1},  // TPaymentConfirmFrm
+    {11, Make<TPaymentConfirmFrm>, 1},
     {12, Make<TImportQueryFrm>, 1},
     {13, MakeWithData<TImportAuthFrm>, 1},
     {14, Make<TImportCancelFrm>, 1},

@@ -87,9 +87,10 @@ void TInvoiceApplicationFrm::cbxBUSMODChange() {
 // ---- the query ----
 
 bool TInvoiceApplicationFrm::PickLimit(NVProperty& limit, NVPropertyVector& invoices) {
+  const factoring::TApplicationDef& application = factoring::ApplicationDef(def_.application);
   const NVProperty request{{"SELNBR", c_.customer->GetAnsiString()},
-                           {"ENTTYP", factoring::ApplicationDef(def_.application).entTyp},
-                           {"FCTTAG", "EF"}};
+                           {"ENTTYP", application.entTyp},
+                           {"FCTTAG", NVString(application.fctTag) + "F"}};
   if (!def_.picksInvoices) {
     TQryListBeforeFrm picker(this, request, &WindowServices());
     if (picker.ShowModal() != TQryListBeforeFrm::kChosen) return false;
@@ -122,7 +123,8 @@ void TInvoiceApplicationFrm::btnQryClick() {
 }
 
 void TInvoiceApplicationFrm::BindLimit(NVProperty limit) {
-  limit["OPPNAM"] = FieldOf(limit, "BUYNAM");
+  // The counterparty: the buyer when the customer sells (export), the seller when it buys (import).
+  limit["OPPNAM"] = FieldOf(limit, IsImport() ? "SELNAM" : "BUYNAM");
   limit["CCYNBR"] = FieldOf(limit, "CONCCY");
   business_ = std::move(limit);
   ShowLimitFields();
@@ -132,6 +134,10 @@ void TInvoiceApplicationFrm::ShowLimitFields() {
   NVProperty shown;
   for (const char* field : kLimitFields) shown[field] = FieldOf(business_, field);
   FillFromRecord(shown);
+}
+
+bool TInvoiceApplicationFrm::IsImport() const {
+  return NVString(factoring::ApplicationDef(def_.application).fctTag) == "I";
 }
 
 // ---- the list ----

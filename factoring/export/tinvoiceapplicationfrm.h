@@ -1,12 +1,14 @@
 #pragma once
 // TInvoiceApplicationFrm: the base of the application windows whose rows are the invoices of one
-// factoring limit — invoice transfer, financing, credit notes, indirect payments. On top of
+// factoring limit — invoice transfer, financing, credit notes, indirect payments, and on the
+// import side the outward payment confirmation. On top of
 // TApplicationFrm (guarded handlers, modes, collect and submit, lost replies, the draft) it gives:
 //
 // - the customer box and the name beside it (the customers of the chosen mode);
 // - the query button: the customer's limits (TQryListBeforeFrm, the limit only) or a limit with
-//   some of its invoices (TQryListAfterFrm); the chosen limit becomes the window's business, its
-//   CONNUM, OPPNAM (the buyer), IMPNAM, CCYNBR and BUSDSC fill the limit's edits, and the chosen
+//   some of its invoices (TQryListAfterFrm), on the application's side (FCTTAG EF or IF); the
+//   chosen limit becomes the window's business, its CONNUM, OPPNAM (the buyer on the export
+//   side, the seller on the import side), IMPNAM, CCYNBR and BUSDSC fill the limit's edits, and the chosen
 //   invoices, preset by the window (PresetInvoice), become the list;
 // - the invoice list: the records and the list view hold the same rows in the same order, rows
 //   are found by IVCNBR; the total of one amount field is a fixed-point sum (TAmount);
@@ -134,6 +136,7 @@ class TInvoiceApplicationFrm : public TApplicationFrm {
   void ShowLimitFields();
   void RefreshTotals();
   bool PickLimit(NVProperty& limit, NVPropertyVector& invoices);
+  bool IsImport() const;
 
   TInvoiceWindowDef def_;
   Controls c_;
