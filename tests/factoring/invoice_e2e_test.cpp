@@ -250,4 +250,58 @@ TEST_F(ScriptedInvoices, FinancingCreditNoteAndIndirectPaymentAreBookedWhenAppro
     EXPECT_EQ(Listed(detail(cases[i].detail)), before[i] + 1) << "booked: command " << cases[i].command;
 }
 
+// The buyer confirms part of one import invoice's payment; once the approver agrees, the bank
+// pays it and the paid invoices' query lists it.
+TEST_F(ScriptedInvoices, AnOutwardPaymentIsPaidWhenApproved) {
+  auto payments = [&] {
+    return Client({"--open", "21", "--set", "cbxFCTVAL=I0755001", "--click", "btnQry", "--print-list", "lvResult"});
+  };
+  const int before = Listed(payments());
+  ClientRun run = Client({"--open",  "11",
+                          "--set",   "cbxBUSMOD=IMP01",
+                          "--click", "btnQry",
+                          "--set",   "lvBusiness=IF2026000001",
+                          "--set",   "lvInvoice=0",
+                          "--click", "btnSelect",
+                          "--set",   "lvInvoice=0",
+                          "--click", "btnEdit",
+                          "--set",   "edPAYAMT=123.45",
+                          "--click", "btnOk",
+                          "--set",   "edYURREF=E2EPAY0001",
+                          "--click", "btnOk"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.Said("交易提交成功")) << run.out.join('\n').toStdString();
+  auto sent = Journal("NTFCTPAY");
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].ok) << sent[0].answer;
+  const NVPropertyVector header = Section(sent[0].request, "NTFNTAPPX");
+  ASSERT_EQ(header.size(), 1u);
+  EXPECT_EQ(FieldOf(header[0], "CONNUM"), "IF2026000001");
+  EXPECT_EQ(FieldOf(header[0], "BUSMOD"), "IMP01");
+  EXPECT_EQ(FieldOf(header[0], "YURREF"), "E2EPAY0001");
+  EXPECT_EQ(FieldOf(header[0], "TRSAMT"), "123.45");
+  const NVPropertyVector rows = Section(sent[0].request, "NTFCTPAYX");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(FieldOf(rows[0], "PAYAMT"), "123.45");
+  const NVString reqNbr = FieldOf(Section(sent[0].answer, "NTRTNFCTZ").at(0), "REQNBR");
+
+  {
+    bankhost::EngineOptions options;
+    options.dbPath = Bank();
+    auto engine = bankhost::Engine::Open(options);
+    bankhost::Result login = engine->Login("approver", "demo");
+    ASSERT_TRUE(login.ok) << login.text;
+    const NVPropertyVector session = Section(login.text, "NVLOGINZ");
+    ASSERT_EQ(session.size(), 1u);
+    bankhost::Result decided = engine->Transact(FieldOf(session[0], "SESSID"), "NTFCTGRT",
+                                                "[NTGRTREQX]\r\nREQNBR=" + reqNbr + " ;GRTFLG=Y ;GRTDSP=OK ;\r\n");
+    ASSERT_TRUE(decided.ok) << decided.text;
+    EXPECT_EQ(FieldOf(Section(decided.text, "NTRTNFCTZ").at(0), "ERRTXT"), "");
+  }
+
+  const ClientRun after = payments();
+  EXPECT_EQ(Listed(after), before + 1);
+  EXPECT_TRUE(after.Said("123.45")) << after.out.join('\n').toStdString();
+}
+
 }  // namespace
