@@ -111,7 +111,7 @@ TEST_F(PaymentConfirm, EveryInvoiceIsPaidInFullAndTheTotalIsTheirBalances) {
   EXPECT_EQ(w->edBUSDSC->Value(), "IMPORT");
   ASSERT_EQ(w->lvInvoice->Count(), 2);
   EXPECT_EQ(Line(w->lvInvoice, 1),
-            (std::vector<std::string>{"INV-0001-002", "USD", "5,000.50", "20260305", "2,500.00", "2,500.00"}));
+            (std::vector<std::string>{"INV-0001-002", "USD", "5,000.50", "2026-03-05", "2,500.00", "2,500.00"}));
   EXPECT_EQ(w->edTRSAMT->Value(), "12,500.00");
 }
 
@@ -244,7 +244,7 @@ TEST_F(PaymentConfirm, AStoredBusinessOpensFilledAndBoundToItsCustomer) {
   EXPECT_FALSE(w->edSELNAM->isEnabled());
   ASSERT_EQ(w->lvInvoice->Count(), 2);
   EXPECT_EQ(Line(w->lvInvoice, 0),
-            (std::vector<std::string>{"P-1", "USD", "1,000.00", "20260401", "300.00", "800.00"}));
+            (std::vector<std::string>{"P-1", "USD", "1,000.00", "2026-04-01", "300.00", "800.00"}));
   EXPECT_EQ(w->edTRSAMT->Value(), "700.00");
 
   EditRow(*w, 0, [](TPayAmtEditFrm& d) {
