@@ -300,12 +300,13 @@ bool TNVCom::HoldsRecordSyntax(std::string_view value) {
 void TNVCom::CheckRequestChars(const NVIniPlus& request) {
   for (const auto& [section, records] : request)
     for (const NVProperty& record : records)
-      for (const auto& [field, value] : record) {
-        if (!IsAcceptableValue(value)) throw TException(NVString(ChannelText::kIllegalChars) + value);
+      record.ForEachField([](std::string_view field, std::string_view value) {
+        if (!IsAcceptableValue(value)) throw TException(NVString(ChannelText::kIllegalChars).append(value));
         // The record-set text cannot carry these in a value: " ;" would end the field there and
         // start another, a token would come back as a line break.
-        if (HoldsRecordSyntax(value)) throw TException(NVString(ChannelText::kSeparatorInValue) + " ;" + field);
-      }
+        if (HoldsRecordSyntax(value))
+          throw TException(NVString(ChannelText::kSeparatorInValue).append(" ;").append(field));
+      });
 }
 
 namespace {

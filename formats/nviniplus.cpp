@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "nvrecordbuilder.h"
 #include "recordsettext.h"
 
 using namespace RecordSetText;
@@ -10,35 +11,37 @@ namespace {
 
 // Blank lines (spaces and tabs only) count as empty.
 bool IsCommentOrEmpty(std::string_view line) {
+  if (line.empty()) return true;
+  if (line[0] != ' ' && line[0] != '\t') return line[0] == '#' || line[0] == ';';
   const std::size_t first = line.find_first_not_of(" \t");
   if (first == std::string_view::npos) return true;
   return line[first] == '#' || line[first] == ';';
 }
 
-void AddField(NVProperty& record, std::string_view field, bool lineHasToken) {
+void AddField(NVRecordBuilder& builder, std::string_view field, bool lineHasToken,
+              NVString& restored) {
   const std::size_t eq = field.find('=');
   if (eq == std::string_view::npos) return;
   const std::string_view name = TrimSpaces(field.substr(0, eq));
   const std::string_view value = TrimSpaces(field.substr(eq + 1));
   if (!lineHasToken || !HasToken(value)) {
-    SetField(record, name, value);
+    builder.AddField(name, value);
     return;
   }
-  NVString restored;
+  restored.clear();
   AppendUnescaped(restored, value);
-  SetField(record, name, restored);
+  builder.AddField(name, restored);
 }
 
 // A field ends at each ';' that directly follows a space.
-NVProperty ParseHostRecord(std::string_view line) {
-  NVProperty record;
+NVProperty ParseHostRecord(NVRecordBuilder& builder, std::string_view line, NVString& restored) {
   const bool lineHasToken = HasToken(line);
   std::size_t start = 0;
   while (true) {
     const std::size_t hit = FindSeparator(line, kFieldSeparator, start);
     const std::size_t end = hit == std::string_view::npos ? line.size() : hit;
-    AddField(record, line.substr(start, end - start), lineHasToken);
-    if (hit == std::string_view::npos) return record;
+    AddField(builder, line.substr(start, end - start), lineHasToken, restored);
+    if (hit == std::string_view::npos) return builder.TakeRecord();
     start = hit + kFieldSeparator.size();
   }
 }
@@ -47,6 +50,8 @@ NVProperty ParseHostRecord(std::string_view line) {
 
 void NVIniPlus::FromText(std::string_view text) {
   clear();
+  NVRecordBuilder builder(text.size());
+  NVString restored;
   NVPropertyVector* section = nullptr;
   std::size_t pos = 0;
   while (pos <= text.size()) {
@@ -57,7 +62,7 @@ void NVIniPlus::FromText(std::string_view text) {
       continue;
     }
     if (section == nullptr || IsCommentOrEmpty(line)) continue;
-    section->push_back(ParseHostRecord(line));
+    section->push_back(ParseHostRecord(builder, line, restored));
   }
 }
 

@@ -81,13 +81,13 @@ void AppendRecord(NVString& out, const NVProperty& record, std::string_view sepa
     return;
   }
   bool first = true;
-  for (const auto& [name, value] : record) {
+  record.ForEachField([&](std::string_view name, std::string_view value) {
     if (!first) out.append(separator);
     first = false;
     out.append(name);
     out.push_back('=');
     AppendEscaped(out, value);
-  }
+  });
   if (trailing) out.append(separator);
 }
 
@@ -126,11 +126,5 @@ std::size_t FindSeparator(std::string_view text, std::string_view separator, std
   return std::string_view::npos;
 }
 
-std::string_view TrimSpaces(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 }  // namespace RecordSetText

@@ -47,7 +47,13 @@ void SetField(NVProperty& record, std::string_view name, std::string_view value)
 std::size_t FindSeparator(std::string_view text, std::string_view separator, std::size_t from);
 
 // Removes leading and trailing runs of the space character (only the space character).
-std::string_view TrimSpaces(std::string_view text);
+inline std::string_view TrimSpaces(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  return text.substr(begin, end - begin);
+}
 
 // The next line of text from pos: up to the next LF (a CR directly before it dropped) or the
 // end. Advances pos past the LF; sets pos beyond the text after the last line.
@@ -68,6 +74,8 @@ inline std::string_view NextLine(std::string_view text, std::size_t& pos) {
 // The section name when line is a header line: the first character other than space, tab or
 // CR is '[', the name runs to the last ']', and only spaces, tabs and CR follow it.
 inline bool HeaderName(std::string_view line, std::string_view& name) {
+  if (!line.empty() && line[0] != '[' && line[0] != ' ' && line[0] != '\t' && line[0] != '\r')
+    return false;
   const std::size_t open = line.find_first_not_of(" \t\r");
   if (open == std::string_view::npos || line[open] != '[') return false;
   const std::size_t close = line.rfind(']');

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "nvrecordbuilder.h"
+
 using namespace RecordSetText;
 
 namespace {
@@ -15,9 +17,11 @@ bool IsSkippedLine(std::string_view line) {
   return line.empty() || line.front() == ';' || line.front() == '#';
 }
 
-// The same for the field separator " ;", in one pass per field: names are short, so the '='
-// is found by a plain loop that also notices a separator before it; the value's end by memchr.
-void ParseFieldLine(std::string_view text, NVProperty& record) {
+// Splits a record line at the field separator " ;" and passes each field that counts to
+// add(name, value), in one pass per field: names are short, so the '=' is found by a plain loop
+// that also notices a separator before it; the value's end by memchr.
+template <class AddField>
+void ParseFieldLine(std::string_view text, AddField&& add) {
   const std::size_t size = text.size();
   std::size_t start = 0;
   while (start <= size) {
@@ -38,17 +42,18 @@ void ParseFieldLine(std::string_view text, NVProperty& record) {
       end = hit == std::string_view::npos ? size : hit;
       const char first = text[start];
       if (eq > start ? (first != ';' && first != '#') : true)
-        SetField(record, text.substr(start, eq - start), text.substr(eq + 1, end - eq - 1));
+        add(text.substr(start, eq - start), text.substr(eq + 1, end - eq - 1));
     }
     if (end >= size) return;
     start = end + kFieldSeparator.size();
   }
 }
 
-// Parses one record line into record, splitting at separator (which must not be empty).
-void ParseRecordLine(std::string_view text, NVProperty& record, std::string_view separator) {
+// The same for any separator (which must not be empty).
+template <class AddField>
+void ParseRecordLine(std::string_view text, std::string_view separator, AddField&& add) {
   if (separator == kFieldSeparator) {
-    ParseFieldLine(text, record);
+    ParseFieldLine(text, add);
     return;
   }
   std::size_t start = 0;
@@ -58,7 +63,7 @@ void ParseRecordLine(std::string_view text, NVProperty& record, std::string_view
     const std::string_view piece = text.substr(start, end - start);
     if (!piece.empty() && piece.front() != ';' && piece.front() != '#') {
       const std::size_t eq = piece.find('=');
-      if (eq != std::string_view::npos) SetField(record, piece.substr(0, eq), piece.substr(eq + 1));
+      if (eq != std::string_view::npos) add(piece.substr(0, eq), piece.substr(eq + 1));
     }
     if (hit == std::string_view::npos) return;
     start = hit + separator.size();
@@ -88,6 +93,10 @@ void TIniPlus::LoadStream(std::string_view text, bool escapeBreaks) {
     escaped = ReplaceRetChar(text, crlfToken_, lfToken_);
     text = escaped;
   }
+  NVRecordBuilder builder(text.size());
+  auto addField = [&builder](std::string_view name, std::string_view value) {
+    builder.AddField(name, value);
+  };
   NVString unescaped;
   NVString current;
   NVPropertyVector collected;
@@ -108,8 +117,8 @@ void TIniPlus::LoadStream(std::string_view text, bool escapeBreaks) {
       current.assign(line.substr(1, line.size() - 2));
       continue;
     }
-    NVProperty& record = collected.emplace_back();
-    ParseRecordLine(line, record, fieldSeparator_);
+    ParseRecordLine(line, fieldSeparator_, addField);
+    collected.push_back(builder.TakeRecord());
   }
   if (!current.empty() && !collected.empty()) sections_[current] = std::move(collected);
 }
@@ -146,15 +155,17 @@ void TIniPlus::SetVecProperty(std::string_view section, const NVPropertyVector& 
 NVString TIniPlus::GetField(std::string_view section, std::string_view field, int index) {
   const NVPropertyVector& records = SectionOf(section);
   if (index < 0 || static_cast<std::size_t>(index) >= records.size()) return {};
-  const NVProperty& record = records[index];
-  auto it = record.find(field);
-  return it == record.end() ? NVString() : it->second;
+  return NVString(FieldView(records[index], field));
 }
 
 void TIniPlus::GetProperty(NVProperty& record, std::string_view section, int index) {
   const NVPropertyVector& records = SectionOf(section);
   if (index < 0 || static_cast<std::size_t>(index) >= records.size()) return;
-  for (const auto& [name, value] : records[index]) record.insert_or_assign(name, value);
+  const NVProperty& source = records[index];
+  if (&source == &record) return;
+  source.ForEachField([&record](std::string_view name, std::string_view value) {
+    record.insert_or_assign(NVString(name), NVString(value));
+  });
 }
 
 int TIniPlus::GetSectionSize(std::string_view section) {
@@ -224,15 +235,19 @@ void TIniPlus::ParseString(std::string_view text, std::string_view separator,
 }
 
 void TIniPlus::ParseString(std::string_view text, NVProperty& record, std::string_view separator) {
-  record.clear();
+  NVRecordBuilder builder(text.size());
+  auto addField = [&builder](std::string_view name, std::string_view value) {
+    builder.AddField(name, value);
+  };
   if (separator.empty()) {
     const std::size_t eq = text.find('=');
     if (!text.empty() && text.front() != ';' && text.front() != '#' &&
         eq != std::string_view::npos)
-      SetField(record, text.substr(0, eq), text.substr(eq + 1));
-    return;
+      addField(text.substr(0, eq), text.substr(eq + 1));
+  } else {
+    ParseRecordLine(text, separator, addField);
   }
-  ParseRecordLine(text, record, separator);
+  record = builder.TakeRecord();
 }
 
 NVString TIniPlus::ReplaceRetChar(std::string_view text, std::string_view crlfToken,

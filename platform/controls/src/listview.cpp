@@ -64,7 +64,12 @@ void TNVRecordModel::SetCheckable(bool checkable) {
   endResetModel();
 }
 
-void TNVRecordModel::Append(const NVPropertyVector& rows) { Append(NVPropertyVector(rows)); }
+void TNVRecordModel::Append(const NVPropertyVector& rows) {
+  NVPropertyVector copies;
+  copies.reserve(rows.size());
+  for (const NVProperty& r : rows) copies.push_back(r.Compacted());
+  Append(std::move(copies));
+}
 
 void TNVRecordModel::Append(NVPropertyVector&& rows) {
   if (rows.empty()) return;
@@ -83,7 +88,7 @@ void TNVRecordModel::Append(NVPropertyVector&& rows) {
 void TNVRecordModel::Append(const NVProperty& record) {
   int row = Count();
   beginInsertRows(QModelIndex(), row, row);
-  lines_.push_back(Line{record, false});
+  lines_.push_back(Line{record.Compacted(), false});
   endInsertRows();
 }
 
@@ -94,7 +99,7 @@ void TNVRecordModel::Clear() {
 }
 
 void TNVRecordModel::SetRecord(int row, const NVProperty& record) {
-  lines_[static_cast<size_t>(row)].record = record;
+  lines_[static_cast<size_t>(row)].record = record.Compacted();
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -128,10 +133,10 @@ QVariant TNVRecordModel::data(const QModelIndex& index, int role) const {
                : QVariant();
   }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-  auto it = line.record.find(fields_[static_cast<size_t>(index.column())]);
-  if (it == line.record.end()) return QString();
-  if (Kind(index.column()) == ColumnKind::Date) return ShownDate(it->second);
-  return NVText::DataToQt(it->second);
+  std::string_view value;
+  if (!line.record.Lookup(fields_[static_cast<size_t>(index.column())], value)) return QString();
+  if (Kind(index.column()) == ColumnKind::Date) return ShownDate(value);
+  return NVText::DataToQt(value);
 }
 
 bool TNVRecordModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -170,9 +175,9 @@ void TNVRecordModel::sort(int column, Qt::SortOrder order) {
   std::vector<char> isAmount(n, 0);
   const bool byAmount = Kind(column) == ColumnKind::Amount;
   for (size_t i = 0; i < n; ++i) {
-    auto it = lines_[i].record.find(field);
-    if (it == lines_[i].record.end()) continue;
-    texts[i] = it->second;
+    std::string_view value;
+    if (!lines_[i].record.Lookup(field, value)) continue;
+    texts[i] = value;
     if (byAmount) isAmount[i] = AmountOf(texts[i], amounts[i]) ? 1 : 0;
   }
   auto less = [&](size_t a, size_t b) {

@@ -1,7 +1,9 @@
 #pragma once
 // TNVRecordModel: the table model behind TNVListView. Each line keeps its whole record; the
 // columns show the fields of the column field list. Texts are converted for the screen only
-// when a cell is drawn, so filling and reading back stay a matter of copying records.
+// when a cell is drawn. Lines hold their records compact (NVProperty::Compacted): a record read
+// from an answer is shared, not copied, and one built field by field is packed into one block,
+// so filling and reading back copy no field and a drawn cell reads its text in place.
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <vector>
