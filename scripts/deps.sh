@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   opencc libopencc-dev
   stress
+  linux-perf
   fonts-noto-cjk fonts-dejavu-core
   poppler-utils
   qt6-translations-l10n

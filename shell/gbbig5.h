@@ -7,8 +7,10 @@
 // Big5ToGB.dat holds 27946 bytes: two GBK bytes for every Big5 pair, lead 0xA1..0xF9 times
 // trail 0x40..0x7E and 0xA1..0xFE (157 trails), at ((lead-0xA1)*157 + t)*2.
 // Both are made by the build (tools/resgen); docs/catalogue.md says from what.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TGbBig5Tables {
  public:
@@ -21,6 +23,7 @@ class TGbBig5Tables {
   bool IsLoaded() const { return loaded_; }
 
   // Byte-wise conversion; without tables, and for an empty text, the input comes back as is.
+  // The result is as long as the input: every pair becomes a pair, every other byte stays.
   std::string GbToBig5(std::string_view text) const;
   std::string Big5ToGb(std::string_view text) const;
 
@@ -33,7 +36,10 @@ class TGbBig5Tables {
   static constexpr const char* kBig5ToGbFile = "Big5ToGB.dat";
 
  private:
-  std::string gbToBig5_;
-  std::string big5ToGb_;
+  // Both files spread over every (lead, trail) combination: the two bytes that replace the pair,
+  // high byte first, indexed by lead * 256 + trail. A GBK pair that the file does not cover maps
+  // to itself; Big5 entries of bytes that form no pair are not used.
+  std::vector<std::uint16_t> gbPairs_;
+  std::vector<std::uint16_t> big5Pairs_;
   bool loaded_ = false;
 };

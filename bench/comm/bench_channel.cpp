@@ -4,8 +4,10 @@
 // how the cost grows with the number of pages.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
+#include "benchfigures.h"
 #include "nvcomlibrary.h"
 #include "sdkcall.h"
 #include "testcomhost.h"
@@ -72,10 +74,31 @@ void BM_ChannelRecords(benchmark::State& state) {
   library.Entry<NVComConfigure>(2)(server.Url().c_str(), err);  // drop the kept-alive connection
 }
 
-// Wall-clock time: the channel's cost includes the server thread and the waits on the socket.
-BENCHMARK(BM_ParsePagesOnly)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ChannelRecords)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+// CPU time of the whole process, so that the channel's cost includes the work of the library's
+// and the server's threads; waiting on the socket costs none, and a loaded machine does not
+// stretch it as it stretches wall time.
+BENCHMARK(BM_ParsePagesOnly)
+    ->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
+    ->Repetitions(benchfigures::kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChannelRecords)
+    ->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
+    ->Repetitions(benchfigures::kRepetitions)->ReportAggregatesOnly(true);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchfigures::FigureReporter r;
+  benchmark::RunSpecifiedBenchmarks(&r);
+  using benchfigures::Goal;
+  const std::string how = r.How("BM_ParsePagesOnly/100", "process CPU time");
+  benchfigures::PrintFigure("parsing 100 pages of 1,000 records against 10 pages (linear)",
+                            r.Ratio("BM_ParsePagesOnly/100", "BM_ParsePagesOnly/10"), Goal::AtMost, 11, how);
+  benchfigures::PrintFigure("channel, 10 pages (SdkCallRecords over loopback HTTP), against parsing alone",
+                            r.Ratio("BM_ChannelRecords/10", "BM_ParsePagesOnly/10"), Goal::AtMost, 1.3, how);
+  std::printf("channel, 100 pages against 10 pages: %.2fx; 100 pages against parsing alone: %.2fx\n",
+              r.Ratio("BM_ChannelRecords/100", "BM_ChannelRecords/10"),
+              r.Ratio("BM_ChannelRecords/100", "BM_ParsePagesOnly/100"));
+  benchmark::Shutdown();
+  return 0;
+}

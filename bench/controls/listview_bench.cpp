@@ -6,8 +6,10 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QTableView>
+#include <cstdio>
 #include <vector>
 
+#include "benchfigures.h"
 #include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvlistview.h"
 
@@ -105,8 +107,12 @@ void BM_PlainTableView_FillAndRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_NVListView_FillAndRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainTableView_FillAndRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NVListView_FillAndRead)
+    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->Repetitions(benchfigures::kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainTableView_FillAndRead)
+    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->Repetitions(benchfigures::kRepetitions)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -114,7 +120,13 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  benchfigures::FigureReporter r;
+  benchmark::RunSpecifiedBenchmarks(&r);
+  benchfigures::PrintFigure("TNVListView fill and read back, 100,000 rows, against a plain QTableView model",
+                            r.Ratio("BM_NVListView_FillAndRead/100000", "BM_PlainTableView_FillAndRead/100000"),
+                            benchfigures::Goal::AtMost, 1.5, r.How("BM_NVListView_FillAndRead/100000"));
+  std::printf("the same with 10,000 rows: %.2fx\n",
+              r.Ratio("BM_NVListView_FillAndRead/10000", "BM_PlainTableView_FillAndRead/10000"));
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,6 @@
 // Reading and writing a 10,000-record answer as record-set text against RapidJSON's DOM parse
 // and Writer on the same data as JSON; Base64 against OpenSSL's EVP_EncodeBlock/EVP_DecodeBlock.
-// After the run, prints ours/reference time ratios (below 1.0 means ours is faster).
+// After the run, prints the goal figures and the other ours/reference ratios (CPU time medians).
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <rapidjson/document.h>
@@ -8,13 +8,13 @@
 #include <rapidjson/writer.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base64.h"
+#include "benchfigures.h"
 #include "benchnames.h"
 #include "nviniplus.h"
 #include "tiniplus.h"
@@ -99,7 +99,7 @@ const Data& TheData() {
 }
 
 // Reads are timed twice: the parse alone (the result is freed with the clock paused), and the
-// parse together with freeing the result, which for node-based maps is a large share.
+// parse together with freeing the result.
 template <class Set, class Parse>
 void TimeRead(benchmark::State& state, const std::string& text, Parse parse) {
   const bool withFree = state.range(0) != 0;
@@ -124,46 +124,6 @@ void BM_RecordSetRead(benchmark::State& state) {
 
 void BM_HostRead(benchmark::State& state) {
   TimeRead<NVIniPlus>(state, TheData().recordSet, [](NVIniPlus& set, const std::string& text) { set.FromText(text); });
-}
-
-// The same reader with each record stored flat (one sorted vector of pairs instead of a tree of
-// nodes), to show what a flat record layout would save. Not a product code path.
-using FlatRecord = std::vector<std::pair<NVString, NVString>>;
-using FlatSet = std::map<NVString, std::vector<FlatRecord>, std::less<>>;
-
-void ParseFlat(FlatSet& sections, std::string_view text) {
-  std::vector<FlatRecord> collected;
-  NVString current;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    const std::size_t lf = text.find('\n', pos);
-    std::string_view line = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
-    pos = lf == std::string_view::npos ? text.size() + 1 : lf + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = RecordSetText::TrimSpaces(line);
-    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-    if (line.front() == '[' && line.back() == ']') {
-      if (!current.empty()) sections[current] = std::move(collected);
-      collected.clear();
-      current.assign(line.substr(1, line.size() - 2));
-      continue;
-    }
-    FlatRecord& record = collected.emplace_back();
-    record.reserve(24);
-    for (std::size_t start = 0;;) {
-      const std::size_t hit = RecordSetText::FindSeparator(line, " ;", start);
-      const std::string_view piece = line.substr(start, hit == std::string_view::npos ? std::string_view::npos : hit - start);
-      const std::size_t eq = piece.find('=');
-      if (eq != std::string_view::npos) record.emplace_back(piece.substr(0, eq), piece.substr(eq + 1));
-      if (hit == std::string_view::npos) break;
-      start = hit + 2;
-    }
-  }
-  if (!current.empty() && !collected.empty()) sections[current] = std::move(collected);
-}
-
-void BM_FlatLayoutRead(benchmark::State& state) {
-  TimeRead<FlatSet>(state, TheData().recordSet, [](FlatSet& set, const std::string& text) { ParseFlat(set, text); });
 }
 
 void BM_RapidJsonParse(benchmark::State& state) {
@@ -240,47 +200,38 @@ void BM_OpenSslDecode(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * d.bytes.size());
 }
 
-BENCHMARK(BM_RecordSetRead)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HostRead)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlatLayoutRead)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RapidJsonParse)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordSetWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RapidJsonWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Base64Encode)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenSslEncode)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Base64Decode)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenSslDecode)->Unit(benchmark::kMicrosecond);
+#define KX_REPEATED(bench) bench->Repetitions(benchfigures::kRepetitions)->ReportAggregatesOnly(true)
+KX_REPEATED(BENCHMARK(BM_RecordSetRead)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond));
+KX_REPEATED(BENCHMARK(BM_HostRead)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond));
+KX_REPEATED(BENCHMARK(BM_RapidJsonParse)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond));
+KX_REPEATED(BENCHMARK(BM_RecordSetWrite)->Unit(benchmark::kMillisecond));
+KX_REPEATED(BENCHMARK(BM_RapidJsonWrite)->Unit(benchmark::kMillisecond));
+KX_REPEATED(BENCHMARK(BM_Base64Encode)->Unit(benchmark::kMicrosecond));
+KX_REPEATED(BENCHMARK(BM_OpenSslEncode)->Unit(benchmark::kMicrosecond));
+KX_REPEATED(BENCHMARK(BM_Base64Decode)->Unit(benchmark::kMicrosecond));
+KX_REPEATED(BENCHMARK(BM_OpenSslDecode)->Unit(benchmark::kMicrosecond));
 
-// Keeps each benchmark's time per iteration, to print the ratios after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
+void PrintFigures(const benchfigures::FigureReporter& r) {
+  using benchfigures::Goal;
+  const struct {
+    const char* reader;
+    const char* name;
+  } readers[] = {{"TIniPlus::LoadStream", "BM_RecordSetRead"}, {"NVIniPlus::FromText", "BM_HostRead"}};
+  for (const auto& reader : readers) {
+    const std::string parse = std::string(reader.name) + "/free:0";
+    const std::string freed = std::string(reader.name) + "/free:1";
+    benchfigures::PrintFigure(std::string("record-set read (") + reader.reader + "), parse only, against RapidJSON DOM parse",
+                              r.Ratio(parse, "BM_RapidJsonParse/free:0"), Goal::AtMost, 0.7, r.How(parse));
+    benchfigures::PrintFigure(std::string("record-set read (") + reader.reader + ") including freeing the records, against RapidJSON",
+                              r.Ratio(freed, "BM_RapidJsonParse/free:1"), Goal::AtMost, 1.0, r.How(freed), "0.5x");
   }
-  void PrintRatios() const {
-    const std::pair<const char*, const char*> pairs[] = {
-        {"BM_RecordSetRead/free:0", "BM_RapidJsonParse/free:0"},
-        {"BM_RecordSetRead/free:1", "BM_RapidJsonParse/free:1"},
-        {"BM_HostRead/free:0", "BM_RapidJsonParse/free:0"},
-        {"BM_HostRead/free:1", "BM_RapidJsonParse/free:1"},
-        {"BM_FlatLayoutRead/free:0", "BM_RapidJsonParse/free:0"},
-        {"BM_FlatLayoutRead/free:1", "BM_RapidJsonParse/free:1"},
-        {"BM_RecordSetWrite", "BM_RapidJsonWrite"}, {"BM_Base64Encode", "BM_OpenSslEncode"},
-        {"BM_Base64Decode", "BM_OpenSslDecode"}};
-    std::printf("\nours / reference (CPU time; below 1.00 means ours is faster)\n");
-    for (const auto& [ours, reference] : pairs) {
-      const auto a = times_.find(ours), b = times_.find(reference);
-      if (a == times_.end() || b == times_.end() || b->second <= 0) continue;
-      std::printf("  %-24s / %-25s = %.2f\n", ours, reference, a->second / b->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+  std::printf("\nother ratios, ours / reference (CPU time medians; below 1.00 means ours is faster)\n");
+  const std::pair<const char*, const char*> pairs[] = {{"BM_RecordSetWrite", "BM_RapidJsonWrite"},
+                                                       {"BM_Base64Encode", "BM_OpenSslEncode"},
+                                                       {"BM_Base64Decode", "BM_OpenSslDecode"}};
+  for (const auto& [ours, reference] : pairs)
+    std::printf("  %-18s / %-18s = %.2f\n", ours, reference, r.Ratio(ours, reference));
+}
 
 }  // namespace
 
@@ -288,9 +239,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   const Data& d = TheData();
   std::printf("record-set text %zu bytes, JSON %zu bytes, %d records\n", d.recordSet.size(), d.json.size(), kRecords);
-  RatioReporter reporter;
+  benchfigures::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintFigures(reporter);
   benchmark::Shutdown();
   return 0;
 }

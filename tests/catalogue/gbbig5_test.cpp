@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "cataloguefixture.h"
@@ -151,6 +153,61 @@ TEST_F(GbBig5Test, KeepsBytesThatFormNoPair) {
   EXPECT_EQ(tables_.Big5ToGb(kuo + "\xA4"), Gbk("国") + "\xA4");
   EXPECT_EQ(tables_.Big5ToGb("\xFA\x40"), "\xFA\x40");  // lead outside A1..F9
   EXPECT_EQ(tables_.Big5ToGb("\xA4\x80" "a"), "\xA4\x80" "a");  // no trail: byte by byte
+}
+
+// The conversion rules written out byte by byte over the raw table files: the reference that the
+// table-driven conversion (which takes eight bytes at a time where it can) must match.
+std::string ReferenceConvert(const std::string& text, const std::string& table, bool gbRules) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const bool isLead = gbRules ? lead >= 0x81 && lead <= 0xFE : lead >= 0xA1 && lead <= 0xF9;
+    if (!isLead || i + 1 == text.size()) {
+      out += text[i++];
+      continue;
+    }
+    const auto trail = static_cast<unsigned char>(text[i + 1]);
+    const long at = gbRules ? TGbBig5Tables::GbIndex(lead, trail) : TGbBig5Tables::Big5Index(lead, trail);
+    if (at < 0 && !gbRules) {
+      out += text[i++];
+      continue;
+    }
+    out += at >= 0 && static_cast<size_t>(at) + 1 < table.size() ? table.substr(static_cast<size_t>(at), 2) : text.substr(i, 2);
+    i += 2;
+  }
+  return out;
+}
+
+TEST_F(GbBig5Test, LongMixedTextsMatchTheByteByByteRules) {
+  std::ifstream gbFile(kBuiltSysData + TGbBig5Tables::kGbToBig5File, std::ios::binary);
+  std::ifstream big5File(kBuiltSysData + TGbBig5Tables::kBig5ToGbFile, std::ios::binary);
+  const std::string gbTable{std::istreambuf_iterator<char>(gbFile), {}};
+  const std::string big5Table{std::istreambuf_iterator<char>(big5File), {}};
+  std::mt19937 rng(5);
+  // Runs of ASCII, of lead bytes (whole pairs or not), lone 0x80 and 0xFF, invalid trails, and
+  // texts that end in a lead byte, at every alignment.
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int pieces = static_cast<int>(rng() % 12);
+    for (int p = 0; p < pieces; ++p) {
+      const int length = static_cast<int>(rng() % 20);
+      switch (rng() % 4) {
+        case 0:
+          for (int i = 0; i < length; ++i) text += static_cast<char>(0x20 + rng() % 0x5F);
+          break;
+        case 1:
+          for (int i = 0; i < length; ++i) text += static_cast<char>(0xA1 + rng() % 0x59);
+          break;
+        case 2:
+          for (int i = 0; i < length; ++i) text += static_cast<char>(0x80 + rng() % 0x80);
+          break;
+        default:
+          for (int i = 0; i < length; ++i) text += static_cast<char>(rng() % 0x100);
+      }
+    }
+    ASSERT_EQ(Hex(tables_.GbToBig5(text)), Hex(ReferenceConvert(text, gbTable, true))) << Hex(text);
+    ASSERT_EQ(Hex(tables_.Big5ToGb(text)), Hex(ReferenceConvert(text, big5Table, false))) << Hex(text);
+  }
 }
 
 TEST(GbBig5Index, FollowsTheTableLayout) {
