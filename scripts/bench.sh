@@ -13,16 +13,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=build/main
 LOGS=$BUILD/bench
-ALL=(bench_formats bench_channel controls_bench bench_catalogue bench_factoring_query
-     bench_params bankhost_bench bench_client_startup)
 programs=("$@")
-[ ${#programs[@]} -eq 0 ] && programs=("${ALL[@]}")
 
 if [ "${KX_BENCH_NOBUILD:-0}" != 1 ]; then
   bash scripts/deps.sh
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/kestrine-ccache}
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
   cmake -S . -B $BUILD -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_BENCH=ON >/dev/null
+fi
+# Every benchmark program the build defines (kx_bench names them bench_* or *_bench).
+if [ ${#programs[@]} -eq 0 ]; then
+  mapfile -t programs < <(ninja -C $BUILD -t targets all | grep -oE '^(bench_[a-z0-9_]+|[a-z0-9_]+_bench): phony' |
+                          cut -d: -f1 | grep -v '^cmake_' | sort -u)
+fi
+if [ "${KX_BENCH_NOBUILD:-0}" != 1 ]; then
   cmake --build $BUILD -j "${JOBS:-$(nproc)}" --target "${programs[@]}"
 fi
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bankhost/engine.h"
+#include "benchfigures.h"
 #include "clientapp.h"
 #include "formats/tiniplus.h"
 #include "nvcomponents/tnvcomboboxex.h"
@@ -210,6 +211,13 @@ int main(int argc, char** argv) {
     std::printf("receivables query, %d rows (%s, median): click %.1f ms, parse alone %.1f ms, ratio %.2fx (goal: at most 3x)\n",
                 s.list->Count(), kind, click * 1e3, parse * 1e3, click / parse);
   }
+  const double cpuClick = RatioReporter::Median(reporter.cpu, kClick);
+  const double cpuParse = RatioReporter::Median(reporter.cpu, kParse);
+  benchfigures::PrintFigure("receivables query click to filled list, " + std::to_string(s.list->Count()) +
+                                " rows, against parsing the answer alone",
+                            cpuClick > 0 && cpuParse > 0 ? cpuClick / cpuParse : 0, benchfigures::Goal::AtMost, 3,
+                            "CPU time of the thread (the embedded bank's work included), median of " +
+                                std::to_string(reporter.cpu[kClick].size()) + " repetitions");
   s.window = nullptr;
   s.app.reset();
   std::error_code ignored;

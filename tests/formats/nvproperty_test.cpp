@@ -169,8 +169,8 @@ TEST(NVProperty, MapOperationsMatchTheStandardMap) {
   });
   ExpectSameAsStdMap("erase key", [](auto& m) { return std::to_string(m.erase("D")) + std::to_string(m.erase("Q")); });
   ExpectSameAsStdMap("erase iterators", [&](auto& m) {
-    auto next = m.erase(m.begin());
-    return text(next) + std::to_string(m.erase(m.find("D"), m.end()) == m.end());
+    const std::string next = text(m.erase(m.begin()));
+    return next + std::to_string(m.erase(m.find("D"), m.end()) == m.end());
   });
   ExpectSameAsStdMap("erase_if", [](auto& m) { return std::to_string(erase_if(m, [](const auto& field) { return field.second > "3"; })); });
   ExpectSameAsStdMap("extract and reinsert", [](auto& m) {
