@@ -6,7 +6,7 @@
 // neighbour stretches wall time far more than CPU time, and one disturbed repetition barely
 // moves a median. Each figure is printed as one line that nothing else in the output starts
 // with:
-//   FIGURE <figure>|<value>|<goal>|<met or NOT MET>|<how it was taken>
+//   FIGURE <figure>|<ours against the reference>|<value>|<goal>|<met or NOT MET>|<how it was taken>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,6 +59,15 @@ class FigureReporter : public benchmark::ConsoleReporter {
   std::string How(const std::string& name, const char* clock = "CPU time") const {
     return std::string(clock) + ", median of " + std::to_string(Repetitions(name)) + " repetitions";
   }
+  // The two medians a ratio compares, as the table shows them: "41.2 ms against 35.0 ms".
+  std::string Against(const std::string& ours, const std::string& reference) const {
+    return Milliseconds(MedianCpu(ours)) + " against " + Milliseconds(MedianCpu(reference));
+  }
+  static std::string Milliseconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+    return text;
+  }
   // Median CPU time of `ours` over that of `reference`, or 0 when either did not run.
   double Ratio(const std::string& ours, const std::string& reference) const {
     const double a = MedianCpu(ours), b = MedianCpu(reference);
@@ -83,10 +92,11 @@ enum class Goal { AtMost, AtLeast };
 
 // Prints one figure line (a value of 0 means the benchmarks behind it did not run: not met).
 // Returns whether the goal is met.
+// `measured` gives the two figures the ratio compares (ours against the reference).
 inline bool PrintFigure(const std::string& figure, double value, Goal goal, double target,
-                        const std::string& how, const std::string& aim = "") {
+                        const std::string& how, const std::string& aim, const std::string& measured) {
   const bool met = value > 0 && (goal == Goal::AtMost ? value <= target : value >= target);
-  std::printf("FIGURE %s|%.2fx|%s %gx%s|%s|%s\n", figure.c_str(), value,
+  std::printf("FIGURE %s|%s|%.2fx|%s %gx%s|%s|%s\n", figure.c_str(), measured.c_str(), value,
               goal == Goal::AtMost ? "at most" : "at least", target,
               aim.empty() ? "" : (" (aim " + aim + ")").c_str(), met ? "met" : "NOT MET", how.c_str());
   std::fflush(stdout);

@@ -4,8 +4,9 @@
 #
 # How the figures are taken: every figure is a ratio of two medians of CPU time over several
 # repetitions (5; the process's CPU time where other threads share the work, as in the channel),
-# measured in the same run, so that a loaded, shared machine disturbs them little. Memory figures
-# are peak resident memory against the answer's text size.
+# measured in the same run, so that a loaded, shared machine disturbs them little; the table shows
+# both medians beside the ratio. Memory figures are the growth of peak resident memory against the
+# answer's text size.
 #
 # Usage: scripts/bench.sh [PROGRAM...]   (default: every program)
 #   KX_BENCH_NOBUILD=1  run what build/main holds without building first
@@ -49,11 +50,11 @@ for p in "${programs[@]}"; do
 done
 
 echo
-echo "| Program | Figure | Ratio | Goal | Met | How |"
-echo "|---|---|---|---|---|---|"
+echo "| Program | Figure | Ours against the reference | Ratio | Goal | Met | How taken |"
+echo "|---|---|---|---|---|---|---|"
 unmet=0
-while IFS='|' read -r program figure value goal met how; do
-  echo "| $program | $figure | $value | $goal | $met | $how |"
+while IFS='|' read -r program figure measured value goal met how; do
+  echo "| $program | $figure | $measured | $value | $goal | $met | $how |"
   [ "$met" = met ] || unmet=$((unmet + 1))
 done <"$figures"
 echo

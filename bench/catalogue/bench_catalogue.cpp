@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
   std::printf("GB to Big5 against iconv dropping what Big5 lacks (//IGNORE): %.2fx as fast\n", ignoring > 0 ? 1 / ignoring : 0);
   benchfigures::PrintFigure("GB to Big5 (TGbBig5Tables::GbToBig5), speed against iconv GBK to BIG5//TRANSLIT",
                             ratio > 0 ? 1 / ratio : 0, benchfigures::Goal::AtLeast, 10,
-                            reporter.How("BM_GbToBig5Text"));
+                            reporter.How("BM_GbToBig5Text"), "",
+                            reporter.Against("BM_GbToBig5Text", "BM_IconvGbkToBig5Text/ignore:0"));
   benchmark::Shutdown();
   return 0;
 }

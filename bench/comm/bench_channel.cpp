@@ -93,9 +93,11 @@ int main(int argc, char** argv) {
   using benchfigures::Goal;
   const std::string how = r.How("BM_ParsePagesOnly/100", "process CPU time");
   benchfigures::PrintFigure("parsing 100 pages of 1,000 records against 10 pages (linear)",
-                            r.Ratio("BM_ParsePagesOnly/100", "BM_ParsePagesOnly/10"), Goal::AtMost, 11, how);
+                            r.Ratio("BM_ParsePagesOnly/100", "BM_ParsePagesOnly/10"), Goal::AtMost, 11, how, "",
+                            r.Against("BM_ParsePagesOnly/100", "BM_ParsePagesOnly/10"));
   benchfigures::PrintFigure("channel, 10 pages (SdkCallRecords over loopback HTTP), against parsing alone",
-                            r.Ratio("BM_ChannelRecords/10", "BM_ParsePagesOnly/10"), Goal::AtMost, 1.3, how);
+                            r.Ratio("BM_ChannelRecords/10", "BM_ParsePagesOnly/10"), Goal::AtMost, 1.3, how, "",
+                            r.Against("BM_ChannelRecords/10", "BM_ParsePagesOnly/10"));
   std::printf("channel, 100 pages against 10 pages: %.2fx; 100 pages against parsing alone: %.2fx\n",
               r.Ratio("BM_ChannelRecords/100", "BM_ChannelRecords/10"),
               r.Ratio("BM_ChannelRecords/100", "BM_ParsePagesOnly/100"));

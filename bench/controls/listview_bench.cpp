@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&r);
   benchfigures::PrintFigure("TNVListView fill and read back, 100,000 rows, against a plain QTableView model",
                             r.Ratio("BM_NVListView_FillAndRead/100000", "BM_PlainTableView_FillAndRead/100000"),
-                            benchfigures::Goal::AtMost, 1.5, r.How("BM_NVListView_FillAndRead/100000"));
+                            benchfigures::Goal::AtMost, 1.5, r.How("BM_NVListView_FillAndRead/100000"), "",
+                            r.Against("BM_NVListView_FillAndRead/100000", "BM_PlainTableView_FillAndRead/100000"));
   std::printf("the same with 10,000 rows: %.2fx\n",
               r.Ratio("BM_NVListView_FillAndRead/10000", "BM_PlainTableView_FillAndRead/10000"));
   benchmark::Shutdown();

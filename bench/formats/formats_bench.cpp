@@ -221,9 +221,11 @@ void PrintFigures(const benchfigures::FigureReporter& r) {
     const std::string parse = std::string(reader.name) + "/free:0";
     const std::string freed = std::string(reader.name) + "/free:1";
     benchfigures::PrintFigure(std::string("record-set read (") + reader.reader + "), parse only, against RapidJSON DOM parse",
-                              r.Ratio(parse, "BM_RapidJsonParse/free:0"), Goal::AtMost, 0.7, r.How(parse));
+                              r.Ratio(parse, "BM_RapidJsonParse/free:0"), Goal::AtMost, 0.7, r.How(parse), "",
+                              r.Against(parse, "BM_RapidJsonParse/free:0"));
     benchfigures::PrintFigure(std::string("record-set read (") + reader.reader + ") including freeing the records, against RapidJSON",
-                              r.Ratio(freed, "BM_RapidJsonParse/free:1"), Goal::AtMost, 1.0, r.How(freed), "0.5x");
+                              r.Ratio(freed, "BM_RapidJsonParse/free:1"), Goal::AtMost, 1.0, r.How(freed), "0.5x",
+                              r.Against(freed, "BM_RapidJsonParse/free:1"));
   }
   std::printf("\nother ratios, ours / reference (CPU time medians; below 1.00 means ours is faster)\n");
   const std::pair<const char*, const char*> pairs[] = {{"BM_RecordSetWrite", "BM_RapidJsonWrite"},
