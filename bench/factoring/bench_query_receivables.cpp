@@ -4,6 +4,10 @@
 // collection, the channel with its continuation pages, the bank's own work, parsing, display
 // fields, the list fill and the count and total under it. The parse is the floor the click is
 // measured against; the goal is a click within 3 times the parse.
+//
+// Memory: receivables_memory (beside this program, run in a process of its own) gives the growth
+// of peak resident memory while the same window receives and shows a 100,000-row answer; the
+// goal is at most 3 times the answer's text size.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -189,6 +193,33 @@ class RatioReporter : public benchmark::ConsoleReporter {
   Times cpu;
 };
 
+// Runs receivables_memory for a 100,000-row answer and prints its figure.
+void PrintMemoryFigure() {
+  const std::string probe = std::string(KX_BINARY_DIR) + "/bin/receivables_memory 100000";
+  FILE* out = popen(probe.c_str(), "r");
+  int rows = 0;
+  unsigned long long bytes = 0;
+  long long growth = 0;
+  bool read = false;
+  if (out != nullptr) {
+    char line[256];
+    while (std::fgets(line, sizeof line, out) != nullptr)
+      if (std::sscanf(line, "MEMORY %d %llu %lld", &rows, &bytes, &growth) == 3) read = true;
+    if (pclose(out) != 0) read = false;
+  }
+  if (!read) std::fprintf(stderr, "receivables_memory gave no figure\n");
+  const double ratio = read && bytes > 0 ? static_cast<double>(growth) / static_cast<double>(bytes) : 0;
+  char measured[96];
+  std::snprintf(measured, sizeof measured, "%.1f MB against %.1f MB of text", growth / 1048576.0,
+                bytes / 1048576.0);
+  benchfigures::PrintFigure("peak resident memory while a " + std::to_string(rows) +
+                                "-row answer is received and shown, against the answer's text size",
+                            ratio, benchfigures::Goal::AtMost, 3,
+                            "growth of peak resident memory (VmHWM reset just before the click), "
+                            "one run in a process of its own",
+                            "", measured);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,9 +248,12 @@ int main(int argc, char** argv) {
                                 " rows, against parsing the answer alone",
                             cpuClick > 0 && cpuParse > 0 ? cpuClick / cpuParse : 0, benchfigures::Goal::AtMost, 3,
                             "CPU time of the thread (the embedded bank's work included), median of " +
-                                std::to_string(reporter.cpu[kClick].size()) + " repetitions");
+                                std::to_string(reporter.cpu[kClick].size()) + " repetitions",
+                            "", benchfigures::FigureReporter::Milliseconds(cpuClick) + " against " +
+                                    benchfigures::FigureReporter::Milliseconds(cpuParse));
   s.window = nullptr;
   s.app.reset();
+  PrintMemoryFigure();
   std::error_code ignored;
   std::filesystem::remove_all(s.dir, ignored);
   benchmark::Shutdown();

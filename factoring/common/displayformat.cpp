@@ -52,8 +52,8 @@ int CurrencyDecimals(std::string_view currency) {
 
 NVString RecordCurrency(const NVProperty& record) {
   for (const auto& field : CurrencyFields()) {
-    auto it = record.find(field);
-    if (it != record.end() && !it->second.empty()) return it->second;
+    std::string_view value;
+    if (record.Lookup(field, value) && !value.empty()) return NVString(value);
   }
   return NVString();
 }

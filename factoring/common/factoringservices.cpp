@@ -1,6 +1,8 @@
 #include "factoringservices.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -9,6 +11,7 @@
 
 #include "comm/sdkcall.h"
 #include "displayformat.h"
+#include "formats/nvrecordbuilder.h"
 #include "formats/texception.h"
 #include "params/tsysproperty.h"
 #include "servertime.h"
@@ -55,11 +58,10 @@ class CodeTables {
  public:
   explicit CodeTables(TSysProperty& props) : props_(props) {}
 
-  NVString Text(const NVString& table, const NVString& code) {
+  NVString Text(const NVString& table, std::string_view code) {
     if (code.empty()) return NVString();
-    const NVProperty& entries = Table(table);
-    auto it = entries.find(code);
-    return it == entries.end() ? NVString() : it->second;
+    std::string_view text;
+    return Table(table).Lookup(code, text) ? NVString(text) : NVString();
   }
 
   NVString Code(const NVString& table, const NVString& text) {
@@ -103,43 +105,92 @@ const std::unordered_map<std::string_view, FieldRole>& FieldRoles() {
   return roles;
 }
 
+// The display fields of one record in name order, each "C_" + its amount, rate or coded field.
 // One pass over the record: answers carry a few of the sixty-odd classed fields, so looking each
 // field up beats looking every classed name up in the record.
-void AddDisplayFields(NVProperty& record, CodeTables& tables) {
+using DisplayFields = std::vector<std::pair<NVString, NVString>>;
+
+void CollectDisplayFields(const NVProperty& record, CodeTables& tables, DisplayFields& displays) {
+  displays.clear();
   const int decimals = displayformat::CurrencyDecimals(displayformat::RecordCurrency(record));
   const auto& roles = FieldRoles();
-  std::vector<std::pair<NVString, NVString>> displays;
-  for (const auto& [name, value] : record) {
-    if (name.size() != 6) continue;
+  record.ForEachField([&](std::string_view name, std::string_view value) {
+    if (name.size() != 6) return;
     auto role = roles.find(name);
-    if (role == roles.end()) continue;
+    if (role == roles.end()) return;
+    NVString display("C_");
+    display += name;
     switch (role->second.kind) {
       case FieldRole::Amount:
-        displays.emplace_back("C_" + name, displayformat::Amount(value, decimals));
+        displays.emplace_back(std::move(display), displayformat::Amount(value, decimals));
         break;
       case FieldRole::Rate:
-        displays.emplace_back("C_" + name, displayformat::Rate(value));
+        displays.emplace_back(std::move(display), displayformat::Rate(value));
         break;
       case FieldRole::Coded:
-        displays.emplace_back("C_" + name, tables.Text(*role->second.table, value));
+        displays.emplace_back(std::move(display), tables.Text(*role->second.table, value));
         break;
     }
-  }
+  });
+}
+
+void AddDisplayFields(NVProperty& record, CodeTables& tables) {
+  DisplayFields displays;
+  CollectDisplayFields(record, tables, displays);
   for (auto& [name, text] : displays) record.insert_or_assign(std::move(name), std::move(text));
 }
 
-// C_RTNFLG becomes the request status text, followed by the return flag's text in brackets
-// when there is one. Both come from the codes, so a record processed twice reads the same.
+// The request status text, followed by the return flag's text in brackets when there is one.
+// Both come from the codes, so a record processed twice reads the same.
+NVString RequestStatusText(const NVProperty& record, CodeTables& tables) {
+  NVString status = tables.Text("NCREQSTA", FieldView(record, "REQSTA"));
+  NVString returnFlag = tables.Text("NCRTNFLG", FieldView(record, "RTNFLG"));
+  return returnFlag.empty() ? status : status + "(" + returnFlag + ")";
+}
+
+// C_RTNFLG becomes the combined request status.
 void CombineRequestStatus(NVProperty& record, CodeTables& tables) {
-  NVString status = tables.Text("NCREQSTA", FieldOf(record, "REQSTA"));
-  NVString returnFlag = tables.Text("NCRTNFLG", FieldOf(record, "RTNFLG"));
-  record["C_RTNFLG"] = returnFlag.empty() ? status : status + "(" + returnFlag + ")";
+  record["C_RTNFLG"] = RequestStatusText(record, tables);
+}
+
+// Sets `name` among the sorted display fields, replacing a field of that name.
+void SetDisplayField(DisplayFields& displays, NVString name, NVString text) {
+  auto at = std::lower_bound(displays.begin(), displays.end(), name,
+                             [](const auto& field, const NVString& key) { return field.first < key; });
+  if (at != displays.end() && at->first == name)
+    at->second = std::move(text);
+  else
+    displays.emplace(at, std::move(name), std::move(text));
+}
+
+// A record read from an answer with its display fields, built compact by `out`: the record's
+// own fields and the display fields merged in name order, a display field taking the place of a
+// field of the same name. So a long answer stays as compact after the post-processing as the
+// reader made it, instead of every record turning into a map of strings.
+NVProperty WithDisplayFields(const NVProperty& record, const DisplayFields& displays, NVRecordBuilder& out) {
+  size_t next = 0;
+  record.ForEachField([&](std::string_view name, std::string_view value) {
+    for (; next < displays.size() && std::string_view(displays[next].first) < name; ++next)
+      out.AddField(displays[next].first, displays[next].second);
+    if (next < displays.size() && displays[next].first == name) return;
+    out.AddField(name, value);
+  });
+  for (; next < displays.size(); ++next) out.AddField(displays[next].first, displays[next].second);
+  return out.TakeRecord();
+}
+
+// About how many bytes `rows` take with their display fields, judged by one record.
+size_t EstimatedBytes(const NVPropertyVector& rows, const NVProperty& sample, const DisplayFields& displays) {
+  size_t bytes = 0;
+  sample.ForEachField([&](std::string_view name, std::string_view value) { bytes += name.size() + value.size(); });
+  for (const auto& [name, text] : displays) bytes += name.size() + text.size();
+  return bytes * rows.size();
 }
 
 // The bank marks an associated limit without an approved amount with CLBAMT -1.
 void BlankUnsetLimits(NVPropertyVector& rows) {
   for (auto& record : rows) {
-    auto amount = TAmount::Parse(FieldOf(record, "CLBAMT"));
+    auto amount = TAmount::Parse(FieldView(record, "CLBAMT"));
     if (amount && *amount == TAmount::FromUnits(-TAmount::kUnit)) {
       record["C_CLBAMT"].clear();
       record["C_OTCAMT"].clear();
@@ -401,9 +452,19 @@ void PostProcessRecord(NVProperty& record, TSysProperty& props) {
 
 void PostProcess(NVPropertyVector& rows, TSysProperty& props) {
   CodeTables tables(props);
+  DisplayFields displays;
+  std::optional<NVRecordBuilder> builder;
   for (auto& record : rows) {
-    AddDisplayFields(record, tables);
-    CombineRequestStatus(record, tables);
+    // A record built field by field stays a map, as its owner may hold references into it.
+    if (!record.IsCompact()) {
+      AddDisplayFields(record, tables);
+      CombineRequestStatus(record, tables);
+      continue;
+    }
+    CollectDisplayFields(record, tables, displays);
+    SetDisplayField(displays, "C_RTNFLG", RequestStatusText(record, tables));
+    if (!builder) builder.emplace(EstimatedBytes(rows, record, displays));
+    record = WithDisplayFields(record, displays, *builder);
   }
 }
 

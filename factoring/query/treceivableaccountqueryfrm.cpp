@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "displayformat.h"
 #include "factoringservices.h"
@@ -26,10 +27,10 @@ const TDetailQueryDef kReceivables{
 
 // Adds `text` (a display amount) to `total`; raises "NVIF050" naming the text when it is not an
 // amount or the sum leaves the range.
-void Add(TAmount& total, const NVString& text) {
+void Add(TAmount& total, std::string_view text) {
   auto amount = TAmount::Parse(displayformat::PlainAmount(text));
   auto sum = amount ? total.Plus(*amount) : std::nullopt;
-  if (!sum) throw TException("NVIF050  ;" + text);
+  if (!sum) throw TException(NVString("NVIF050  ;").append(text));
   total = *sum;
 }
 
@@ -57,14 +58,16 @@ void TReceivableAccountQueryFrm::AfterQuery() {
   Sum->Set(NVString());
   Guarded(this, [&] {
     // Per currency: the chosen one, or each currency of the list in the order first listed.
+    // The lines are read in place: no record is copied or given a map of its own.
     std::vector<NVString> order;
     std::map<NVString, TAmount> totals;
     const NVString chosen = cbxIVCCCY->GetKey();
     for (int row = 0; row < count; ++row) {
       const NVProperty& line = lines.Record(row);
-      NVString currency = chosen.empty() ? FieldOf(line, "IVCCCY") : chosen;
-      if (!totals.contains(currency)) order.push_back(currency);
-      Add(totals[currency], FieldOf(line, "C_IVCAMT"));
+      const std::string_view currency = chosen.empty() ? FieldView(line, "IVCCCY") : std::string_view(chosen);
+      auto [total, first] = totals.try_emplace(NVString(currency));
+      if (first) order.push_back(total->first);
+      Add(total->second, FieldView(line, "C_IVCAMT"));
     }
     if (order.empty()) order.push_back(chosen);
     NVString text = Services().ComposeText("NVIF010");

@@ -86,6 +86,39 @@ TEST_F(ServicesTest, PostProcessingCoversEveryFieldClass) {
   EXPECT_EQ(r["CLBAMT"], "1500000");  // the host's value stays
 }
 
+// Records read from an answer are post-processed in their compact form; they must end exactly as
+// the same records built field by field (and so processed as maps) do, and stay compact.
+TEST_F(ServicesTest, AnswerRecordsEndAsRecordsBuiltByHand) {
+  const std::string answer =
+      "[Z]\r\n"
+      "CLBCCY=32 ;CLBAMT=1500000 ;OTCAMT=x ;CHRRAT=0.8 ;TENWAY=1 ;LONFLG=N ;REQSTA=FIN ;RTNFLG=S ;\r\n"
+      "C_IVCAMT=from the bank ;C_RTNFLG=old ;IVCAMT=7 ;IVCCCY=65 ;REQSTA=AUT ;\r\n"
+      "A=1 ;ZZZ=2 ;\r\n"
+      "IVCCCY= ;INVCCY=65 ;IVCAMT=1234.5 ;LEDAMT=-3 ;C_ZZZ=keep ;\r\n";
+  TIniPlus text;
+  text.LoadStream(answer);
+  NVPropertyVector read = text.Sections().at("Z");
+  ASSERT_EQ(read.size(), 4u);
+  NVPropertyVector byHand;
+  for (const NVProperty& record : read) {
+    NVProperty copy;
+    record.ForEachField([&](std::string_view name, std::string_view value) { copy[NVString(name)] = value; });
+    byHand.push_back(std::move(copy));
+  }
+  for (const NVProperty& record : read) ASSERT_TRUE(record.IsCompact());
+  factoring::PostProcess(read, props_);
+  factoring::PostProcess(byHand, props_);
+  for (size_t i = 0; i < read.size(); ++i) {
+    EXPECT_TRUE(read[i].IsCompact()) << i;
+    EXPECT_EQ(read[i], byHand[i]) << i;
+  }
+  EXPECT_EQ(FieldView(read[1], "C_IVCAMT"), "7");
+  EXPECT_EQ(FieldView(read[1], "C_RTNFLG"), "\xb4\xfd\xc9\xf3\xc5\xfa");
+  EXPECT_EQ(FieldView(read[2], "C_RTNFLG"), "");
+  EXPECT_EQ(FieldView(read[3], "C_IVCAMT"), "1,235");
+  EXPECT_EQ(FieldView(read[3], "C_ZZZ"), "keep");
+}
+
 TEST_F(ServicesTest, RequestStatusAloneWithoutReturnFlag) {
   NVProperty r{{"REQSTA", "AUT"}};
   factoring::PostProcessRecord(r, props_);
