@@ -25,6 +25,7 @@
 #include "bankhost/engine.h"
 #include "benchfigures.h"
 #include "clientapp.h"
+#include "formats/nviniplus.h"
 #include "formats/tiniplus.h"
 #include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvdatetimepicker.h"
@@ -61,11 +62,28 @@ struct Setup {
     auto journal = bankhost::Engine::ReadJournal(bankFile, 1);
     return journal.empty() ? 0 : journal.back().id;
   }
-  // The answer pages of the query exchanges journalled after `afterId`.
+  // The answer pages of the query exchanges journalled after `afterId`, asked of the store again
+  // with the same requests: the journal keeps only the start of a long answer, but every request
+  // whole (they are short), and the query changes nothing, so the answers come back the same.
   std::vector<std::string> AnswerPagesAfter(std::int64_t afterId) const {
-    std::vector<std::string> pages;
+    std::vector<std::string> requests;
     for (auto& entry : bankhost::Engine::ReadJournal(bankFile, 1000))
-      if (entry.id > afterId && entry.code == kCode && entry.ok) pages.push_back(std::move(entry.answer));
+      if (entry.id > afterId && entry.code == kCode && entry.ok) requests.push_back(std::move(entry.request));
+    bankhost::EngineOptions options;
+    options.dbPath = bankFile;
+    options.seed = "none";
+    auto bank = bankhost::Engine::Open(options);
+    const bankhost::Result login = bank->Login("operator", "demo");
+    NVIniPlus loginAnswer;
+    loginAnswer.FromText(login.text);
+    auto section = loginAnswer.find("NVLOGINZ");
+    if (!login.ok || section == loginAnswer.end() || section->second.empty()) return {};
+    const NVString session(FieldView(section->second.front(), "SESSID"));
+    std::vector<std::string> pages;
+    for (const std::string& request : requests) {
+      bankhost::Result page = bank->Transact(session, kCode, request);
+      if (page.ok) pages.push_back(std::move(page.text));
+    }
     return pages;
   }
 };
