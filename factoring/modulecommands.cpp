@@ -8,6 +8,7 @@
 #include "tindirectpayfrm.h"
 #include "tinvoicetransferfrm.h"
 #include "tlimitapplyfrm.h"
+#include "tlimitchangefrm.h"
 #include "tpaymentconfirmfrm.h"
 #include "tqueryassociatedlimitfrm.h"
 #include "treceivableaccountqueryfrm.h"
@@ -40,7 +41,7 @@ QWidget* MakeWithData(const TCommandArgs& args) {
 // A line without a window answers "NVFR041" (not available yet).
 constexpr TCommandDef kCommands[] = {
     {1, Make<TLimitApplyFrm>, 1},
-    {2, nullptr, 1},   // TLimitChangeFrm
+    {2, Make<TLimitChangeFrm>, 1},
     {3, Make<TInvoiceTransferFrm>, 1},
     {4, Make<TFactFinancingFrm>, 1},
     {5, Make<TCreditNoteApplyFrm>, 1},

@@ -1,8 +1,12 @@
 // The re-handle table: which application window "再经办(&M)" opens for business of each type,
-// and what it is pre-filled with. A window not built yet has no opener; the comprehensive
-// queries' tests list those, so each one that lands must be entered here.
+// and what it is pre-filled with.
 #include "comprehensivequeries.h"
+#include "tcreditnoteapplyfrm.h"
+#include "tfactfinancingfrm.h"
+#include "tindirectpayfrm.h"
+#include "tinvoicetransferfrm.h"
 #include "tlimitapplyfrm.h"
+#include "tpaymentconfirmfrm.h"
 
 namespace factoring {
 
@@ -16,13 +20,20 @@ void OpenLimitApplication(TBaseQueryFrm& owner, const TRehandleInput& input) {
   window.ShowModal();
 }
 
+// The invoice applications open with the stored invoices and the business as the list has it.
+template <class Window>
+void OpenWithInvoices(TBaseQueryFrm& owner, const TRehandleInput& input) {
+  Window window(&owner, input.detailRows, input.selected, &owner.WindowServices());
+  window.ShowModal();
+}
+
 constexpr TRehandleLine kRehandle[] = {
     {Side::Export, "313", "TLimitApplyFrm", OpenLimitApplication},
-    {Side::Export, "1", "TInvoiceTransferFrm", nullptr},
-    {Side::Export, "2", "TFactFinancingFrm", nullptr},
-    {Side::Export, "18", "TCreditNoteApplyFrm", nullptr},
-    {Side::Export, "22", "TIndirectPayFrm", nullptr},
-    {Side::Import, "32", "TPaymentConfirmFrm", nullptr},
+    {Side::Export, "1", "TInvoiceTransferFrm", OpenWithInvoices<TInvoiceTransferFrm>},
+    {Side::Export, "2", "TFactFinancingFrm", OpenWithInvoices<TFactFinancingFrm>},
+    {Side::Export, "18", "TCreditNoteApplyFrm", OpenWithInvoices<TCreditNoteApplyFrm>},
+    {Side::Export, "22", "TIndirectPayFrm", OpenWithInvoices<TIndirectPayFrm>},
+    {Side::Import, "32", "TPaymentConfirmFrm", OpenWithInvoices<TPaymentConfirmFrm>},
 };
 
 }  // namespace

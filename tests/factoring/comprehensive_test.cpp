@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QTimer>
 #include <functional>
-#include <set>
 
 #include "comprehensivequeries.h"
 #include "fakebank.h"
@@ -18,7 +17,9 @@
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
 #include "tadvinfoqryfrm.h"
+#include "tinvoicetransferfrm.h"
 #include "tlimitapplyfrm.h"
+#include "tpaymentconfirmfrm.h"
 #include "windowtest.h"
 
 namespace {
@@ -152,11 +153,7 @@ TEST_F(Comprehensive, TheDetailLoadedForTheSelectedBusinessIsKeptForHandlingItAg
   EXPECT_TRUE(w->LoadedDetailRows().empty());
 }
 
-// The application windows each type reopens. The windows not built yet answer "not available";
-// this set only shrinks as they land, and at the end it is empty.
-const std::set<std::string> kRehandleNotYet = {"TInvoiceTransferFrm", "TFactFinancingFrm", "TCreditNoteApplyFrm",
-                                               "TIndirectPayFrm", "TPaymentConfirmFrm"};
-
+// The application windows each type reopens.
 TEST(RehandleTable, EveryTypeOfTheTableHasItsWindow) {
   using Side = TBaseQueryFrm::Side;
   const std::tuple<Side, const char*, const char*> expected[] = {
@@ -168,19 +165,10 @@ TEST(RehandleTable, EveryTypeOfTheTableHasItsWindow) {
     const factoring::TRehandleLine* line = factoring::FindRehandleLine(side, type);
     ASSERT_NE(line, nullptr) << type;
     EXPECT_STREQ(line->window, window);
-    EXPECT_EQ(line->open == nullptr, kRehandleNotYet.contains(window)) << window;
+    EXPECT_NE(line->open, nullptr) << window;
   }
   EXPECT_EQ(factoring::FindRehandleLine(Side::Export, "318"), nullptr);
   EXPECT_EQ(factoring::FindRehandleLine(Side::Import, "1"), nullptr);
-}
-
-TEST_F(Comprehensive, AWindowNotBuiltYetIsReportedAsNotAvailable) {
-  if (!kRehandleNotYet.contains("TInvoiceTransferFrm")) GTEST_SKIP() << "the invoice transfer has landed";
-  auto w = Open<TExportQueryFrm>(bank);
-  Press(w->btnQry);
-  SelectRows(w->lvLimit, {0});
-  Press(w->btnRehandle);
-  EXPECT_EQ(bank.shown, std::vector<NVString>{"NVFR041"});
 }
 
 // A cancelled limit application reopens modally over the query, filled from its loaded detail;
@@ -209,6 +197,45 @@ TEST_F(Comprehensive, HandlingALimitApplicationAgainOpensItFilledFromItsDetail) 
   EXPECT_TRUE(opened);
   EXPECT_EQ(bank.Requests("NTFCTQRY").size(), queries) << "the list is not queried again";
   EXPECT_EQ(w->lvLimit->Count(), 6);
+}
+
+// A failed invoice transfer reopens with the invoices of its detail; an import payment
+// confirmation with the business as listed and its invoices, the business fixed.
+TEST_F(Comprehensive, HandlingInvoiceBusinessAgainOpensItsWindowWithItsInvoices) {
+  bank.Answer("NTFCTCTL", "ntfctctl.txt");
+  bank.AnswerText("NTFCTINF",
+                  "[NTFCTIF3Z]\r\nREQNBR=R1 ;CONNUM=EF2026000001 ;RBCHID=RB0001 ;\r\n"
+                  "[NTFCTIVCZ]\r\nIVCNBR=NEW-A-1 ;IVCAMT=1000.00 ;IVCCCY=USD ;\r\nIVCNBR=NEW-A-2 ;IVCAMT=2000.00 ;"
+                  "IVCCCY=USD ;\r\n");
+  auto w = Open<TExportQueryFrm>(bank);
+  Press(w->btnQry);
+  SelectRows(w->lvLimit, {0});  // R1, a failed invoice transfer
+  bool opened = false;
+  WithModal<TInvoiceTransferFrm>(w->btnRehandle, [&](TInvoiceTransferFrm& transfer) {
+    opened = true;
+    EXPECT_EQ(transfer.findChild<TNVListView*>("lvInvoice")->Count(), 2);
+  });
+  EXPECT_TRUE(opened);
+
+  bank.AnswerText("NTFCTQRY",
+                  "[NTFCTQRYZ]\r\nBUSMOD=IMP01 ;CCYNBR=USD ;CONNUM=IF2026000001 ;ENTTYP=32 ;REQNBR=P1 ;REQSTA=FIN ;"
+                  "RTNFLG=F ;SELNBR=I0755001 ;RBCHID=RB9005 ;TRSDAT=20261201 ;YURREF=PAY1 ;\r\n");
+  bank.AnswerText(
+      "NTFCTINF",
+      "[NTFCTIF7Z]\r\nREQNBR=P1 ;CONNUM=IF2026000001 ;\r\n"
+      "[NTFCTIVCZ]\r\nIVCNBR=INV-0001-001 ;IVCCCY=USD ;IVCAMT=5000.00 ;LEDAMT=4250.00 ;PAYAMT=1000.00 ;\r\n");
+  auto i = Open<TImportQueryFrm>(bank);
+  Press(i->btnQry);
+  SelectRows(i->lvLimit, {0});
+  ASSERT_TRUE(i->btnRehandle->isEnabled());
+  opened = false;
+  WithModal<TPaymentConfirmFrm>(i->btnRehandle, [&](TPaymentConfirmFrm& payment) {
+    opened = true;
+    EXPECT_EQ(payment.edCONNUM->Value(), "IF2026000001");
+    EXPECT_EQ(payment.cbxSELNBR->GetAnsiString(), "I0755001");
+    EXPECT_EQ(payment.lvInvoice->Count(), 1);
+  });
+  EXPECT_TRUE(opened);
 }
 
 }  // namespace

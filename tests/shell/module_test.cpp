@@ -76,7 +76,7 @@ const CommandLine kCommandTable[] = {
 };
 // The commands whose windows have not landed yet: they answer "this function is not available
 // yet". This set only shrinks; at the end it is empty.
-const std::set<int> kNotAvailableYet = {2};
+const std::set<int> kNotAvailableYet = {};
 
 class Module : public ::testing::Test {
  protected:
