@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "displayformat.h"
 #include "factoringservices.h"
 #include "nvcomponents/tnvrichedit.h"
 #include "shell/formlayout.h"
@@ -217,6 +218,8 @@ void TLimitChangeFrm::OkBtnClick() {
   change["RBCHID"] = FieldOf(limit_, "RBCHID");
   if (const NVProperty* customer = seller_->Customer()) change["BBKNBR"] = FieldOf(*customer, "BBKNBR");
   factoring::NormaliseRecord(change, Factoring().Props());
+  // The amount goes plain, as every other amount the module sends.
+  change["APPCCL"] = displayformat::PlainAmount(FieldOf(change, "APPCCL"));
 
   NVProperty before;
   for (const auto& [name, current] : kBeforeNames) before[name] = FieldOf(change, current);

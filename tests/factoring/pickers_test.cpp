@@ -29,7 +29,7 @@ TEST(QryListBefore, ListsTheLimitsOfTheRequestAndHandsBackTheWholeRecord) {
   ASSERT_EQ(w->lvBusiness->Count(), 2);
   EXPECT_EQ(Line(w->lvBusiness, 1),
             (std::vector<std::string>{"EF2026000002", "MUELLER HANDELS GMBH", "深圳华南进出口有限公司", "单保理",
-                                      "200,000.00", "EUR", "20260201", "20261130", "60", "提单日", "其他"}));
+                                      "200,000.00", "EUR", "2026-02-01", "2026-11-30", "60", "提单日", "其他"}));
 
   SelectRows(w->lvBusiness, {1});
   Press(w->btnSelect);
@@ -97,8 +97,8 @@ TEST_F(QryListAfter, SelectingABusinessListsItsInvoicesForTheRequestsType) {
   EXPECT_EQ(bank.RequestRecord("NTIVCLST", "NTIVCLSTX"), (NVProperty{{"CONNUM", "EF2026000001"}, {"ENTTYP", "2"}}));
   EXPECT_TRUE(w->lvInvoice->CheckBoxes());
   ASSERT_EQ(w->lvInvoice->Count(), 3);
-  EXPECT_EQ(Line(w->lvInvoice, 1), (std::vector<std::string>{"INV-0001-002", "USD", "5,000.50", "2,500.00", "20251204",
-                                                             "20251205", "20260305", "80.00%", "4,000.40", "提单日"}));
+  EXPECT_EQ(Line(w->lvInvoice, 1), (std::vector<std::string>{"INV-0001-002", "USD", "5,000.50", "2,500.00", "2025-12-04",
+                                                             "2025-12-05", "2026-03-05", "80.00%", "4,000.40", "提单日"}));
   EXPECT_FALSE(w->lvInvoice->isColumnHidden(TQryListAfterFrm::kRatioColumn));
 
   // Another business replaces the invoices.
