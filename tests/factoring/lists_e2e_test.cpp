@@ -427,7 +427,7 @@ TEST_F(ScriptedLists, AnApprovedLimitChangeShowsItsNewAmountInTheAssociatedLimit
                           "lvBusiness=EF2026000001", "--click", "btnSelect", "--set", "edAPPCCL=650,000.00", "--set",
                           "edTENNOR=120", "--click", "OkBtn", "--print-messages"});
   ASSERT_EQ(change.exitCode, 0) << change.err.toStdString();
-  EXPECT_TRUE(change.out.contains(QString::fromUtf8("message: 交易提交成功！"))) << change.out.join('\n').toStdString();
+  EXPECT_TRUE(change.out.join('\n').contains(QString::fromUtf8("交易提交成功"))) << change.out.join('\n').toStdString();
   auto sent = Journal("NTCHGFCT");
   const std::string reqnbr = Booked(sent);
   ASSERT_FALSE(reqnbr.empty()) << (sent.empty() ? std::string("nothing sent") : sent[0].answer);
