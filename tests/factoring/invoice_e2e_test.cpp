@@ -220,7 +220,10 @@ TEST_F(ScriptedInvoices, FinancingCreditNoteAndIndirectPaymentAreBookedWhenAppro
   std::string decisions;
   for (const Case& c : cases) {
     before.push_back(Listed(detail(c.detail)));
-    ClientRun run = Client(QStringList{"--open", c.command} + pick(c.invoice) + c.steps);
+    // Each its own reference: the default one is the time to the second, and the bank refuses a
+    // second live business under a reference.
+    const QStringList reference{"--set", QString("edYURREF=E2E-") + c.code};
+    ClientRun run = Client(QStringList{"--open", c.command} + pick(c.invoice) + reference + c.steps);
     ASSERT_EQ(run.exitCode, 0) << c.command << ": " << run.err.toStdString();
     EXPECT_TRUE(run.Said("交易提交成功")) << c.command << ": " << run.out.join('\n').toStdString();
     auto sent = Journal(c.code);
