@@ -1,9 +1,13 @@
 // The receivables query (command 15) over the sandbox bank's large seed: pressing the query
 // button until the list holds about 10,000 invoices, against parsing the same answer pages
-// alone, as the bank's journal recorded them. The click covers the whole road: condition
-// collection, the channel with its continuation pages, the bank's own work, parsing, display
+// alone, as the bank's journal recorded them. The click covers the client's whole road:
+// condition collection, the channel with its continuation pages over HTTP, parsing, display
 // fields, the list fill and the count and total under it. The parse is the floor the click is
 // measured against; the goal is a click within 3 times the parse.
+//
+// The bank is nelvar-bankd in a process of its own, as a real bank is another machine: the
+// click is the CPU time of the client's process, and the bank's CPU time per click is printed
+// beside it (read from /proc) so that the whole cost of an exchange stays visible.
 //
 // Memory: receivables_memory (beside this program, run in a process of its own) gives the growth
 // of peak resident memory while the same window receives and shows a 100,000-row answer; the
@@ -13,14 +17,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
+#include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include "bankhost/engine.h"
 #include "benchfigures.h"
@@ -49,9 +59,28 @@ std::string LibDir() {
   return dir != nullptr ? dir : std::string(KX_BINARY_DIR) + "/lib";
 }
 
+// CPU seconds (user + system) a process has used so far, from /proc/<pid>/stat.
+double ProcessCpuSeconds(qint64 pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The command name (field 2) may hold spaces; the fields after it start past its ')'.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number == 14) user = std::stoull(field);
+    if (number == 15) system = std::stoull(field);
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 struct Setup {
   std::string dir;
   std::string bankFile;
+  QProcess bank;
+  double bankCpuPerClick = -1;  // the bank process's CPU seconds per click, once measured
   std::unique_ptr<ClientApp> app;
   QWidget* window = nullptr;
   QAbstractButton* query = nullptr;
@@ -65,10 +94,15 @@ struct Setup {
   // The answer pages of the query exchanges journalled after `afterId`, asked of the store again
   // with the same requests: the journal keeps only the start of a long answer, but every request
   // whole (they are short), and the query changes nothing, so the answers come back the same.
-  std::vector<std::string> AnswerPagesAfter(std::int64_t afterId) const {
+  // The requests of the query exchanges journalled after `afterId`, in order.
+  std::vector<std::string> RequestsAfter(std::int64_t afterId) const {
     std::vector<std::string> requests;
     for (auto& entry : bankhost::Engine::ReadJournal(bankFile, 1000))
       if (entry.id > afterId && entry.code == kCode && entry.ok) requests.push_back(std::move(entry.request));
+    return requests;
+  }
+  std::vector<std::string> AnswerPagesAfter(std::int64_t afterId) const {
+    const std::vector<std::string> requests = RequestsAfter(afterId);
     bankhost::EngineOptions options;
     options.dbPath = bankFile;
     options.seed = "none";
@@ -98,8 +132,31 @@ Setup& Shared() {
   return setup;
 }
 
-// Creates the large store before the client opens it, logs in as operator, opens the
-// receivables window and sets the conditions that select about 10,000 invoices.
+// Starts nelvar-bankd on the store on a free loopback port; returns its address, or "" when it
+// did not start.
+std::string StartBank(Setup& s) {
+  s.bank.setProgram(QString::fromStdString(std::string(KX_BINARY_DIR) + "/bin/nelvar-bankd"));
+  s.bank.setArguments({"--port", "0", "--db", QString::fromStdString(s.bankFile)});
+  s.bank.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  s.bank.start();
+  if (!s.bank.waitForStarted(10000)) return "";
+  // Its first line names the address it listens on: "... http://127.0.0.1:<port>".
+  while (!s.bank.canReadLine())
+    if (!s.bank.waitForReadyRead(30000)) return "";
+  const std::string banner = s.bank.readLine().trimmed().toStdString();
+  const size_t colon = banner.rfind(':');
+  if (colon == std::string::npos) return "";
+  return "http://127.0.0.1:" + banner.substr(colon + 1);
+}
+
+void StopBank(Setup& s) {
+  if (s.bank.state() == QProcess::NotRunning) return;
+  s.bank.terminate();
+  if (!s.bank.waitForFinished(10000)) s.bank.kill();
+}
+
+// Creates the large store, starts the bank on it, logs in as operator, opens the receivables
+// window and sets the conditions that select about 10,000 invoices.
 bool Prepare(Setup& s) {
   s.dir = (std::filesystem::temp_directory_path() / "kx-fbench-XXXXXX").string();
   if (mkdtemp(s.dir.data()) == nullptr) return Fail(s, "no temporary folder");
@@ -109,14 +166,16 @@ bool Prepare(Setup& s) {
     bankhost::EngineOptions options;
     options.dbPath = s.bankFile;
     options.seed = "large";
-    bankhost::Engine::Open(options);  // seeds the store and closes it; the client reopens it
+    bankhost::Engine::Open(options);  // seeds the store and closes it; the bank process reopens it
   } catch (const std::exception& e) {
     return Fail(s, std::string("the sandbox bank did not open: ") + e.what());
   }
+  const std::string address = StartBank(s);
+  if (address.empty()) return Fail(s, "nelvar-bankd did not start");
 
   ClientOptions options;
   options.module = LibDir() + "/libkestrine.so";
-  options.bank = "embedded:" + s.bankFile;
+  options.bank = address;
   s.app = std::make_unique<ClientApp>(options, ResolveInstallation(std::string(KX_BINARY_DIR) + "/bin"));
   if (!s.app->Start()) return Fail(s, "the client did not start: " + s.app->StartError().toStdString());
   QString loginError;
@@ -152,9 +211,14 @@ bool Click(Setup& s) {
 void BM_ReceivablesQueryClick(benchmark::State& state) {
   Setup& s = Shared();
   if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+  const double bankBefore = ProcessCpuSeconds(s.bank.processId());
   for (auto _ : state) {
     if (!Click(s)) return state.SkipWithError("the query listed nothing");
   }
+  const double bankAfter = ProcessCpuSeconds(s.bank.processId());
+  // Clock ticks are coarse (10 ms); the last repetition's figure covers all its clicks.
+  if (bankBefore >= 0 && bankAfter >= 0)
+    s.bankCpuPerClick = (bankAfter - bankBefore) / static_cast<double>(state.iterations());
   state.counters["rows"] = s.list->Count();
 }
 
@@ -183,11 +247,52 @@ void BM_ParseAnswerPages(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-BENCHMARK(BM_ReceivablesQueryClick)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
-BENCHMARK(BM_ParseAnswerPages)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+// The client's process: the bank link's work counts wherever it runs.
+// The same pages asked for through the client's bank link (its session, HTTP, the bank's answer)
+// and parsed, and nothing else: the floor under any click, which shows how much of the click
+// is the exchange itself.
+void BM_FetchAndParsePages(benchmark::State& state) {
+  Setup& s = Shared();
+  if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+  using TransactFn = int (*)(const char*, const char*, char**, char*, int);
+  using FreeFn = void (*)(char*);
+  void* link = dlopen("libnvbanklink.so", RTLD_NOW | RTLD_NOLOAD);
+  auto transact = link != nullptr ? reinterpret_cast<TransactFn>(dlsym(link, "nvbank_transact")) : nullptr;
+  auto release = link != nullptr ? reinterpret_cast<FreeFn>(dlsym(link, "nvbank_free")) : nullptr;
+  if (transact == nullptr || release == nullptr) return state.SkipWithError("the client's bank link is not loaded");
+  std::int64_t before = s.LastJournalId();
+  if (!Click(s)) return state.SkipWithError("the query listed nothing");
+  const std::vector<std::string> requests = s.RequestsAfter(before);
+  size_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    for (const std::string& request : requests) {
+      char* answer = nullptr;
+      char error[512] = {};
+      if (transact(kCode, request.c_str(), &answer, error, sizeof error) == 0) return state.SkipWithError(error);
+      TIniPlus parsed;
+      parsed.LoadStream(answer);
+      release(answer);
+      rows += static_cast<size_t>(parsed.GetSectionSize(kAnswerSection));
+      benchmark::DoNotOptimize(parsed);
+    }
+  }
+  dlclose(link);
+  if (rows != static_cast<size_t>(s.list->Count())) return state.SkipWithError("the pages do not hold the listed rows");
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["pages"] = static_cast<double>(requests.size());
+}
 
-// Prints the runs as usual and keeps each benchmark's seconds per iteration (wall clock and the
-// thread's CPU time, which the bank shares, being embedded) for the ratio.
+BENCHMARK(BM_ReceivablesQueryClick)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_ParseAnswerPages)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_FetchAndParsePages)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime();
+
+// Prints the runs as usual and keeps each benchmark's seconds per iteration (wall clock and CPU
+// time) for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -228,8 +333,7 @@ void PrintMemoryFigure() {
   if (!read) std::fprintf(stderr, "receivables_memory gave no figure\n");
   const double ratio = read && bytes > 0 ? static_cast<double>(growth) / static_cast<double>(bytes) : 0;
   char measured[96];
-  std::snprintf(measured, sizeof measured, "%.1f MB against %.1f MB of text", growth / 1048576.0,
-                bytes / 1048576.0);
+  std::snprintf(measured, sizeof measured, "%.1f MB against %.1f MB of text", growth / 1048576.0, bytes / 1048576.0);
   benchfigures::PrintFigure("peak resident memory while a " + std::to_string(rows) +
                                 "-row answer is received and shown, against the answer's text size",
                             ratio, benchfigures::Goal::AtMost, 3,
@@ -257,20 +361,32 @@ int main(int argc, char** argv) {
     double click = RatioReporter::Median(*times, kClick);
     double parse = RatioReporter::Median(*times, kParse);
     if (click <= 0 || parse <= 0) continue;
-    std::printf("receivables query, %d rows (%s, median): click %.1f ms, parse alone %.1f ms, ratio %.2fx (goal: at most 3x)\n",
-                s.list->Count(), kind, click * 1e3, parse * 1e3, click / parse);
+    std::printf(
+        "receivables query, %d rows (%s, median): click %.1f ms, parse alone %.1f ms, ratio %.2fx (goal: at most 3x)\n",
+        s.list->Count(), kind, click * 1e3, parse * 1e3, click / parse);
   }
   const double cpuClick = RatioReporter::Median(reporter.cpu, kClick);
   const double cpuParse = RatioReporter::Median(reporter.cpu, kParse);
   benchfigures::PrintFigure("receivables query click to filled list, " + std::to_string(s.list->Count()) +
                                 " rows, against parsing the answer alone",
                             cpuClick > 0 && cpuParse > 0 ? cpuClick / cpuParse : 0, benchfigures::Goal::AtMost, 3,
-                            "CPU time of the thread (the embedded bank's work included), median of " +
+                            "CPU time of the client's process (the bank in a process of its own), median of " +
                                 std::to_string(reporter.cpu[kClick].size()) + " repetitions",
-                            "", benchfigures::FigureReporter::Milliseconds(cpuClick) + " against " +
-                                    benchfigures::FigureReporter::Milliseconds(cpuParse));
+                            "",
+                            benchfigures::FigureReporter::Milliseconds(cpuClick) + " against " +
+                                benchfigures::FigureReporter::Milliseconds(cpuParse));
+  const double cpuFetch = RatioReporter::Median(reporter.cpu, "BM_FetchAndParsePages");
+  if (cpuClick > 0 && cpuFetch > 0)
+    std::printf(
+        "receivables query, click against fetching and parsing the same pages through the bank link "
+        "alone (cpu, median): %.1f ms against %.1f ms, %.2fx; the exchange alone is %.2fx the parse\n",
+        cpuClick * 1e3, cpuFetch * 1e3, cpuClick / cpuFetch, cpuParse > 0 ? cpuFetch / cpuParse : 0);
+  if (s.bankCpuPerClick >= 0)
+    std::printf("receivables query, the bank's own CPU time per click (nelvar-bankd): %.1f ms\n",
+                s.bankCpuPerClick * 1e3);
   s.window = nullptr;
   s.app.reset();
+  StopBank(s);
   PrintMemoryFigure();
   std::error_code ignored;
   std::filesystem::remove_all(s.dir, ignored);

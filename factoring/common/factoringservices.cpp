@@ -1,12 +1,13 @@
 #include "factoringservices.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <map>
-#include <optional>
 #include <optional>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "comm/sdkcall.h"
@@ -89,19 +90,65 @@ class CodeTables {
 
 // The display field each host field of the three classes gets. Every such name has six letters.
 struct FieldRole {
-  enum Kind { Amount, Rate, Coded } kind;
-  const NVString* table;  // Coded: its host parameter table
+  enum Kind { None, Amount, Rate, Coded } kind = None;
+  const NVString* table = nullptr;  // Coded: its host parameter table
 };
 
-const std::unordered_map<std::string_view, FieldRole>& FieldRoles() {
-  static const auto roles = [] {
-    std::unordered_map<std::string_view, FieldRole> map;
-    for (const auto& field : displayformat::AmountFields()) map.emplace(field, FieldRole{FieldRole::Amount, nullptr});
-    for (const auto& field : displayformat::RateFields()) map.emplace(field, FieldRole{FieldRole::Rate, nullptr});
-    for (const auto& [field, table] : displayformat::CodedFields())
-      map.emplace(field, FieldRole{FieldRole::Coded, &table});
-    return map;
-  }();
+// The classed fields by name, looked up once for every six-letter field of every record of an
+// answer: an open-addressing table over the name's six bytes packed into one integer, so that a
+// lookup is a multiplication and a compare or two instead of hashing a string.
+class FieldRoleTable {
+ public:
+  FieldRoleTable() {
+    for (const auto& field : displayformat::AmountFields()) Add(field, {FieldRole::Amount, nullptr});
+    for (const auto& field : displayformat::RateFields()) Add(field, {FieldRole::Rate, nullptr});
+    for (const auto& [field, table] : displayformat::CodedFields()) Add(field, {FieldRole::Coded, &table});
+  }
+
+  // The role of a six-letter name; None for any other.
+  FieldRole Find(std::string_view name) const {
+    if (name.size() != 6) return {};
+    const std::uint64_t key = Pack(name);
+    for (std::size_t slot = Slot(key);; slot = (slot + 1) & (kSlots - 1)) {
+      if (slots_[slot].key == key) return slots_[slot].role;
+      if (slots_[slot].key == kEmpty) return {};
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 256;  // a few times the sixty-odd classed names
+  static constexpr std::uint64_t kEmpty = 0;  // no packed name is 0: names are not empty
+
+  struct Entry {
+    std::uint64_t key = kEmpty;
+    FieldRole role;
+  };
+
+  static std::uint64_t Pack(std::string_view name) {
+    std::uint32_t head = 0;
+    std::uint16_t tail = 0;
+    std::memcpy(&head, name.data(), 4);
+    std::memcpy(&tail, name.data() + 4, 2);
+    return (static_cast<std::uint64_t>(tail) << 32) | head;
+  }
+  static std::size_t Slot(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 56) & (kSlots - 1);
+  }
+  // The first role given for a name stays, as the first match did in the field lists.
+  void Add(std::string_view name, FieldRole role) {
+    if (name.size() != 6) return;
+    const std::uint64_t key = Pack(name);
+    std::size_t slot = Slot(key);
+    for (; slots_[slot].key != kEmpty; slot = (slot + 1) & (kSlots - 1))
+      if (slots_[slot].key == key) return;
+    slots_[slot] = {key, role};
+  }
+
+  std::array<Entry, kSlots> slots_{};
+};
+
+const FieldRoleTable& FieldRoles() {
+  static const FieldRoleTable roles;
   return roles;
 }
 
@@ -115,12 +162,13 @@ void CollectDisplayFields(const NVProperty& record, CodeTables& tables, DisplayF
   const int decimals = displayformat::CurrencyDecimals(displayformat::RecordCurrency(record));
   const auto& roles = FieldRoles();
   record.ForEachField([&](std::string_view name, std::string_view value) {
-    if (name.size() != 6) return;
-    auto role = roles.find(name);
-    if (role == roles.end()) return;
+    const FieldRole role = roles.Find(name);
+    if (role.kind == FieldRole::None) return;
     NVString display("C_");
     display += name;
-    switch (role->second.kind) {
+    switch (role.kind) {
+      case FieldRole::None:
+        break;
       case FieldRole::Amount:
         displays.emplace_back(std::move(display), displayformat::Amount(value, decimals));
         break;
@@ -128,7 +176,7 @@ void CollectDisplayFields(const NVProperty& record, CodeTables& tables, DisplayF
         displays.emplace_back(std::move(display), displayformat::Rate(value));
         break;
       case FieldRole::Coded:
-        displays.emplace_back(std::move(display), tables.Text(*role->second.table, value));
+        displays.emplace_back(std::move(display), tables.Text(*role.table, value));
         break;
     }
   });

@@ -63,6 +63,8 @@ TQueryProgress::~TQueryProgress() {
 }
 
 bool TQueryProgress::OnPage(const TSdkProgress& progress) {
+  if (sinceRefresh_.isValid() && sinceRefresh_.elapsed() < kRefreshMs) return !stopAsked_;
+  sinceRefresh_.start();
   window_->ShowMainStatus("NVFR044  ;" + std::to_string(progress.pages) + " ;" + std::to_string(progress.records));
   QCoreApplication::processEvents();
   return !stopAsked_;

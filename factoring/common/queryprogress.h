@@ -5,9 +5,14 @@
 // a click on the stop control (the window's query button). A stopped query asks the bank for no
 // further page and ends in TException(kSdkCancelled).
 //
+// The count and the repaint follow the first page and then at most every kRefreshMs: a near
+// bank answers a page in a few milliseconds, and repainting the window after each would cost
+// more than the page itself; a far one answers more slowly than that, so every page shows.
+//
 // RunStoppable runs a query under one: false when the user stopped it (the status line says so
 // with "NVCM010" and the caller leaves its list as it was), true when it ran to its end; every
 // other exception passes.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <utility>
@@ -26,6 +31,8 @@ class TQueryProgress : public QObject {
 
   bool StopAsked() const { return stopAsked_; }
 
+  static constexpr qint64 kRefreshMs = 100;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -35,6 +42,7 @@ class TQueryProgress : public QObject {
   TBaseTemplateFrm* window_;
   QPointer<QWidget> stopControl_;
   bool stopAsked_ = false;
+  QElapsedTimer sinceRefresh_;  // invalid until the first page
   TSdkPageWatch watch_;
 };
 

@@ -12,6 +12,7 @@ namespace factoring {
 namespace {
 
 const char* kFixedWidthProperty = "nvFixedWidths";
+constexpr int kFitSampleLines = 60;
 
 bool IsAmountDisplay(std::string_view field) {
   return field.rfind("C_", 0) == 0 && displayformat::IsAmountField(field.substr(2));
@@ -43,8 +44,9 @@ void SetUpResultList(TNVListView* list, TColumns columns) {
   list->SetColumnCaptions(captions);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Sizing to contents looks at a sample of lines, so a list of 100,000 stays quick.
-  list->horizontalHeader()->setResizeContentsPrecision(200);
+  // Sizing to contents looks at the lines in view and a few beyond, so a list of 100,000 stays
+  // quick: measuring a cell's text is costly, and the lines of an answer differ little in width.
+  list->horizontalHeader()->setResizeContentsPrecision(kFitSampleLines);
   QList<QVariant> fixed;
   for (size_t i = 0; i < columns.size(); ++i) {
     const TColumn& column = columns[i];

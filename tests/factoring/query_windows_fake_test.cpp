@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
+#include <algorithm>
 #include <memory>
 
 #include "detailqueries.h"
@@ -16,6 +19,7 @@
 #include "nvcomponents/tnvlabel.h"
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
+#include "queryprogress.h"
 #include "tbaseequeryfrm.h"
 #include "tqueryassociatedlimitfrm.h"
 #include "treceivableaccountqueryfrm.h"
@@ -172,15 +176,38 @@ TEST_F(DetailQueries, LongQueriesCountTheirPagesAndEscStopsThemLeavingTheListAsI
   Press(w->btnQry);
   ASSERT_EQ(w->lvResult->Count(), 2);
 
-  // Four pages of three: the status line counts each page that announces another.
-  bank.AnswerPages("NTRCVINF", {ReceiptsPage(1, 3, true), ReceiptsPage(4, 3, true), ReceiptsPage(7, 3, true),
-                                ReceiptsPage(10, 3, false)});
-  bank.status.clear();
-  Press(w->btnQry);
-  EXPECT_EQ(w->lvResult->Count(), 12);
-  EXPECT_EQ(bank.status,
-            (std::vector<NVString>{"NVFR044  ;0 ;0", "NVFR044  ;1 ;3", "NVFR044  ;2 ;6", "NVFR044  ;3 ;9", "", "NVLS001 ;12"}));
-  EXPECT_TRUE(bank.shown.empty());
+  // Four pages of three: the status line counts the first page that announces another, then
+  // at most every TQueryProgress::kRefreshMs. Pages slower than that are each counted; pages
+  // faster than that may skip counts, but never show them out of order.
+  const std::vector<NVString> everyCount{"NVFR044  ;0 ;0", "NVFR044  ;1 ;3", "NVFR044  ;2 ;6", "NVFR044  ;3 ;9", "",
+                                         "NVLS001 ;12"};
+  for (bool slowPages : {true, false}) {
+    SCOPED_TRACE(slowPages ? "slow pages" : "fast pages");
+    bank.AnswerPages("NTRCVINF", {ReceiptsPage(1, 3, true), ReceiptsPage(4, 3, true), ReceiptsPage(7, 3, true),
+                                  ReceiptsPage(10, 3, false)});
+    bank.beforePage = [slowPages](int page) {
+      if (!slowPages || page == 1) return;
+      QElapsedTimer pageTime;
+      pageTime.start();
+      while (pageTime.elapsed() <= TQueryProgress::kRefreshMs) QThread::msleep(10);
+    };
+    bank.status.clear();
+    Press(w->btnQry);
+    EXPECT_EQ(w->lvResult->Count(), 12);
+    EXPECT_TRUE(bank.shown.empty());
+    if (slowPages) {
+      EXPECT_EQ(bank.status, everyCount);
+      continue;
+    }
+    ASSERT_GE(bank.status.size(), 4u);
+    EXPECT_EQ(std::vector<NVString>(bank.status.begin(), bank.status.begin() + 2),
+              std::vector<NVString>(everyCount.begin(), everyCount.begin() + 2));
+    EXPECT_EQ(std::vector<NVString>(bank.status.end() - 2, bank.status.end()),
+              std::vector<NVString>(everyCount.end() - 2, everyCount.end()));
+    auto next = everyCount.begin();
+    for (const NVString& status : bank.status) next = std::find(next, everyCount.end(), status);
+    EXPECT_NE(next, everyCount.end()) << "a count out of order or unknown";
+  }
 
   // While the window waits for the third page the user presses Esc: no further page is asked
   // for, nothing is shown as an error and the twelve lines come back.
@@ -240,8 +267,8 @@ TEST_F(DetailQueries, AssociatedLimitsWithoutAnApprovedAmountShowBlankAmounts) {
   ASSERT_EQ(w->lvLimit->Count(), 2);
   EXPECT_EQ(Line(w->lvLimit, 0),
             (std::vector<std::string>{"EF2026000001", "双保理", "深圳华南进出口有限公司", "ACME TRADING INC.",
-                                      "FIRST FACTORS LLC", "USD", "2026-01-01", "2026-12-31", "500,000.00", "320,000.00",
-                                      "有效"}));
+                                      "FIRST FACTORS LLC", "USD", "2026-01-01", "2026-12-31", "500,000.00",
+                                      "320,000.00", "有效"}));
   EXPECT_EQ(Line(w->lvLimit, 1)[8], "");
   EXPECT_EQ(Line(w->lvLimit, 1)[9], "");
   EXPECT_EQ(Line(w->lvLimit, 1)[10], "冻结");
@@ -250,8 +277,7 @@ TEST_F(DetailQueries, AssociatedLimitsWithoutAnApprovedAmountShowBlankAmounts) {
 // A business list of the export side in query mode.
 class TTestBusinessListFrm : public TBaseEQueryFrm {
  public:
-  TTestBusinessListFrm(QWidget* owner, TFactoringFormServices* services)
-      : TBaseEQueryFrm(kDef, owner, services) {}
+  TTestBusinessListFrm(QWidget* owner, TFactoringFormServices* services) : TBaseEQueryFrm(kDef, owner, services) {}
   static constexpr TBusinessListDef kDef{"出口保理综合查询", "NTFCTQRY"};
 };
 
@@ -265,9 +291,9 @@ TEST(BusinessList, SendsTheConditionsAndShowsTheCombinedStatus) {
   w->edYURREF->SetValue("2026");
   Press(w->btnQry);
   NVProperty sent = bank.RequestRecord("NTFCTQRY", "NTFCTQRYY");
-  const std::pair<const char*, const char*> expected[] = {{"ENTTYP", ""},          {"YURREF", "2026"},
-                                                          {"AUTSTR", "AUTBNKNTEFIN"}, {"RTNSTR", "SRFDCQ"},
-                                                          {"FCTTAG", "E"},         {"BUSCOD", "N33010"}};
+  const std::pair<const char*, const char*> expected[] = {
+      {"ENTTYP", ""},       {"YURREF", "2026"}, {"AUTSTR", "AUTBNKNTEFIN"},
+      {"RTNSTR", "SRFDCQ"}, {"FCTTAG", "E"},    {"BUSCOD", "N33010"}};
   for (const auto& [field, value] : expected) EXPECT_EQ(FieldOf(sent, field), value) << field;
   EXPECT_EQ(FieldOf(sent, "ENDDAT"), w->Factoring().ServerDate());
   ASSERT_EQ(w->lvLimit->Count(), 2);
