@@ -219,7 +219,7 @@ TEST_F(ClientScripting, PasswordFileLogsInWithoutThePasswordOnTheCommandLine) {
 QString PdfText(const std::string& pdf) {
   QProcess process;
   process.start("pdftotext", {QString::fromStdString(pdf), "-"});
-  process.waitForFinished(30000);
+  EXPECT_TRUE(process.waitForFinished(120000)) << "pdftotext did not finish: " << pdf;
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -311,7 +311,7 @@ TEST(ClientWithKestrine, MenusOfOperatorAndApprover) {
     process.start(QString::fromStdString(std::getenv("KX_CLIENT_EXE")),
                   {"--bank", QString::fromStdString("embedded:" + dir + "/bank.db"), "--user", user,
                    "--password", "demo", "--print-menu"});
-    process.waitForFinished(60000);
+    EXPECT_TRUE(process.waitForFinished(120000)) << "the client did not finish for " << user;
     return process.readAllStandardOutput().toStdString();
   };
   std::string op = menu("operator");

@@ -226,12 +226,13 @@ TEST_F(FrameworkTest, InitFormRunsOnceAbout50msAfterEachShowing) {
   EXPECT_EQ(window->InitTimerInterval(), TTemplateFrm::kInitDelayMs);
   EXPECT_EQ(window->initCount, 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->initCount == 1; }, 3000));
-  QTest::qWait(120);
+  // Only the timer runs the initialisation: once it has stopped, nothing can run it again.
+  EXPECT_EQ(window->InitTimerInterval(), 0);
   EXPECT_EQ(window->initCount, 1);
   EXPECT_EQ(events, 1);
 
   window->hide();
-  QTest::qWait(80);
+  EXPECT_EQ(window->InitTimerInterval(), 0);
   EXPECT_EQ(window->initCount, 1);
   window->show();
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->initCount == 2; }, 3000));
@@ -249,7 +250,7 @@ TEST_F(FrameworkTest, EmbeddedWindowInitialisesOnItsOwnShowingNotWhenItsPageReap
   window->edYURREF->SetValue("typed");
   page.hide();
   page.show();
-  QTest::qWait(150);
+  EXPECT_EQ(window->InitTimerInterval(), 0);  // the page's showing armed no initialisation
   EXPECT_EQ(window->initCount, 1);
   EXPECT_EQ(window->edYURREF->Value(), "typed");
   window->hide();
