@@ -232,6 +232,20 @@ void EngineImpl::QryControl(Tx& tx) {
   Page(tx, all, "NTOPRFCTZ");
 }
 
+namespace {
+
+// The states of AUTSTR (three letters each) or the return flags of RTNSTR (one letter each), run
+// together as the module sends them, as ",AUT,BNK," so that a state matches only a whole code:
+// searched as it came, "AUTBNK" would also hold "TBN". A comma inside the text splits only its
+// own piece, so no piece of full width can arise that was not sent.
+std::string CodeList(const std::string& codes, size_t width) {
+  std::string list = ",";
+  for (size_t at = 0; at < codes.size(); at += width) list += codes.substr(at, width) + ",";
+  return list;
+}
+
+}  // namespace
+
 void EngineImpl::QryPending(Tx& tx) {
   const Record& in = tx.input;
   bool waiting = tx.code != "NTFCTQRY";
@@ -244,8 +258,8 @@ void EngineImpl::QryPending(Tx& tx) {
     WHERE cltnbr = ?1 AND (?2 = '' OR side = ?2) AND (?3 = '' OR trsdat >= ?3) AND (?4 = '' OR trsdat <= ?4)
       AND (?5 = '' OR enttyp = ?5) AND (?6 = '' OR yurref = ?6) AND (?7 = '' OR connum = ?7)
       AND (?8 = '' OR oprusr = ?8)
-      AND (?9 = 0 OR instr(?10, reqsta) > 0)
-      AND (?11 = 0 OR reqsta <> 'FIN' OR (rtnflg <> '' AND instr(?12, rtnflg) > 0))
+      AND (?9 = 0 OR instr(?10, ',' || reqsta || ',') > 0)
+      AND (?11 = 0 OR reqsta <> 'FIN' OR (rtnflg <> '' AND instr(?12, ',' || rtnflg || ',') > 0))
       AND (?13 = '' OR (reqsta = 'AUT' AND busmod IN
             (SELECT busmod FROM perms WHERE usrnam = ?14 AND ((?13 = 'A' AND aut = 1) OR (?13 = 'O' AND opr = 1)))))
       AND (?15 = 0 OR (trsdat, reqnbr) < (?16, ?17))
@@ -255,8 +269,8 @@ void EngineImpl::QryPending(Tx& tx) {
   stmt.Bind(3, DateField(in, "BEGDAT")).Bind(4, DateField(in, "ENDDAT"));
   stmt.Bind(5, FieldOf(in, "ENTTYP")).Bind(6, FieldOf(in, "YURREF")).Bind(7, FieldOf(in, "CONNUM"));
   stmt.Bind(8, FieldOf(in, "OPRLGN"));
-  stmt.Bind(9, hasAutstr ? 1 : 0).Bind(10, FieldOf(in, "AUTSTR"));
-  stmt.Bind(11, hasRtnstr ? 1 : 0).Bind(12, FieldOf(in, "RTNSTR"));
+  stmt.Bind(9, hasAutstr ? 1 : 0).Bind(10, CodeList(FieldOf(in, "AUTSTR"), 3));
+  stmt.Bind(11, hasRtnstr ? 1 : 0).Bind(12, CodeList(FieldOf(in, "RTNSTR"), 1));
   stmt.Bind(13, std::string(tx.code == "NTWAUFQY" ? "A" : (tx.code == "NTWCLFQY" ? "O" : "")));
   stmt.Bind(14, tx.caller.user);
   stmt.Bind(15, key.empty() ? 0 : 1).Bind(16, key.empty() ? std::string() : key[0]);

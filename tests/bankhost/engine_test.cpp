@@ -418,6 +418,14 @@ TEST_F(Engine_, ComprehensiveQueryFiltersByWhatTheListSends) {
   EXPECT_EQ(cancelled.size(), 1u);
   EXPECT_TRUE(rows({{"AUTSTR", ""}, {"RTNSTR", ""}}).empty());
   EXPECT_EQ(rows({{"AUTSTR", "FIN"}, {"RTNSTR", "SR"}}).size(), 2u);  // the booked limit and the rejection
+  // A state matches only as a whole code in its place: shifted by one letter, the states name
+  // nothing ("XAU", "TBN", "KNT", "EFI", "N"), though every code still stands in the text.
+  EXPECT_TRUE(rows({{"AUTSTR", "XAUTBN"}, {"RTNSTR", ""}}).empty());
+  EXPECT_EQ(rows({{"AUTSTR", "XAUTBNKNTEFIN"}, {"RTNSTR", "SRFDCQ"}}).size(), 0u);
+  const size_t waiting = rows({{"AUTSTR", "AUT"}, {"RTNSTR", ""}}).size();
+  const size_t atBank = rows({{"AUTSTR", "BNK"}, {"RTNSTR", ""}}).size();
+  EXPECT_GT(waiting * atBank, 0u);
+  EXPECT_EQ(rows({{"AUTSTR", "BNKAUT"}, {"RTNSTR", ""}}).size(), waiting + atBank);
   // Request dates, reference, limit, submitter, side, business code.
   std::string today = Today();
   EXPECT_EQ(rows({{"BEGDAT", today}, {"ENDDAT", today}}).size(), everything);
