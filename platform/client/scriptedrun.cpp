@@ -94,7 +94,8 @@ bool ScriptedRun::Prepare() {
   common_.Begin([this](const CommonScript::Dialog& dialog) { PrintDialog(dialog); });
   common_.AnswerQuestions(options_.answers);
   std::vector<std::string> paths;
-  for (const std::string& path : options_.answerFiles) paths.push_back(gbk::FromQString(QString::fromLocal8Bit(path.c_str())));
+  for (const std::string& path : options_.answerFiles)
+    paths.push_back(gbk::FromQString(QString::fromLocal8Bit(path.c_str())));
   common_.AnswerFileDialogs(paths);
   if (!options_.certPasswordFile.empty()) {
     std::string password;
@@ -123,8 +124,8 @@ void ScriptedRun::Start() {
 void ScriptedRun::Report(QWidget* window, const EmbedRecord& record) {
   if (!window_) window_ = window;
   if (!options_.printOpened) return;
-  std::fprintf(out_, "opened %s tag=%d width=%d height=%d\n", window->objectName().toUtf8().constData(),
-               record.tagged, record.width, record.height);
+  std::fprintf(out_, "opened %s tag=%d width=%d height=%d\n", window->objectName().toUtf8().constData(), record.tagged,
+               record.width, record.height);
   std::fflush(out_);
 }
 
@@ -141,11 +142,18 @@ void ScriptedRun::PrintDialog(const CommonScript::Dialog& dialog) {
   text.replace(QLatin1Char('\n'), QLatin1Char(' '));
   switch (dialog.command) {
     case 11:
-    case 12: PrintLine(QStringLiteral("message: ") + text); break;
-    case 16: PrintLine(QStringLiteral("question: ") + text); break;
+    case 12:
+      PrintLine(QStringLiteral("message: ") + text);
+      break;
+    case 16:
+      PrintLine(QStringLiteral("question: ") + text);
+      break;
     case 30:
-    case 31: PrintLine(QStringLiteral("file: ") + text); break;
-    default: break;
+    case 31:
+      PrintLine(QStringLiteral("file: ") + text);
+      break;
+    default:
+      break;
   }
 }
 
@@ -165,17 +173,29 @@ void ScriptedRun::Open() {
   click->modalBefore = QApplication::activeModalWidget();
   clicks_.push_back(click);
   int result = app_.CallModule(app_.FirstModule(), *options_.open, options_.param);
-  std::erase(clicks_, click);
-  click->returned = true;
   if (options_.printOpened) {
     std::fprintf(out_, "CallFunc=%d\n", result);
     std::fflush(out_);
   }
   if (app_.FirstModule() == nullptr) exitCode_ = kNoModule;
-  if (!click->continued) {
-    click->continued = true;
-    NextStep();
+  ClickReturned(click);
+}
+
+void ScriptedRun::ClickReturned(const std::shared_ptr<Click>& click) {
+  std::erase(clicks_, click);
+  click->returned = true;
+  if (click->continued && !click->stepsWaiting) return;
+  click->continued = true;
+  click->stepsWaiting = false;
+  QTimer::singleShot(0, this, &ScriptedRun::NextStep);
+}
+
+std::shared_ptr<ScriptedRun::Click> ScriptedRun::ClickAfterItsModal() const {
+  QWidget* modal = QApplication::activeModalWidget();
+  for (const std::shared_ptr<Click>& click : clicks_) {
+    if (click->continued && modal == click->modalBefore) return click;
   }
+  return nullptr;
 }
 
 QWidget* ScriptedRun::Scope() const {
@@ -236,16 +256,25 @@ bool ScriptedRun::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ScriptedRun::ContinueInModal(const std::shared_ptr<Click>& click) {
-  if (click->returned || click->continued || finished_) return;
+  // Steps already on their way (inside an earlier modal window of the same click, or one about to
+  // run) find this window in front themselves.
+  if (click->returned || finished_ || (click->continued && !click->stepsWaiting)) return;
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == nullptr || modal == click->modalBefore) return;
   // The step opened a modal window and waits inside it: the next steps address that window.
   click->continued = true;
+  click->stepsWaiting = false;
   NextStep();
 }
 
 void ScriptedRun::NextStep() {
   if (finished_) return;
+  if (std::shared_ptr<Click> click = ClickAfterItsModal()) {
+    // The modal window closed, and the handler that opened it goes on (a refresh, typically):
+    // the next step runs once it returns.
+    click->stepsWaiting = true;
+    return;
+  }
   QWidget* scope = Scope();
   if (!Loaded(scope)) {
     WhenLoaded(scope, [this]() { NextStep(); });
@@ -316,11 +345,7 @@ void ScriptedRun::ClickStep(QWidget* control) {
   clicks_.push_back(click);
   // A click that opens a modal window returns only when it closes; the steps go on inside it.
   controls::Press(control);
-  std::erase(clicks_, click);
-  click->returned = true;
-  if (click->continued) return;
-  click->continued = true;
-  QTimer::singleShot(0, this, &ScriptedRun::NextStep);
+  ClickReturned(click);
 }
 
 void ScriptedRun::Fail(const QString& reason) {
@@ -366,7 +391,8 @@ void ScriptedRun::Finish() {
   if (!options_.printToPdf.empty()) {
     QString reason;
     if (!PrintToPdf(reason)) {
-      std::fprintf(stderr, "nelvar-client: --print-to-pdf %s: %s\n", options_.printToPdf.c_str(), reason.toUtf8().constData());
+      std::fprintf(stderr, "nelvar-client: --print-to-pdf %s: %s\n", options_.printToPdf.c_str(),
+                   reason.toUtf8().constData());
       exitCode_ = kPictureFailed;
     }
   }
@@ -388,8 +414,10 @@ void ScriptedRun::End() {
   for (int guard = 0; guard < 32; ++guard) {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr) break;
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-    else modal->close();
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
     if (modal->isVisible()) modal->hide();
   }
   QApplication::exit(exitCode_);

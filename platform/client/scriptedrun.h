@@ -49,10 +49,15 @@ class ScriptedRun : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A step's click (or --open's CallFunc) while its handler runs. A click that opens a modal
+  // window returns only once that window has closed and the handler has done what follows it
+  // (a window typically refreshes its list then), so the steps continue inside the modal window
+  // and, once it has closed, wait for the click to return.
   struct Click {
     QPointer<QWidget> modalBefore;
     bool returned = false;
     bool continued = false;
+    bool stepsWaiting = false;  // the next step waits for this click to return
   };
 
   void Open();
@@ -60,6 +65,11 @@ class ScriptedRun : public QObject {
   void RunStep(const ScriptStep& step);
   void ClickStep(QWidget* control);
   void ContinueInModal(const std::shared_ptr<Click>& click);
+  // Marks the click returned and runs the next step unless the steps went on inside a modal
+  // window it opened and do not wait for it.
+  void ClickReturned(const std::shared_ptr<Click>& click);
+  // A click whose modal window has closed while its handler still runs: the steps wait for it.
+  std::shared_ptr<Click> ClickAfterItsModal() const;
   void Finish();
   // --print-to-pdf: the addressed window's page, else its first list, through the print library.
   bool PrintToPdf(QString& reason);

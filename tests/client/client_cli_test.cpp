@@ -70,7 +70,7 @@ TEST_F(ClientCommandLine, PrintsTheMenuOfEachRole) {
 
 TEST_F(ClientCommandLine, OpenPassesTheCommandTextUnchangedAndReportsTheWindow) {
   ClientRun run = Start({"--user", "operator", "--password", "demo", "--open", "0x18", "--param",
-                   "[data]\\r\\nINTTY1=E01 ;TRXNBR=T9 ;\\r\\n", "--print-opened"});
+                         "[data]\\r\\nINTTY1=E01 ;TRXNBR=T9 ;\\r\\n", "--print-opened"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.out, "opened TTestNoticeFrm tag=0 width=480 height=320\nCallFunc=0\n");
   ClientRun unknown = Start({"--user", "operator", "--password", "demo", "--open", "abc", "--print-opened"});
@@ -79,8 +79,8 @@ TEST_F(ClientCommandLine, OpenPassesTheCommandTextUnchangedAndReportsTheWindow) 
 
 TEST_F(ClientCommandLine, ClicksAndSavesTheWindow) {
   std::string picture = *dir_ + "/apply.png";
-  ClientRun run = Start({"--user", "operator", "--password", "demo", "--open", "2", "--click", "chkRefuse",
-                   "--click", "btnStatus", "--screenshot", QString::fromStdString(picture)});
+  ClientRun run = Start({"--user", "operator", "--password", "demo", "--open", "2", "--click", "chkRefuse", "--click",
+                         "btnStatus", "--screenshot", QString::fromStdString(picture)});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   ASSERT_TRUE(std::filesystem::exists(picture));
   EXPECT_GT(std::filesystem::file_size(picture), 1000u);
@@ -100,12 +100,13 @@ class ClientScripting : public ClientCommandLine {
 };
 
 TEST_F(ClientScripting, StepsFillEveryKindOfControlInOrderAndPrintWhatTheWindowShows) {
-  ClientRun run = Form({"--print-text", "cbxCcy", "--set", "edName=Acme", "--set", "cbxCcy=EUR",
-                        "--print-text", "cbxCcy", "--set", "cbxCcy=USD-美元", "--print-text", "cbxCcy",
-                        "--set", "cbxCcy=USD", "--set", "chkFlag=1", "--set", "rbtnSecond=1",
-                        "--set", "dtDate=2026-03-31", "--set", "lvRows=0,2", "--set", "lvChecks=EF2",
-                        "--print-text", "edName", "--print-text", "chkFlag", "--print-text", "rbtnFirst",
-                        "--print-text", "dtDate", "--print-list", "lvRows"});
+  ClientRun run = Form({"--print-text", "cbxCcy",       "--set",        "edName=Acme",  "--set",
+                        "cbxCcy=EUR",   "--print-text", "cbxCcy",       "--set",        "cbxCcy=USD-美元",
+                        "--print-text", "cbxCcy",       "--set",        "cbxCcy=USD",   "--set",
+                        "chkFlag=1",    "--set",        "rbtnSecond=1", "--set",        "dtDate=2026-03-31",
+                        "--set",        "lvRows=0,2",   "--set",        "lvChecks=EF2", "--print-text",
+                        "edName",       "--print-text", "chkFlag",      "--print-text", "rbtnFirst",
+                        "--print-text", "dtDate",       "--print-list", "lvRows"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.out, QString::fromUtf8("cbxCcy: \n"
                                        "cbxCcy: EUR-欧元\n"
@@ -153,9 +154,9 @@ TEST_F(ClientScripting, QuestionsAreAnsweredAndEveryDialogIsPrinted) {
   ASSERT_EQ(declined.exitCode, 0) << declined.err.toStdString();
   EXPECT_EQ(declined.out, QString::fromUtf8("question: 提交?\n"));
 
-  ClientRun accepted = Form({"--print-messages", "--answer", "yes", "--set", "edName=Acme", "--set", "cbxCcy=USD",
-                             "--click", QString::fromUtf8("提交(&S)"), "--click", QString::fromUtf8("提交"),
-                             "--print-text", "lblName"});
+  ClientRun accepted =
+      Form({"--print-messages", "--answer", "yes", "--set", "edName=Acme", "--set", "cbxCcy=USD", "--click",
+            QString::fromUtf8("提交(&S)"), "--click", QString::fromUtf8("提交"), "--print-text", "lblName"});
   ASSERT_EQ(accepted.exitCode, 0) << accepted.err.toStdString();
   EXPECT_EQ(accepted.out, QString::fromUtf8("question: 提交?\n"
                                             "message: 已提交 Acme/USD\n"
@@ -177,12 +178,35 @@ TEST_F(ClientScripting, StepsAddressTheModalWindowAStepOpenedAndLeftoversAreClos
   EXPECT_EQ(run.out, "lblNote: seen\nedNote: \n");
 }
 
+// The window reads its notes back only after the modal window has closed, inside the click that
+// opened it: the step after the closing one must wait for that click to return.
+TEST_F(ClientScripting, TheStepAfterAModalWindowClosesSeesTheWindowRefreshed) {
+  struct Case {
+    QStringList steps;
+    const char* listed;
+  };
+  const Case cases[] = {
+      {{"--click", "btnNote", "--set", "edNote=seen", "--click", QString::fromUtf8("确定")}, "备注\nseen\n"},
+      {{"--answer", "yes", "--click", "btnNote", "--set", "edNote=seen", "--click", QString::fromUtf8("放弃")},
+       "备注\n(放弃)\n"},
+      // The same click opens a second modal window after the first closes; the steps go on in it.
+      {{"--click", "btnNote", "--set", "edNote=first", "--click", "btnMore", "--set", "edNote=second", "--click",
+        "btnOk"},
+       "备注\nfirst\nsecond\n"},
+  };
+  for (const Case& c : cases) {
+    ClientRun run = Form(c.steps + QStringList{"--print-list", "lvNotes"});
+    ASSERT_EQ(run.exitCode, 0) << c.steps.join(' ').toStdString() << "\n" << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), c.listed) << c.steps.join(' ').toStdString();
+  }
+}
+
 TEST_F(ClientScripting, EveryStatusTextIsPrintedAndAnUnknownCommandSaysSo) {
   ClientRun run = Start({"--user", "operator", "--password", "demo", "--open", "77", "--print-messages"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_TRUE(run.out.startsWith(QString::fromUtf8("status: 模块 TestModule 没有命令 77\n"))) << run.out.toStdString();
-  ClientRun status = Start({"--user", "operator", "--password", "demo", "--open", "2", "--print-messages",
-                            "--click", "btnStatus", "--print-text", "statusText"});
+  ClientRun status = Start({"--user", "operator", "--password", "demo", "--open", "2", "--print-messages", "--click",
+                            "btnStatus", "--print-text", "statusText"});
   ASSERT_EQ(status.exitCode, 0) << status.err.toStdString();
   EXPECT_EQ(status.out, QString::fromUtf8("status: 查询完成\nstatusText: 查询完成\n"));
 }
@@ -193,8 +217,8 @@ TEST_F(ClientScripting, CertificatePromptIsAnsweredFromTheFileAndCancelledWithou
   EXPECT_EQ(without.out, "lblSign: mrCancel\n");
   std::string file = *dir_ + "/cert.txt";
   std::ofstream(file) << "sandbox-cert\n";
-  ClientRun with = Form({"--cert-password-file", QString::fromStdString(file), "--click", "btnSign", "--print-text",
-                         "lblSign"});
+  ClientRun with =
+      Form({"--cert-password-file", QString::fromStdString(file), "--click", "btnSign", "--print-text", "lblSign"});
   ASSERT_EQ(with.exitCode, 0) << with.err.toStdString();
   EXPECT_EQ(with.out, "lblSign: mrOk\n");
   std::ofstream(file, std::ios::trunc) << "\n";
@@ -229,7 +253,8 @@ TEST_F(ClientScripting, PrintsTheWindowsListOrPageToPdf) {
   ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
   QString text = PdfText(listPdf);
   EXPECT_TRUE(text.contains(QString::fromUtf8("测试表单"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QString::fromUtf8("金额")) || text.contains(QString::fromUtf8("⾦额"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("金额")) || text.contains(QString::fromUtf8("⾦额")))
+      << text.toStdString();
   EXPECT_TRUE(text.contains("300.00")) << text.toStdString();
 
   std::string page = *dir_ + "/notice.html";
@@ -309,8 +334,8 @@ TEST(ClientWithKestrine, MenusOfOperatorAndApprover) {
     env.insert("XDG_DATA_HOME", QString::fromStdString(dir));
     process.setProcessEnvironment(env);
     process.start(QString::fromStdString(std::getenv("KX_CLIENT_EXE")),
-                  {"--bank", QString::fromStdString("embedded:" + dir + "/bank.db"), "--user", user,
-                   "--password", "demo", "--print-menu"});
+                  {"--bank", QString::fromStdString("embedded:" + dir + "/bank.db"), "--user", user, "--password",
+                   "demo", "--print-menu"});
     EXPECT_TRUE(process.waitForFinished(120000)) << "the client did not finish for " << user;
     return process.readAllStandardOutput().toStdString();
   };

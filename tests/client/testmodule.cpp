@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -222,12 +223,15 @@ TTestFormFrm::TTestFormFrm() {
   signature->setObjectName("lblSign");
   connect(sign, &QPushButton::clicked, this,
           [signature]() { signature->setText(QString::fromStdString(CallCommon(22, ""))); });
+  notesList_ = new QTableWidget(0, 1);
+  notesList_->setObjectName("lvNotes");
+  notesList_->setHorizontalHeaderLabels({Utf8Of("备注")});
   auto* disabled = new QPushButton(Utf8Of("打印"));
   disabled->setObjectName("btnPrint");
   disabled->setEnabled(false);
-  for (QWidget* widget : std::initializer_list<QWidget*>{label, name_, currency_, flag, first, second, date, rows,
-                                                        checks, file_, note_, submit, choose, modal, sign, signature,
-                                                        disabled}) {
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{label, name_, currency_, flag, first, second, date, rows, checks, file_, note_,
+                                       notesList_, submit, choose, modal, sign, signature, disabled}) {
     layout->addWidget(widget);
   }
   connect(submit, &QPushButton::clicked, this, &TTestFormFrm::Submit);
@@ -253,8 +257,27 @@ void TTestFormFrm::Submit() {
 }
 
 void TTestFormFrm::OpenModal() {
-  TTestModalFrm modal(this);
-  if (modal.exec() == QDialog::Accepted) note_->setText(modal.Note());
+  for (;;) {
+    TTestModalFrm modal(this);
+    int result = modal.exec();
+    if (result == QDialog::Rejected) {
+      notes_ << Utf8Of("(放弃)");
+    } else {
+      note_->setText(modal.Note());
+      notes_ << modal.Note();
+    }
+    ReloadNotes();
+    if (result != TTestModalFrm::kSaveAndNew) return;
+  }
+}
+
+void TTestFormFrm::ReloadNotes() {
+  // The answer arrives through the event loop, after every event already waiting there.
+  QEventLoop answer;
+  QMetaObject::invokeMethod(&answer, &QEventLoop::quit, Qt::QueuedConnection);
+  answer.exec();
+  notesList_->setRowCount(static_cast<int>(notes_.size()));
+  for (int row = 0; row < notes_.size(); ++row) notesList_->setItem(row, 0, new QTableWidgetItem(notes_[row]));
 }
 
 TTestModalFrm::TTestModalFrm(QWidget* owner) : QDialog(owner) {
@@ -266,9 +289,17 @@ TTestModalFrm::TTestModalFrm(QWidget* owner) : QDialog(owner) {
   note_->setEnabled(false);
   auto* ok = new QPushButton(Utf8Of("确定(&O)"));
   ok->setObjectName("btnOk");
-  layout->addWidget(note_);
-  layout->addWidget(ok);
+  auto* more = new QPushButton(Utf8Of("再写一条"));
+  more->setObjectName("btnMore");
+  auto* drop = new QPushButton(Utf8Of("放弃"));
+  drop->setObjectName("btnDrop");
+  for (QWidget* widget : std::initializer_list<QWidget*>{note_, ok, more, drop}) layout->addWidget(widget);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(more, &QPushButton::clicked, this, [this]() { done(kSaveAndNew); });
+  connect(drop, &QPushButton::clicked, this, [this]() {
+    // GBK "drop the note?"
+    if (CallCommon(16, BoxFields("\xB7\xC5\xC6\xFA\xB1\xB8\xD7\xA2?")) == "mrYes") reject();
+  });
 }
 
 QString TTestModalFrm::Note() const { return note_->text(); }
@@ -332,10 +363,23 @@ NV_EXPORT int CallFunc(const char* command, const char* params, int, int) {
   QString title;
   bool tagged = false;
   switch (number) {
-    case 1: className = "TTestQueryFrm"; title = QString::fromUtf8("测试查询"); break;
-    case 2: className = "TTestApplyFrm"; title = QString::fromUtf8("测试申请"); tagged = true; break;
-    case 8: className = "TTestAuthFrm"; title = QString::fromUtf8("测试审批"); break;
-    case 24: className = "TTestNoticeFrm"; title = QString::fromUtf8("测试通知"); break;
+    case 1:
+      className = "TTestQueryFrm";
+      title = QString::fromUtf8("测试查询");
+      break;
+    case 2:
+      className = "TTestApplyFrm";
+      title = QString::fromUtf8("测试申请");
+      tagged = true;
+      break;
+    case 8:
+      className = "TTestAuthFrm";
+      title = QString::fromUtf8("测试审批");
+      break;
+    case 24:
+      className = "TTestNoticeFrm";
+      title = QString::fromUtf8("测试通知");
+      break;
     case 4: {
       // A page view showing the page file named by the parameter text.
       auto* window = new QWidget;
@@ -355,7 +399,8 @@ NV_EXPORT int CallFunc(const char* command, const char* params, int, int) {
       HandOver(form);
       return 0;
     }
-    default: return 2;
+    default:
+      return 2;
   }
   HandOver(NewWindow(className, title, tagged, params != nullptr ? params : ""));
   return 0;

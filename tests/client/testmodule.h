@@ -4,12 +4,14 @@
 // until InitForm() has run 50 ms later. TTestModalFrm is a plain dialog that declares the same
 // property, false until its own deferred start-up has run.
 #include <QDialog>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QTableWidget;
 
 class TTemplateFrm : public QWidget {
   Q_OBJECT
@@ -25,7 +27,9 @@ class TTemplateFrm : public QWidget {
 };
 
 // Command 3: every kind of control a scripted run fills, a question, a file dialog and a modal
-// window.
+// window. The notes list shows what became of each note written in the modal window; the window
+// reads it back once the modal window has closed, waiting in an event loop meanwhile as a window
+// that asks the bank does.
 class TTestFormFrm : public TTemplateFrm {
   Q_OBJECT
  public:
@@ -37,18 +41,24 @@ class TTestFormFrm : public TTemplateFrm {
  private:
   void Submit();
   void OpenModal();
+  void ReloadNotes();
 
+  QStringList notes_;
+  QTableWidget* notesList_ = nullptr;
   QComboBox* currency_ = nullptr;
   QLineEdit* name_ = nullptr;
   QLabel* file_ = nullptr;
   QLabel* note_ = nullptr;
 };
 
+// Its buttons: OK keeps the note, "save and new" keeps it and opens a new one, drop asks first.
 class TTestModalFrm : public QDialog {
   Q_OBJECT
  public:
   explicit TTestModalFrm(QWidget* owner);
   QString Note() const;
+
+  static constexpr int kSaveAndNew = 2;
 
  protected:
   void showEvent(QShowEvent* event) override;

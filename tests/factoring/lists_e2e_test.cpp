@@ -33,6 +33,12 @@ std::string Gbk(const char* utf8) {
   return out;
 }
 
+std::vector<std::string> Reqnbrs(const NVPropertyVector& rows) {
+  std::vector<std::string> found;
+  for (const auto& row : rows) found.push_back(FieldOf(row, "REQNBR"));
+  return found;
+}
+
 struct ClientRun {
   int exitCode = -1;
   QStringList out;
@@ -129,13 +135,26 @@ class ScriptedLists : public ::testing::Test {
     return rows;
   }
 
+  // The business numbers of the `nth` business list a --print-list printed, in its order.
+  static std::vector<std::string> ListedReqnbrs(const ClientRun& run, int nth) {
+    QStringList captionLines;
+    for (const QString& line : run.out)
+      if (line.startsWith(QString::fromUtf8("业务模式\t"))) captionLines << line;
+    const QStringList captions = captionLines.value(nth).split('\t');
+    const qsizetype column = captions.indexOf(QString::fromUtf8("流程实例号"));
+    std::vector<std::string> found;
+    if (column < 0) return found;
+    for (const QStringList& row : Listed(run, "业务模式", nth)) found.push_back(row.value(column).toStdString());
+    return found;
+  }
+
   std::string dir_;
 };
 
 TEST_F(ScriptedLists, AnApproverApprovesThreeBusinessesInOneRequestAndTheListIsRefreshed) {
   ClientRun run = Client("approver", {"--open", "8", "--click", "btnQry", "--set", "lvLimit=0,1,2", "--set",
                                       QString::fromUtf8("edApproveDesc=同意"), "--click", QString::fromUtf8("通过"),
-                                      "--print-list", "lvAuthInfo", "--click", "btnExit"});
+                                      "--print-list", "lvAuthInfo", "--click", "btnExit", "--print-list", "lvLimit"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   auto lists = WindowLists("NTWAUFQY");
   ASSERT_EQ(lists.size(), 2u) << "listed, then listed again after the decision";
@@ -158,9 +177,10 @@ TEST_F(ScriptedLists, AnApproverApprovesThreeBusinessesInOneRequestAndTheListIsR
     // Approved business is booked at once: finished, with the booking's outcome.
     EXPECT_TRUE(results[i][1].startsWith(QString::fromUtf8("完成("))) << results[i].join('|').toStdString();
   }
-  // The refreshed list is read from the bank's answer: a step after the result window closes
-  // runs while the window still waits for that answer.
-  EXPECT_EQ(Section(lists[1].answer, "NTFCTQRYZ").size(), pending.size() - 3);
+  // The step after the result window closes prints the list the window asked for again.
+  NVPropertyVector refreshed = Section(lists[1].answer, "NTFCTQRYZ");
+  EXPECT_EQ(refreshed.size(), pending.size() - 3);
+  EXPECT_EQ(ListedReqnbrs(run, 0), Reqnbrs(refreshed)) << run.out.join('\n').toStdString();
 }
 
 TEST_F(ScriptedLists, ABusinessTheApproverSubmittedHimselfIsRefusedInTheResult) {
@@ -180,8 +200,9 @@ TEST_F(ScriptedLists, ABusinessTheApproverSubmittedHimselfIsRefusedInTheResult) 
 }
 
 TEST_F(ScriptedLists, AnOperatorCancelsABusiness) {
-  ClientRun run = Client("operator", {"--open", "9", "--click", "btnQry", "--set", "lvLimit=0", "--click",
-                                      QString::fromUtf8("撤销"), "--print-list", "lvAuthInfo", "--click", "btnExit"});
+  ClientRun run = Client(
+      "operator", {"--open", "9", "--click", "btnQry", "--set", "lvLimit=0", "--click", QString::fromUtf8("撤销"),
+                   "--print-list", "lvAuthInfo", "--click", "btnExit", "--print-list", "lvLimit"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   NVPropertyVector pending = Section(WindowLists("NTWCLFQY").at(0).answer, "NTFCTQRYZ");
   NVPropertyVector sent = Section(Journal("NTFCTGRT").at(0).request, "NTGRTREQX");
@@ -194,7 +215,9 @@ TEST_F(ScriptedLists, AnOperatorCancelsABusiness) {
   EXPECT_EQ(results[0][1], QString::fromUtf8("完成(撤消)"));
   auto lists = WindowLists("NTWCLFQY");
   ASSERT_EQ(lists.size(), 2u) << "listed, then listed again after the decision";
-  EXPECT_EQ(Section(lists[1].answer, "NTFCTQRYZ").size(), pending.size() - 1);
+  NVPropertyVector refreshed = Section(lists[1].answer, "NTFCTQRYZ");
+  EXPECT_EQ(refreshed.size(), pending.size() - 1);
+  EXPECT_EQ(ListedReqnbrs(run, 0), Reqnbrs(refreshed)) << run.out.join('\n').toStdString();
 }
 
 }  // namespace
@@ -206,7 +229,9 @@ TEST_F(ScriptedLists, TheAdvancedQueryListsOnlyBusinessOfTheChosenStates) {
   for (const char* box : {"chkToAut", "chkBankAccept", "chkAutFinish", "chkSuccess", "chkReject", "chkExceed"})
     steps << "--set" << QString("%1=0").arg(box);
   steps << "--click"
-        << "btnOK";
+        << "btnOK"
+        << "--print-list"
+        << "lvLimit";
   ClientRun run = Client("operator", steps);
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   auto queries = Journal("NTFCTQRY");
@@ -216,14 +241,14 @@ TEST_F(ScriptedLists, TheAdvancedQueryListsOnlyBusinessOfTheChosenStates) {
   EXPECT_EQ(FieldOf(sent[0], "AUTSTR"), "FIN");
   EXPECT_EQ(FieldOf(sent[0], "RTNSTR"), "FC");
   EXPECT_EQ(FieldOf(sent[0], "FCTTAG"), "E");
-  // What the window lists is the bank's answer (a step after the dialog closes would run while
-  // the window still waits for it).
   NVPropertyVector rows = Section(queries[0].answer, "NTFCTQRYZ");
   ASSERT_FALSE(rows.empty()) << "the demo bank has failed and cancelled business";
   for (const NVProperty& row : rows) {
     EXPECT_EQ(FieldOf(row, "REQSTA"), "FIN");
     EXPECT_TRUE(FieldOf(row, "RTNFLG") == "F" || FieldOf(row, "RTNFLG") == "C") << FieldOf(row, "RTNFLG");
   }
+  // The step after the dialog closes prints what the bank answered to the advanced query.
+  EXPECT_EQ(ListedReqnbrs(run, 0), Reqnbrs(rows)) << run.out.join('\n').toStdString();
 }
 
 }  // namespace
@@ -277,12 +302,6 @@ std::vector<ListQuery> Queries(const std::vector<bankhost::JournalEntry>& entrie
     }
   }
   return queries;
-}
-
-std::vector<std::string> Reqnbrs(const NVPropertyVector& rows) {
-  std::vector<std::string> found;
-  for (const auto& row : rows) found.push_back(FieldOf(row, "REQNBR"));
-  return found;
 }
 
 // A value of `field` that some but not all of the rows hold, so that filtering by it shows.
