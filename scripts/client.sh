@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${KX_BUILD_DIR:-build/main}
+case $BUILD in /*) ;; *) BUILD=$PWD/$BUILD ;; esac
 CLIENT=$BUILD/bin/nelvar-client
 export NELVAR_COMMON_APPDATA=${NELVAR_COMMON_APPDATA:-$PWD/$BUILD/share}
 
@@ -41,6 +42,8 @@ step "main window of '$USER_NAME' with the application menu" client-tour-main.pn
   --user "$USER_NAME" --password "$PASSWORD" --popup-menu 1 "$@"
 step "main window of the approver, with the business awaiting a decision" client-tour-approver.png \
   --user approver --password "$PASSWORD" --set "sidePanel=待审批" "$@"
+step "approval window of the approver, the business awaiting a decision listed" client-tour-approval.png \
+  --user approver --password "$PASSWORD" --open 8 --click btnQry --set lvLimit=0 --set "edApproveDesc=同意" "$@"
 step "limit application, filled in" client-tour-application.png \
   --user "$USER_NAME" --password "$PASSWORD" --open 1 --set cbxBUSMOD=EXP01 --set edYURREF=TOUR-0001 \
   --set "edBUSDCT=LED LAMPS" --set edPTENOR=90 "$@"
