@@ -2,10 +2,7 @@
 
 #include "factoringservices.h"
 #include "nvcomponents/tnvbuttons.h"
-#include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvedit.h"
-#include "nvcomponents/tnvlabel.h"
-#include "nvcomponents/tnvlistview.h"
 #include "shell/formlayout.h"
 
 namespace {
@@ -21,70 +18,38 @@ const TInvoiceWindowDef kDef{
     .totalField = "PAYAMT",
 };
 
+const TControlRow kBusinessRows[] = {
+    invoicerows::kReference,
+    invoicerows::kCheckedContract,
+    invoicerows::Counterparty("出口商名称:"),
+    invoicerows::kFactor,
+    invoicerows::kCategory,
+    invoicerows::Currency("发票币种:"),
+    invoicerows::Total("交易金额:"),
+};
+
+const TInvoiceFormDef kForm{
+    .title = "对外付汇确认",
+    .modeField = "C_BUSMOD",
+    .queryCaption = "查询发票信息(&Q)",
+    .customer = {.box = "cbxSELNBR",
+                 .caption = "买方客户号:",
+                 .name = "edSELNAM",
+                 .nameField = "SELNAM",
+                 .display = "买方名称"},
+    .businessRows = kBusinessRows,
+    .hint = "双击单笔发票信息可修改“付款金额”",
+    .editCaption = "修改付款金额(&M)",
+};
+
 }  // namespace
 
 TPaymentConfirmFrm::TPaymentConfirmFrm(QWidget* owner, const NVPropertyVector& invoices, const NVProperty& business,
                                        TFactoringFormServices* services)
     : TInvoiceApplicationFrm(kDef, owner, invoices, business, services) {
-  setWindowTitle(QString::fromUtf8("对外付汇确认"));
-  TFormLayout f(this);
-  f.BeginGroup("GroupBox1", "业务信息");
-  cbxBUSMOD =
-      f.Add<TNVComboBoxEx>({.name = "cbxBUSMOD", .caption = "业务模式:", .field = "C_BUSMOD", .required = true});
-  ModeViewBtn = f.Add<TNVSpeedButton>({.name = "ModeViewBtn", .caption = "查模式", .beside = true});
-  btnQry = f.Add<TNVSpeedButton>({.name = "btnQry", .caption = "查询发票信息(&Q)", .beside = true});
-  cbxSELNBR =
-      f.Add<TNVComboBoxEx>({.name = "cbxSELNBR", .caption = "买方客户号:", .field = "SELNBR", .required = true});
-  edSELNAM = f.Add<TNVEdit>({.name = "edSELNAM",
-                             .field = "SELNAM",
-                             .required = true,
-                             .maxLength = 200,
-                             .display = "买方名称",
-                             .beside = true,
-                             .readOnly = true});
-  edYURREF = f.Add<TNVEdit>(
-      {.name = "edYURREF", .caption = "业务参考号:", .field = "YURREF", .required = true, .maxLength = 30});
-  edCONNUM = f.Add<TNVEdit>({.name = "edCONNUM",
-                             .caption = "保理业务编号:",
-                             .field = "CONNUM",
-                             .required = true,
-                             .maxLength = 30,
-                             .disabled = true});
-  edOPPNAM = f.Add<TNVEdit>({.name = "edOPPNAM", .caption = "出口商名称:", .field = "OPPNAM", .disabled = true});
-  edIMPNAM = f.Add<TNVEdit>({.name = "edIMPNAM", .caption = "保理商名称:", .field = "IMPNAM", .disabled = true});
-  edBUSDSC = f.Add<TNVEdit>({.name = "edBUSDSC", .caption = "业务类别:", .field = "BUSDSC", .disabled = true});
-  edCCYNBR = f.Add<TNVEdit>({.name = "edCCYNBR", .caption = "发票币种:", .field = "CCYNBR", .disabled = true});
-  edTRSAMT = f.Add<TNVEdit>(
-      {.name = "edTRSAMT", .caption = "交易金额:", .field = "TRSAMT", .type = NVTextType::Currency, .disabled = true});
-  f.End();
-
-  f.BeginGroup("GroupBox2", "发票列表");
-  lbHint = f.Add<TNVTipLabel>({.name = "lbHint", .caption = "双击单笔发票信息可修改“付款金额”"});
-  lvInvoice = f.Add<TNVListView>({.name = "lvInvoice"});
-  f.End();
-
-  f.BeginButtons();
-  btnEdit = f.Add<TNVButton>({.name = "btnEdit", .caption = "修改付款金额(&M)"});
-  btnOk = f.Add<TNVButton>({.name = "btnOk", .caption = "提交(&O)"});
-  btnExit = f.Add<TNVButton>({.name = "btnExit", .caption = "退出(&X)"});
-  f.End();
-
-  lvInvoice->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lbHint->setStyleSheet(QStringLiteral("color: red"));
-  resize(760, 520);
-  SetUpInvoices({.modes = cbxBUSMOD,
-                 .modeView = ModeViewBtn,
-                 .query = btnQry,
-                 .customer = cbxSELNBR,
-                 .customerName = edSELNAM,
-                 .reference = edYURREF,
-                 .currency = edCCYNBR,
-                 .contract = edCONNUM,
-                 .total = edTRSAMT,
-                 .list = lvInvoice,
-                 .edit = btnEdit,
-                 .submit = btnOk,
-                 .exit = btnExit});
+  BuildForm(kForm);
+  cbxSELNBR = CustomerBox();
+  edSELNAM = CustomerName();
 }
 
 // Each chosen invoice is paid in full unless the user lowers it.
@@ -92,12 +57,7 @@ void TPaymentConfirmFrm::PresetInvoice(NVProperty& invoice) {
   SetAmount(invoice, "PAYAMT", FieldOf(invoice, "LEDAMT"));
 }
 
-bool TPaymentConfirmFrm::EditInvoice(NVProperty& invoice) {
-  TPayAmtEditFrm dialog(this, invoice, &WindowServices());
-  if (dialog.ShowModal() != TInvoiceRowDialog::kAccepted) return false;
-  SetAmount(invoice, "PAYAMT", FieldOf(dialog.Record(), "PAYAMT"));
-  return true;
-}
+bool TPaymentConfirmFrm::EditInvoice(NVProperty& invoice) { return EditAmount<TPayAmtEditFrm>(invoice, "PAYAMT"); }
 
 // ---- the amount paid on one invoice ----
 
@@ -121,14 +81,5 @@ TPayAmtEditFrm::TPayAmtEditFrm(QWidget* owner, const NVProperty& invoice, TFacto
   btnOk = f.Add<TNVButton>({.name = "btnOk", .caption = "确定(&O)"});
   btnCancel = f.Add<TNVButton>({.name = "btnCancel", .caption = "取消(&C)"});
   f.End();
-  SetUpRow(edPAYAMT, btnOk, btnCancel);
-}
-
-// Paying the whole balance is allowed; a cent more is not.
-bool TPayAmtEditFrm::CheckRow(const NVProperty& entered) {
-  const auto paid = TAmount::Parse(FieldOf(entered, "PAYAMT"));
-  const auto balance = TAmount::Parse(FieldOf(Record(), "LEDAMT"));
-  if (paid && balance && paid->Units() <= balance->Units()) return true;
-  RefuseAmount("NVIF012");
-  return false;
+  SetUpRow(edPAYAMT, btnOk, btnCancel, {.field = "LEDAMT", .refusal = "NVIF012"});
 }

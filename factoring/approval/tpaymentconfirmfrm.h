@@ -7,36 +7,14 @@
 #include "tinvoiceapplicationfrm.h"
 #include "tinvoicerowdialog.h"
 
-class TNVButton;
-class TNVComboBoxEx;
-class TNVEdit;
-class TNVListView;
-class TNVSpeedButton;
-class TNVTipLabel;
-
 class TPaymentConfirmFrm : public TInvoiceApplicationFrm {
   Q_OBJECT
  public:
   TPaymentConfirmFrm(QWidget* owner = nullptr, const NVPropertyVector& invoices = {}, const NVProperty& business = {},
                      TFactoringFormServices* services = nullptr);
 
-  TNVComboBoxEx* cbxBUSMOD = nullptr;
-  TNVSpeedButton* ModeViewBtn = nullptr;
-  TNVSpeedButton* btnQry = nullptr;
   TNVComboBoxEx* cbxSELNBR = nullptr;
   TNVEdit* edSELNAM = nullptr;
-  TNVEdit* edYURREF = nullptr;
-  TNVEdit* edCONNUM = nullptr;
-  TNVEdit* edOPPNAM = nullptr;
-  TNVEdit* edIMPNAM = nullptr;
-  TNVEdit* edBUSDSC = nullptr;
-  TNVEdit* edCCYNBR = nullptr;
-  TNVEdit* edTRSAMT = nullptr;
-  TNVTipLabel* lbHint = nullptr;
-  TNVListView* lvInvoice = nullptr;
-  TNVButton* btnEdit = nullptr;
-  TNVButton* btnOk = nullptr;
-  TNVButton* btnExit = nullptr;
 
  protected:
   void PresetInvoice(NVProperty& invoice) override;
@@ -57,7 +35,4 @@ class TPayAmtEditFrm : public TInvoiceRowDialog {
   TNVEdit* edLEDAMT = nullptr;
   TNVButton* btnOk = nullptr;
   TNVButton* btnCancel = nullptr;
-
- protected:
-  bool CheckRow(const NVProperty& entered) override;
 };

@@ -8,36 +8,14 @@
 #include "tinvoiceapplicationfrm.h"
 #include "tinvoicerowdialog.h"
 
-class TNVButton;
-class TNVComboBoxEx;
-class TNVEdit;
-class TNVListView;
-class TNVSpeedButton;
-class TNVTipLabel;
-
 class TCreditNoteApplyFrm : public TInvoiceApplicationFrm {
   Q_OBJECT
  public:
   TCreditNoteApplyFrm(QWidget* owner = nullptr, const NVPropertyVector& invoices = {}, const NVProperty& business = {},
                       TFactoringFormServices* services = nullptr);
 
-  TNVComboBoxEx* cbxBUSMOD = nullptr;
-  TNVSpeedButton* ModeViewBtn = nullptr;
-  TNVSpeedButton* btnQry = nullptr;
   TNVComboBoxEx* cbxFCTVAL = nullptr;
   TNVEdit* edFCTNAM = nullptr;
-  TNVEdit* edTRSAMT = nullptr;
-  TNVEdit* edYURREF = nullptr;
-  TNVEdit* edCCYNBR = nullptr;
-  TNVEdit* edCONNUM = nullptr;
-  TNVEdit* edOPPNAM = nullptr;
-  TNVEdit* edIMPNAM = nullptr;
-  TNVEdit* edBUSDSC = nullptr;
-  TNVTipLabel* lbHint = nullptr;
-  TNVListView* lvInvoice = nullptr;
-  TNVButton* btnEdit = nullptr;
-  TNVButton* btnOk = nullptr;
-  TNVButton* btnExit = nullptr;
 
  protected:
   void PresetInvoice(NVProperty& invoice) override;

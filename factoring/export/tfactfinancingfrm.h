@@ -19,26 +19,12 @@ class TFactFinancingFrm : public TInvoiceApplicationFrm {
   TFactFinancingFrm(QWidget* owner = nullptr, const NVPropertyVector& invoices = {}, const NVProperty& business = {},
                     TFactoringFormServices* services = nullptr);
 
-  TNVComboBoxEx* cbxBUSMOD = nullptr;
-  TNVSpeedButton* ModeViewBtn = nullptr;
-  TNVSpeedButton* btnQry = nullptr;
   TNVComboBoxEx* cbxSELNBR = nullptr;
   TNVEdit* edSELNAM = nullptr;
-  TNVEdit* edCCYNBR = nullptr;
-  TNVEdit* edYURREF = nullptr;
-  TNVEdit* edTRSAMT = nullptr;
-  TNVEdit* edCONNUM = nullptr;
-  TNVEdit* edOPPNAM = nullptr;
-  TNVEdit* edIMPNAM = nullptr;
-  TNVEdit* edBUSDSC = nullptr;
   TNVComboBoxEx* xFctFlg = nullptr;
-  TNVTipLabel* lbHint = nullptr;
-  TNVListView* lvInvoice = nullptr;
-  TNVButton* btnEdit = nullptr;
-  TNVButton* btnOk = nullptr;
-  TNVButton* btnExit = nullptr;
 
  protected:
+  void AddBusinessRows(TFormLayout& f) override;
   void PresetInvoice(NVProperty& invoice) override;
   bool EditInvoice(NVProperty& invoice) override;
   bool CompleteSubmission(NVProperty& header, NVPropertyVector& rows) override;
@@ -57,7 +43,4 @@ class TFinancingEditFrm : public TInvoiceRowDialog {
   TNVEdit* edRELAMT = nullptr;
   TNVButton* btnOk = nullptr;
   TNVButton* btnCancel = nullptr;
-
- protected:
-  bool CheckRow(const NVProperty& entered) override;
 };

@@ -2,10 +2,7 @@
 
 #include "factoringservices.h"
 #include "nvcomponents/tnvbuttons.h"
-#include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvedit.h"
-#include "nvcomponents/tnvlabel.h"
-#include "nvcomponents/tnvlistview.h"
 #include "shell/formlayout.h"
 
 namespace {
@@ -25,80 +22,35 @@ const TInvoiceWindowDef kDef{
     .storedNames = kStoredNames,
 };
 
+const TControlRow kBusinessRows[] = {
+    invoicerows::Total("交易金额:"), invoicerows::Currency("交易币种:"),       invoicerows::kReference,
+    invoicerows::kCheckedContract,   invoicerows::Counterparty("进口商名称:"), invoicerows::kFactor,
+    invoicerows::kCategory,
+};
+
+const TInvoiceFormDef kForm{
+    .title = "间接付款确认",
+    .modeField = "C_BUSMOD",
+    .queryCaption = "查询发票信息(&Q)",
+    .customer = invoicerows::kSeller,
+    .businessRows = kBusinessRows,
+    .hint = "双击单笔发票信息可修改“发票收汇金额”",
+    .editCaption = "修改收汇金额(&M)",
+};
+
 }  // namespace
 
 TIndirectPayFrm::TIndirectPayFrm(QWidget* owner, const NVPropertyVector& invoices, const NVProperty& business,
                                  TFactoringFormServices* services)
     : TInvoiceApplicationFrm(kDef, owner, invoices, business, services) {
-  setWindowTitle(QString::fromUtf8("间接付款确认"));
-  TFormLayout f(this);
-  f.BeginGroup("GroupBox1", "业务信息");
-  cbxBUSMOD =
-      f.Add<TNVComboBoxEx>({.name = "cbxBUSMOD", .caption = "业务模式:", .field = "C_BUSMOD", .required = true});
-  ModeViewBtn = f.Add<TNVSpeedButton>({.name = "ModeViewBtn", .caption = "查模式", .beside = true});
-  btnQry = f.Add<TNVSpeedButton>({.name = "btnQry", .caption = "查询发票信息(&Q)", .beside = true});
-  cbxSELNBR =
-      f.Add<TNVComboBoxEx>({.name = "cbxSELNBR", .caption = "卖方客户号:", .field = "SELNBR", .required = true});
-  edSELNAM = f.Add<TNVEdit>({.name = "edSELNAM",
-                             .field = "SELNAM",
-                             .required = true,
-                             .maxLength = 200,
-                             .display = "卖方名称",
-                             .beside = true,
-                             .readOnly = true});
-  edTRSAMT = f.Add<TNVEdit>(
-      {.name = "edTRSAMT", .caption = "交易金额:", .field = "TRSAMT", .type = NVTextType::Currency, .disabled = true});
-  edCCYNBR = f.Add<TNVEdit>({.name = "edCCYNBR", .caption = "交易币种:", .field = "CCYNBR", .disabled = true});
-  edYURREF = f.Add<TNVEdit>(
-      {.name = "edYURREF", .caption = "业务参考号:", .field = "YURREF", .required = true, .maxLength = 30});
-  edCONNUM = f.Add<TNVEdit>({.name = "edCONNUM",
-                             .caption = "保理业务编号:",
-                             .field = "CONNUM",
-                             .required = true,
-                             .maxLength = 30,
-                             .disabled = true});
-  edOPPNAM = f.Add<TNVEdit>({.name = "edOPPNAM", .caption = "进口商名称:", .field = "OPPNAM", .disabled = true});
-  edIMPNAM = f.Add<TNVEdit>({.name = "edIMPNAM", .caption = "保理商名称:", .field = "IMPNAM", .disabled = true});
-  edBUSDSC = f.Add<TNVEdit>({.name = "edBUSDSC", .caption = "业务类别:", .field = "BUSDSC", .disabled = true});
-  f.End();
-
-  f.BeginGroup("GroupBox2", "发票列表");
-  lbHint = f.Add<TNVTipLabel>({.name = "lbHint", .caption = "双击单笔发票信息可修改“发票收汇金额”"});
-  lvInvoice = f.Add<TNVListView>({.name = "lvInvoice"});
-  f.End();
-
-  f.BeginButtons();
-  btnEdit = f.Add<TNVButton>({.name = "btnEdit", .caption = "修改收汇金额(&M)"});
-  btnOk = f.Add<TNVButton>({.name = "btnOk", .caption = "提交(&O)"});
-  btnExit = f.Add<TNVButton>({.name = "btnExit", .caption = "退出(&X)"});
-  f.End();
-
-  lvInvoice->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lbHint->setStyleSheet(QStringLiteral("color: red"));
-  resize(760, 520);
-  SetUpInvoices({.modes = cbxBUSMOD,
-                 .modeView = ModeViewBtn,
-                 .query = btnQry,
-                 .customer = cbxSELNBR,
-                 .customerName = edSELNAM,
-                 .reference = edYURREF,
-                 .currency = edCCYNBR,
-                 .contract = edCONNUM,
-                 .total = edTRSAMT,
-                 .list = lvInvoice,
-                 .edit = btnEdit,
-                 .submit = btnOk,
-                 .exit = btnExit});
+  BuildForm(kForm);
+  cbxSELNBR = CustomerBox();
+  edSELNAM = CustomerName();
 }
 
 void TIndirectPayFrm::PresetInvoice(NVProperty& invoice) { SetAmount(invoice, "ORIAMT", FieldOf(invoice, "LEDAMT")); }
 
-bool TIndirectPayFrm::EditInvoice(NVProperty& invoice) {
-  TIndirectPayEditFrm dialog(this, invoice, &WindowServices());
-  if (dialog.ShowModal() != TInvoiceRowDialog::kAccepted) return false;
-  SetAmount(invoice, "ORIAMT", FieldOf(dialog.Record(), "ORIAMT"));
-  return true;
-}
+bool TIndirectPayFrm::EditInvoice(NVProperty& invoice) { return EditAmount<TIndirectPayEditFrm>(invoice, "ORIAMT"); }
 
 // ---- the amount received for one invoice ----
 
@@ -122,13 +74,5 @@ TIndirectPayEditFrm::TIndirectPayEditFrm(QWidget* owner, const NVProperty& invoi
   btnOk = f.Add<TNVButton>({.name = "btnOk", .caption = "确定(&O)"});
   btnCancel = f.Add<TNVButton>({.name = "btnCancel", .caption = "取消(&C)"});
   f.End();
-  SetUpRow(edORIAMT, btnOk, btnCancel);
-}
-
-bool TIndirectPayEditFrm::CheckRow(const NVProperty& entered) {
-  const auto received = TAmount::Parse(FieldOf(entered, "ORIAMT"));
-  const auto balance = TAmount::Parse(FieldOf(Record(), "LEDAMT"));
-  if (received && balance && received->Units() <= balance->Units()) return true;
-  RefuseAmount("NVIF011");
-  return false;
+  SetUpRow(edORIAMT, btnOk, btnCancel, {.field = "LEDAMT", .refusal = "NVIF011"});
 }

@@ -7,36 +7,14 @@
 #include "tinvoiceapplicationfrm.h"
 #include "tinvoicerowdialog.h"
 
-class TNVButton;
-class TNVComboBoxEx;
-class TNVEdit;
-class TNVListView;
-class TNVSpeedButton;
-class TNVTipLabel;
-
 class TIndirectPayFrm : public TInvoiceApplicationFrm {
   Q_OBJECT
  public:
   TIndirectPayFrm(QWidget* owner = nullptr, const NVPropertyVector& invoices = {}, const NVProperty& business = {},
                   TFactoringFormServices* services = nullptr);
 
-  TNVComboBoxEx* cbxBUSMOD = nullptr;
-  TNVSpeedButton* ModeViewBtn = nullptr;
-  TNVSpeedButton* btnQry = nullptr;
   TNVComboBoxEx* cbxSELNBR = nullptr;
   TNVEdit* edSELNAM = nullptr;
-  TNVEdit* edTRSAMT = nullptr;
-  TNVEdit* edCCYNBR = nullptr;
-  TNVEdit* edYURREF = nullptr;
-  TNVEdit* edCONNUM = nullptr;
-  TNVEdit* edOPPNAM = nullptr;
-  TNVEdit* edIMPNAM = nullptr;
-  TNVEdit* edBUSDSC = nullptr;
-  TNVTipLabel* lbHint = nullptr;
-  TNVListView* lvInvoice = nullptr;
-  TNVButton* btnEdit = nullptr;
-  TNVButton* btnOk = nullptr;
-  TNVButton* btnExit = nullptr;
 
  protected:
   void PresetInvoice(NVProperty& invoice) override;
@@ -56,7 +34,4 @@ class TIndirectPayEditFrm : public TInvoiceRowDialog {
   TNVEdit* NVEdit2 = nullptr;
   TNVButton* btnOk = nullptr;
   TNVButton* btnCancel = nullptr;
-
- protected:
-  bool CheckRow(const NVProperty& entered) override;
 };

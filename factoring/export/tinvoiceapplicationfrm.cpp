@@ -4,8 +4,10 @@
 #include <QItemSelectionModel>
 
 #include "factoringservices.h"
+#include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvedit.h"
+#include "nvcomponents/tnvlabel.h"
 #include "nvcomponents/tnvlistview.h"
 #include "tqrylistafterfrm.h"
 #include "tqrylistbeforefrm.h"
@@ -30,30 +32,88 @@ TInvoiceApplicationFrm::TInvoiceApplicationFrm(const TInvoiceWindowDef& def, QWi
 
 TInvoiceApplicationFrm::~TInvoiceApplicationFrm() = default;
 
-void TInvoiceApplicationFrm::SetUpInvoices(const Controls& controls) {
-  c_ = controls;
-  factoring::SetUpResultList(c_.list, def_.columns);
+void TInvoiceApplicationFrm::BuildForm(const TInvoiceFormDef& form) {
+  setWindowTitle(QString::fromUtf8(form.title));
+  TFormLayout f(this);
+  f.BeginGroup("GroupBox1", "业务信息");
+  cbxBUSMOD =
+      f.Add<TNVComboBoxEx>({.name = "cbxBUSMOD", .caption = "业务模式:", .field = form.modeField, .required = true});
+  ModeViewBtn = f.Add<TNVSpeedButton>({.name = "ModeViewBtn", .caption = "查模式", .beside = true});
+  btnQry = f.Add<TNVSpeedButton>({.name = "btnQry", .caption = form.queryCaption, .beside = true});
+  const TCustomerRows& customer = form.customer;
+  customer_ =
+      f.Add<TNVComboBoxEx>({.name = customer.box, .caption = customer.caption, .field = "SELNBR", .required = true});
+  customerName_ = f.Add<TNVEdit>({.name = customer.name,
+                                  .field = customer.nameField,
+                                  .required = true,
+                                  .maxLength = 200,
+                                  .display = customer.display,
+                                  .beside = true,
+                                  .readOnly = true});
+  for (const TControlRow& row : form.businessRows) BindBusinessEdit(f.Add<TNVEdit>(row));
+  AddBusinessRows(f);
+  f.End();
+
+  f.BeginGroup("GroupBox2", "发票列表");
+  lbHint = f.Add<TNVTipLabel>({.name = "lbHint", .caption = form.hint});
+  lvInvoice = f.Add<TNVListView>({.name = "lvInvoice"});
+  AddListRows(f);
+  f.End();
+
+  f.BeginButtons();
+  edit_ = AddButtons(f, form);
+  btnOk = f.Add<TNVButton>({.name = "btnOk", .caption = "提交(&O)"});
+  btnExit = f.Add<TNVButton>({.name = "btnExit", .caption = "退出(&X)"});
+  f.End();
+
+  lvInvoice->setSelectionMode(form.selection);
+  lbHint->setStyleSheet(QStringLiteral("color: red"));
+  resize(form.width, form.height);
+  ConnectControls();
+}
+
+TNVButton* TInvoiceApplicationFrm::AddButtons(TFormLayout& f, const TInvoiceFormDef& form) {
+  btnEdit = f.Add<TNVButton>({.name = "btnEdit", .caption = form.editCaption});
+  return btnEdit;
+}
+
+void TInvoiceApplicationFrm::BindBusinessEdit(TNVEdit* edit) {
+  static constexpr std::pair<const char*, TNVEdit * TInvoiceApplicationFrm::*> kMembers[] = {
+      {"edYURREF", &TInvoiceApplicationFrm::edYURREF}, {"edCCYNBR", &TInvoiceApplicationFrm::edCCYNBR},
+      {"edCONNUM", &TInvoiceApplicationFrm::edCONNUM}, {"edOPPNAM", &TInvoiceApplicationFrm::edOPPNAM},
+      {"edIMPNAM", &TInvoiceApplicationFrm::edIMPNAM}, {"edBUSDSC", &TInvoiceApplicationFrm::edBUSDSC},
+      {"edTRSAMT", &TInvoiceApplicationFrm::edTRSAMT},
+  };
+  for (const auto& [name, member] : kMembers)
+    if (edit->objectName() == QLatin1String(name)) this->*member = edit;
+}
+
+void TInvoiceApplicationFrm::ConnectControls() {
+  // The reference, the currency and the contract are read on every opening and submission.
+  if (edYURREF == nullptr || edCCYNBR == nullptr || edCONNUM == nullptr)
+    qFatal("%s: the business rows lack edYURREF, edCCYNBR or edCONNUM", metaObject()->className());
+  factoring::SetUpResultList(lvInvoice, def_.columns);
   seller_ = std::make_unique<TSellerChain>(*this, Factoring(),
-                                           TSellerChain::Controls{.customer = c_.customer, .name = c_.customerName});
-  SetUpModes(c_.modes, c_.modeView);
-  OnChange(c_.modes, &TInvoiceApplicationFrm::cbxBUSMODChange);
-  OnClick(c_.query, &TInvoiceApplicationFrm::btnQryClick);
-  if (c_.edit != nullptr) {
-    OnClick(c_.edit, &TInvoiceApplicationFrm::btnEditClick);
-    connect(c_.list, &QAbstractItemView::doubleClicked, this, [this] {
-      if (c_.edit->isEnabled()) Guarded(this, [this] { btnEditClick(); });
+                                           TSellerChain::Controls{.customer = customer_, .name = customerName_});
+  SetUpModes(cbxBUSMOD, ModeViewBtn);
+  OnChange(cbxBUSMOD, &TInvoiceApplicationFrm::cbxBUSMODChange);
+  OnClick(btnQry, &TInvoiceApplicationFrm::btnQryClick);
+  if (edit_ != nullptr) {
+    OnClick(edit_, &TInvoiceApplicationFrm::btnEditClick);
+    connect(lvInvoice, &QAbstractItemView::doubleClicked, this, [this] {
+      if (edit_->isEnabled()) Guarded(this, [this] { btnEditClick(); });
     });
   }
-  SetSubmitButton(c_.submit);
-  OnClick(c_.submit, &TInvoiceApplicationFrm::btnOkClick);
-  SetExitButton(c_.exit);
+  SetSubmitButton(btnOk);
+  OnClick(btnOk, &TInvoiceApplicationFrm::btnOkClick);
+  SetExitButton(btnExit);
   if (!passedBusiness_.empty()) KeepNoDraft();
 }
 
 void TInvoiceApplicationFrm::OpenForm() {
   LoadModes();
   if (!passedBusiness_.empty()) Prefill();
-  c_.reference->SetValue(Factoring().ServerTimeStamp());
+  edYURREF->SetValue(Factoring().ServerTimeStamp());
   RefreshTotals();
 }
 
@@ -71,16 +131,16 @@ void TInvoiceApplicationFrm::Prefill() {
   factoring::NormaliseRecord(business_, Factoring().Props());
   SetInvoices(std::move(invoices));
   FillApplicationFields(business_);
-  if (ShowMode(FieldOf(business_, "BUSMOD"))) c_.customer->SetAnsiString(FieldOf(business_, "SELNBR"));
-  c_.query->setEnabled(false);
-  c_.customer->setEnabled(false);
-  c_.customerName->setEnabled(false);
+  if (ShowMode(FieldOf(business_, "BUSMOD"))) customer_->SetAnsiString(FieldOf(business_, "SELNBR"));
+  btnQry->setEnabled(false);
+  customer_->setEnabled(false);
+  customerName_->setEnabled(false);
   RefreshTotals();
   LimitBound();
 }
 
 void TInvoiceApplicationFrm::cbxBUSMODChange() {
-  if (c_.modes->GetAnsiString().empty() || ModeCode().empty()) return;
+  if (cbxBUSMOD->GetAnsiString().empty() || ModeCode().empty()) return;
   seller_->LoadCustomers(ModeCode());
 }
 
@@ -88,7 +148,7 @@ void TInvoiceApplicationFrm::cbxBUSMODChange() {
 
 bool TInvoiceApplicationFrm::PickLimit(NVProperty& limit, NVPropertyVector& invoices) {
   const factoring::TApplicationDef& application = factoring::ApplicationDef(def_.application);
-  const NVProperty request{{"SELNBR", c_.customer->GetAnsiString()},
+  const NVProperty request{{"SELNBR", customer_->GetAnsiString()},
                            {"ENTTYP", application.entTyp},
                            {"FCTTAG", NVString(application.fctTag) + "F"}};
   if (!def_.picksInvoices) {
@@ -105,11 +165,11 @@ bool TInvoiceApplicationFrm::PickLimit(NVProperty& limit, NVPropertyVector& invo
 }
 
 void TInvoiceApplicationFrm::btnQryClick() {
-  if (def_.checksModeAtQuery && c_.modes->GetAnsiString().empty()) {
+  if (def_.checksModeAtQuery && cbxBUSMOD->GetAnsiString().empty()) {
     ShowMsg("CPC0030");
     return;
   }
-  if (c_.customer->GetAnsiString().empty()) {
+  if (customer_->GetAnsiString().empty()) {
     ShowMsg("NVIF001");
     return;
   }
@@ -145,15 +205,15 @@ bool TInvoiceApplicationFrm::IsImport() const {
 void TInvoiceApplicationFrm::SetInvoices(NVPropertyVector invoices) {
   factoring::NormaliseRows(invoices, Factoring().Props());
   invoices_ = std::move(invoices);
-  c_.list->Clear();
-  c_.list->Add(invoices_, factoring::FieldList(def_.columns));
-  factoring::FitColumns(c_.list);
+  lvInvoice->Clear();
+  lvInvoice->Add(invoices_, factoring::FieldList(def_.columns));
+  factoring::FitColumns(lvInvoice);
   RefreshTotals();
 }
 
 void TInvoiceApplicationFrm::AppendInvoice(NVProperty invoice) {
   factoring::NormaliseRecord(invoice, Factoring().Props());
-  c_.list->Add(invoice, factoring::FieldList(def_.columns));
+  lvInvoice->Add(invoice, factoring::FieldList(def_.columns));
   invoices_.push_back(std::move(invoice));
   RefreshTotals();
 }
@@ -165,18 +225,18 @@ void TInvoiceApplicationFrm::RemoveInvoice(int index) {
 }
 
 void TInvoiceApplicationFrm::Redraw() {
-  const int selected = c_.list->SelectedIndex();
-  c_.list->Clear();
-  c_.list->Add(invoices_, factoring::FieldList(def_.columns));
-  if (selected >= 0 && selected < c_.list->Count()) c_.list->SetSelectedIndex(selected);
+  const int selected = lvInvoice->SelectedIndex();
+  lvInvoice->Clear();
+  lvInvoice->Add(invoices_, factoring::FieldList(def_.columns));
+  if (selected >= 0 && selected < lvInvoice->Count()) lvInvoice->SetSelectedIndex(selected);
   RefreshTotals();
 }
 
 int TInvoiceApplicationFrm::SelectedInvoice() const {
-  const QModelIndexList rows = c_.list->selectionModel()->selectedRows();
+  const QModelIndexList rows = lvInvoice->selectionModel()->selectedRows();
   if (rows.size() != 1) return -1;
   NVProperty line;
-  if (!c_.list->Get(line, factoring::FieldList(def_.columns), rows.front().row())) return -1;
+  if (!lvInvoice->Get(line, factoring::FieldList(def_.columns), rows.front().row())) return -1;
   const NVString number = FieldOf(line, "IVCNBR");
   for (size_t i = 0; i < invoices_.size(); ++i)
     if (FieldOf(invoices_[i], "IVCNBR") == number) return static_cast<int>(i);
@@ -204,9 +264,9 @@ std::optional<TAmount> TInvoiceApplicationFrm::Total() const {
 }
 
 void TInvoiceApplicationFrm::RefreshTotals() {
-  if (c_.total != nullptr) {
+  if (edTRSAMT != nullptr) {
     const auto total = Total();
-    c_.total->SetValue(total ? TotalText(*total) : NVString());
+    edTRSAMT->SetValue(total ? TotalText(*total) : NVString());
   }
   TotalsChanged();
   DraftChanged();
@@ -227,14 +287,14 @@ void TInvoiceApplicationFrm::btnEditClick() {
 void TInvoiceApplicationFrm::btnOkClick() {
   if (!CheckBeforeSubmit()) return;
   NVProperty header;
-  if (!CollectForSubmit(header, c_.currency->Value())) return;
+  if (!CollectForSubmit(header, edCCYNBR->Value())) return;
   header["BUSMOD"] = ModeCode();
-  header["CONNUM"] = c_.contract->Value();
+  header["CONNUM"] = edCONNUM->Value();
   header["RBCHID"] = FieldOf(business_, "RBCHID");
   const NVProperty* customer = seller_->Customer();
   if (customer == nullptr) return;
   header["BBKNBR"] = FieldOf(*customer, "BBKNBR");
-  if (c_.total != nullptr) {
+  if (edTRSAMT != nullptr) {
     // The total goes to the bank as a plain amount, never with the grouping the edit shows.
     const auto total = Total();
     header["TRSAMT"] = total ? total->Text(2, false) : NVString();

@@ -20,7 +20,10 @@
 //   (CompleteSubmission) and SubmitAndClose;
 // - the draft keeps the chosen business and the invoice list.
 //
-// A window describes itself in a TInvoiceWindowDef and hands its controls over in SetUpInvoices.
+// A window describes what it does in a TInvoiceWindowDef and how it looks in a TInvoiceFormDef;
+// BuildForm lays out the form every invoice window shares from that description, with the
+// window's own rows added by AddBusinessRows, AddListRows and AddButtons.
+#include <QAbstractItemView>
 #include <QString>
 #include <memory>
 #include <span>
@@ -28,13 +31,17 @@
 
 #include "formats/nvproperty.h"
 #include "resultlist.h"
+#include "shell/formlayout.h"
 #include "tamount.h"
 #include "tapplicationfrm.h"
+#include "tinvoicerowdialog.h"
 
-class QAbstractButton;
+class TNVButton;
 class TNVComboBoxEx;
 class TNVEdit;
 class TNVListView;
+class TNVSpeedButton;
+class TNVTipLabel;
 class TSellerChain;
 
 // A field the bank's stored business names differently from the window: IVCMNY (stored) is the
@@ -54,6 +61,64 @@ struct TInvoiceWindowDef {
   bool normalisesHeader = false;  // the header record normalised before sending
 };
 
+// The customer box (field SELNBR) and its name, read-only beside it.
+struct TCustomerRows {
+  const char* box;        // cbxSELNBR
+  const char* caption;    // "卖方客户号:"
+  const char* name;       // edSELNAM
+  const char* nameField;  // SELNAM
+  const char* display;    // the name's display name in messages: "卖方名称"
+};
+
+// The rows of the business group the windows share; a window lists the edits in its own order,
+// with its own captions where they differ.
+namespace invoicerows {
+inline constexpr TControlRow kReference{
+    .name = "edYURREF", .caption = "业务参考号:", .field = "YURREF", .required = true, .maxLength = 30};
+inline constexpr TControlRow kContract{
+    .name = "edCONNUM", .caption = "保理业务编号:", .field = "CONNUM", .disabled = true};
+// The contract number with the rules of a typed one (required, at most 30 bytes), as the financing,
+// the indirect payment and the payment confirmation declare it.
+inline constexpr TControlRow kCheckedContract{.name = "edCONNUM",
+                                              .caption = "保理业务编号:",
+                                              .field = "CONNUM",
+                                              .required = true,
+                                              .maxLength = 30,
+                                              .disabled = true};
+inline constexpr TControlRow kFactor{.name = "edIMPNAM", .caption = "保理商名称:", .field = "IMPNAM", .disabled = true};
+inline constexpr TControlRow kCategory{.name = "edBUSDSC", .caption = "业务类别:", .field = "BUSDSC", .disabled = true};
+constexpr TControlRow Currency(const char* caption) {
+  return {.name = "edCCYNBR", .caption = caption, .field = "CCYNBR", .disabled = true};
+}
+constexpr TControlRow Counterparty(const char* caption) {
+  return {.name = "edOPPNAM", .caption = caption, .field = "OPPNAM", .disabled = true};
+}
+// The total of the invoices, shown grouped.
+constexpr TControlRow Total(const char* caption) {
+  return {.name = "edTRSAMT", .caption = caption, .field = "TRSAMT", .type = NVTextType::Currency, .disabled = true};
+}
+// The customer as the transfer and the credit note name it, and as the seller.
+inline constexpr TCustomerRows kCustomer{
+    .box = "cbxFCTVAL", .caption = "客户号:", .name = "edFCTNAM", .nameField = "FCTNAM", .display = "客户名称"};
+inline constexpr TCustomerRows kSeller{
+    .box = "cbxSELNBR", .caption = "卖方客户号:", .name = "edSELNAM", .nameField = "SELNAM", .display = "卖方名称"};
+}  // namespace invoicerows
+
+// How an invoice window looks: group "业务信息" (mode box, mode view, query, customer, then the
+// business rows), group "发票列表" (the red hint and the invoice list), then the buttons.
+struct TInvoiceFormDef {
+  const char* title;
+  const char* modeField;  // the mode box's field
+  const char* queryCaption;
+  TCustomerRows customer;
+  std::span<const TControlRow> businessRows;  // edits after the customer, in tab order (invoicerows)
+  const char* hint;
+  const char* editCaption = nullptr;  // btnEdit, left of submit and exit (unless AddButtons says otherwise)
+  QAbstractItemView::SelectionMode selection = QAbstractItemView::ExtendedSelection;
+  int width = 760;
+  int height = 520;
+};
+
 class TInvoiceApplicationFrm : public TApplicationFrm {
   Q_OBJECT
  public:
@@ -68,31 +133,41 @@ class TInvoiceApplicationFrm : public TApplicationFrm {
   void btnEditClick();
   void btnOkClick();
 
- protected:
-  struct Controls {
-    TNVComboBoxEx* modes = nullptr;
-    QAbstractButton* modeView = nullptr;
-    QAbstractButton* query = nullptr;
-    TNVComboBoxEx* customer = nullptr;
-    TNVEdit* customerName = nullptr;
-    TNVEdit* reference = nullptr;  // YURREF: the bank's time stamp when the window opens
-    TNVEdit* currency = nullptr;   // CCYNBR
-    TNVEdit* contract = nullptr;   // CONNUM
-    TNVEdit* total = nullptr;      // optional: shows the total with grouping
-    TNVListView* list = nullptr;
-    QAbstractButton* edit = nullptr;  // modify the selected invoice (also a double-click)
-    QAbstractButton* submit = nullptr;
-    QAbstractButton* exit = nullptr;
-  };
+  // The controls every invoice window has (null until BuildForm; those its rows lack stay null).
+  TNVComboBoxEx* cbxBUSMOD = nullptr;
+  TNVSpeedButton* ModeViewBtn = nullptr;
+  TNVSpeedButton* btnQry = nullptr;
+  TNVEdit* edYURREF = nullptr;  // the bank's time stamp when the window opens
+  TNVEdit* edCCYNBR = nullptr;
+  TNVEdit* edCONNUM = nullptr;
+  TNVEdit* edOPPNAM = nullptr;
+  TNVEdit* edIMPNAM = nullptr;
+  TNVEdit* edBUSDSC = nullptr;
+  TNVEdit* edTRSAMT = nullptr;  // the total, grouped; sent as plain TRSAMT
+  TNVTipLabel* lbHint = nullptr;
+  TNVListView* lvInvoice = nullptr;
+  TNVButton* btnEdit = nullptr;  // modify the selected invoice (also a double-click)
+  TNVButton* btnOk = nullptr;
+  TNVButton* btnExit = nullptr;
 
+ protected:
   TInvoiceApplicationFrm(const TInvoiceWindowDef& def, QWidget* owner, const NVPropertyVector& invoices,
                          const NVProperty& business, TFactoringFormServices* services);
   ~TInvoiceApplicationFrm() override;
 
-  // Connects the controls; call at the end of the constructor.
-  void SetUpInvoices(const Controls& controls);
+  // Lays out the window and connects its controls; call in the window's constructor (the hooks
+  // below are the window's own only from there on).
+  void BuildForm(const TInvoiceFormDef& form);
+  TNVComboBoxEx* CustomerBox() const { return customer_; }
+  TNVEdit* CustomerName() const { return customerName_; }
 
   // ---- what a window adds ----
+  // Rows of its own at the end of the business group (the financing's method).
+  virtual void AddBusinessRows(TFormLayout&) {}
+  // Rows of its own below the invoice list (the transfer's count and sum).
+  virtual void AddListRows(TFormLayout&) {}
+  // Its buttons left of submit and exit; returns the one that modifies the selected invoice.
+  virtual TNVButton* AddButtons(TFormLayout& f, const TInvoiceFormDef& form);
   // A chosen invoice's preset values (financing: RELAMT := CRDAMT).
   virtual void PresetInvoice(NVProperty&) {}
   // Opens the window's edit dialog on `invoice`; true (and `invoice` changed) on OK.
@@ -116,6 +191,14 @@ class TInvoiceApplicationFrm : public TApplicationFrm {
   int SelectedInvoice() const;
   // Sets an amount's plain field and its display form.
   void SetAmount(NVProperty& invoice, const char* field, const NVString& plain);
+  // Opens the row dialog on `invoice`; on OK takes the amount `field` it entered.
+  template <class Dialog>
+  bool EditAmount(NVProperty& invoice, const char* field) {
+    Dialog dialog(this, invoice, &WindowServices());
+    if (dialog.ShowModal() != TInvoiceRowDialog::kAccepted) return false;
+    SetAmount(invoice, field, FieldOf(dialog.Record(), field));
+    return true;
+  }
   // Redraws the list from the invoices, keeping the selected row, and refreshes the totals.
   void Redraw();
   // The total as the windows show it: grouped, two decimals.
@@ -138,8 +221,13 @@ class TInvoiceApplicationFrm : public TApplicationFrm {
   bool PickLimit(NVProperty& limit, NVPropertyVector& invoices);
   bool IsImport() const;
 
+  void ConnectControls();
+  void BindBusinessEdit(TNVEdit* edit);
+
   TInvoiceWindowDef def_;
-  Controls c_;
+  TNVComboBoxEx* customer_ = nullptr;
+  TNVEdit* customerName_ = nullptr;
+  TNVButton* edit_ = nullptr;
   NVProperty business_;
   NVPropertyVector invoices_;
   NVProperty passedBusiness_;

@@ -1,7 +1,9 @@
 #include "tinvoiceeditfrm.h"
 
+#include "datepickerbutton.h"
 #include "factoringservices.h"
 #include "formats/nvdate.h"
+#include "formats/recordsettext.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvedit.h"
@@ -11,11 +13,8 @@
 
 namespace {
 
-NVString Trimmed(const NVString& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == NVString::npos) return NVString();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+// Blanks around a date or a number typed or picked do not count.
+NVString Trimmed(const NVString& text) { return NVString(RecordSetText::TrimSpaces(text)); }
 
 bool AllDigits(const NVString& text) { return !text.empty() && text.find_first_not_of("0123456789") == NVString::npos; }
 
@@ -38,17 +37,17 @@ TInvoiceEditFrm::TInvoiceEditFrm(TInvoiceTransferFrm* owner, const NVProperty& i
                              .required = true,
                              .maxLength = 8,
                              .type = NVTextType::Date});
-  btnIVCDAT = f.Add<TNVSpeedButton>({.name = "btnIVCDAT", .caption = "...", .beside = true});
+  btnIVCDAT = AddDatePickerButton(f, *this, edIVCDAT, "btnIVCDAT");
   edBASDAT = f.Add<TNVEdit>(
       {.name = "edBASDAT", .caption = "提单日:", .field = "BASDAT", .maxLength = 8, .type = NVTextType::Date});
-  btnBASDAT = f.Add<TNVSpeedButton>({.name = "btnBASDAT", .caption = "...", .beside = true});
+  btnBASDAT = AddDatePickerButton(f, *this, edBASDAT, "btnBASDAT");
   edOTHDAT = f.Add<TNVEdit>({.name = "edOTHDAT",
                              .caption = "其他日期:",
                              .field = "OTHDAT",
                              .maxLength = 8,
                              .type = NVTextType::Date,
                              .disabled = true});
-  btnOTHDAT = f.Add<TNVSpeedButton>({.name = "btnOTHDAT", .caption = "...", .beside = true});
+  btnOTHDAT = AddDatePickerButton(f, *this, edOTHDAT, "btnOTHDAT");
   edPTENOR = f.Add<TNVEdit>({.name = "edPTENOR",
                              .caption = "付款期限:",
                              .field = "PTENOR",
@@ -72,9 +71,6 @@ TInvoiceEditFrm::TInvoiceEditFrm(TInvoiceTransferFrm* owner, const NVProperty& i
   connect(cbXPAYFAG, &QComboBox::currentIndexChanged, this, [this] { Guarded(this, [this] { cbXPAYFAGChange(); }); });
   for (TNVEdit* edit : {edIVCDAT, edBASDAT, edOTHDAT, edPTENOR})
     connect(edit, &QLineEdit::textChanged, this, [this] { ComputeDueDate(); });
-  connect(btnIVCDAT, &QAbstractButton::clicked, this, [this] { PickInto(edIVCDAT); });
-  connect(btnBASDAT, &QAbstractButton::clicked, this, [this] { PickInto(edBASDAT); });
-  connect(btnOTHDAT, &QAbstractButton::clicked, this, [this] { PickInto(edOTHDAT); });
   connect(btnOk, &QAbstractButton::clicked, this, [this] { Guarded(this, [this] { btnOkClick(); }); });
   SetExitButton(btnCancel);
 }
@@ -133,11 +129,6 @@ void TInvoiceEditFrm::ComputeDueDate() {
   // Only a real calendar date gives a due date; a date still being typed gives none.
   const NVString due = AllDigits(term) ? nvdate::AddDays(Trimmed(basis->Value()), std::stoi(term)) : NVString();
   edDUEDAT->SetValue(due);
-}
-
-void TInvoiceEditFrm::PickInto(TNVEdit* edit) {
-  const NVString picked = Trimmed(WindowServices().PickDate(edit->Value()));
-  if (!picked.empty()) edit->SetValue(picked);
 }
 
 void TInvoiceEditFrm::btnOkClick() {

@@ -49,7 +49,6 @@ class TInvoiceEditFrm : public TFactoringFrm {
   // The edit holding the basis date of the selected basis; null for no or an unknown basis.
   TNVEdit* SetUpBasis();
   void ComputeDueDate();
-  void PickInto(TNVEdit* edit);
 
   TInvoiceTransferFrm* owner_;
   NVProperty record_;

@@ -5,13 +5,16 @@
 #include "displayformat.h"
 #include "factoringservices.h"
 #include "nvcomponents/tnvedit.h"
+#include "tamount.h"
 #include "windowguard.h"
 
 TInvoiceRowDialog::TInvoiceRowDialog(QWidget* owner, const NVProperty& invoice, TFactoringFormServices* services)
     : TFactoringFrm(owner, services), record_(invoice) {}
 
-void TInvoiceRowDialog::SetUpRow(TNVEdit* amount, QAbstractButton* ok, QAbstractButton* cancel) {
+void TInvoiceRowDialog::SetUpRow(TNVEdit* amount, QAbstractButton* ok, QAbstractButton* cancel,
+                                 TAmountCeiling ceiling) {
   amount_ = amount;
+  ceiling_ = std::move(ceiling);
   connect(ok, &QAbstractButton::clicked, this, [this] { Guarded(this, [this] { btnOkClick(); }); });
   SetExitButton(cancel);
 }
@@ -29,6 +32,14 @@ void TInvoiceRowDialog::RefuseAmount(const NVString& message) {
   amount_->selectAll();
 }
 
+// Equal to the ceiling is allowed; a cent more, or an amount that does not read, is not.
+bool TInvoiceRowDialog::WithinCeiling(const NVProperty& entered) const {
+  if (ceiling_.field == nullptr) return true;
+  const auto amount = TAmount::Parse(FieldOf(entered, amount_->Field()));
+  const auto ceiling = TAmount::Parse(FieldOf(record_, ceiling_.field));
+  return amount && ceiling && amount->Units() <= ceiling->Units();
+}
+
 void TInvoiceRowDialog::btnOkClick() {
   NVProperty entered;
   if (!CollectAndCheck(entered)) return;
@@ -39,7 +50,10 @@ void TInvoiceRowDialog::btnOkClick() {
     RefuseAmount("NVIF008");
     return;
   }
-  if (!CheckRow(entered)) return;
+  if (!WithinCeiling(entered)) {
+    RefuseAmount(ceiling_.refusal);
+    return;
+  }
   NVProperty invoice = record_;
   for (const auto& [field, value] : entered) {
     invoice[field] = value;

@@ -5,6 +5,7 @@
 
 #include "factoringservices.h"
 #include "formats/nvdate.h"
+#include "formats/recordsettext.h"
 #include "formats/texception.h"
 #include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvbuttons.h"
@@ -31,15 +32,28 @@ const TInvoiceWindowDef kDef{
     .normalisesHeader = true,
 };
 
+const TControlRow kBusinessRows[] = {
+    invoicerows::Currency("币种:"), invoicerows::kReference, invoicerows::Counterparty("进口商名称:"),
+    invoicerows::kContract,         invoicerows::kCategory,  invoicerows::kFactor,
+};
+
+const TInvoiceFormDef kForm{
+    .title = "发票转让申请",
+    .modeField = "C_BUSMOD",
+    .queryCaption = "查询额度信息(&Q)",
+    .customer = invoicerows::kCustomer,
+    .businessRows = kBusinessRows,
+    .hint = "双击单笔发票信息可修改发票信息",
+    .width = 780,
+    .height = 560,
+};
+
 constexpr const char* kFileFilter = "发票文件 (*.xlsx *.csv *.txt)";
 
 NVString Gbk(const char* utf8) { return NVText::FromUtf8(utf8, NVText::kGbk); }
 
-NVString Trimmed(const NVString& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == NVString::npos) return NVString();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+// Blanks around a date or a number typed or picked do not count.
+NVString Trimmed(const NVString& text) { return NVString(RecordSetText::TrimSpaces(text)); }
 
 NVString Request(const char* code, int row) { return NVString(code) + " ;" + std::to_string(row); }
 
@@ -48,71 +62,31 @@ NVString Request(const char* code, int row) { return NVString(code) + " ;" + std
 TInvoiceTransferFrm::TInvoiceTransferFrm(QWidget* owner, const NVPropertyVector& invoices, const NVProperty& business,
                                          TFactoringFormServices* services)
     : TInvoiceApplicationFrm(kDef, owner, invoices, business, services) {
-  setWindowTitle(QString::fromUtf8("发票转让申请"));
-  TFormLayout f(this);
-  f.BeginGroup("GroupBox1", "业务信息");
-  cbxBUSMOD =
-      f.Add<TNVComboBoxEx>({.name = "cbxBUSMOD", .caption = "业务模式:", .field = "C_BUSMOD", .required = true});
-  ModeViewBtn = f.Add<TNVSpeedButton>({.name = "ModeViewBtn", .caption = "查模式", .beside = true});
-  btnQry = f.Add<TNVSpeedButton>({.name = "btnQry", .caption = "查询额度信息(&Q)", .beside = true});
-  cbxFCTVAL = f.Add<TNVComboBoxEx>({.name = "cbxFCTVAL", .caption = "客户号:", .field = "SELNBR", .required = true});
-  edFCTNAM = f.Add<TNVEdit>({.name = "edFCTNAM",
-                             .field = "FCTNAM",
-                             .required = true,
-                             .maxLength = 200,
-                             .display = "客户名称",
-                             .beside = true,
-                             .readOnly = true});
-  edCCYNBR = f.Add<TNVEdit>({.name = "edCCYNBR", .caption = "币种:", .field = "CCYNBR", .disabled = true});
-  edYURREF = f.Add<TNVEdit>(
-      {.name = "edYURREF", .caption = "业务参考号:", .field = "YURREF", .required = true, .maxLength = 30});
-  edOPPNAM = f.Add<TNVEdit>({.name = "edOPPNAM", .caption = "进口商名称:", .field = "OPPNAM", .disabled = true});
-  edCONNUM = f.Add<TNVEdit>({.name = "edCONNUM", .caption = "保理业务编号:", .field = "CONNUM", .disabled = true});
-  edBUSDSC = f.Add<TNVEdit>({.name = "edBUSDSC", .caption = "业务类别:", .field = "BUSDSC", .disabled = true});
-  edIMPNAM = f.Add<TNVEdit>({.name = "edIMPNAM", .caption = "保理商名称:", .field = "IMPNAM", .disabled = true});
-  f.End();
+  BuildForm(kForm);
+  cbxFCTVAL = CustomerBox();
+  edFCTNAM = CustomerName();
+  EnableListButtons(false);
+  OnClick(btnAdd, &TInvoiceTransferFrm::btnAddClick);
+  OnClick(btnDelete, &TInvoiceTransferFrm::btnDeleteClick);
+  OnClick(btnClear, &TInvoiceTransferFrm::btnClearClick);
+  OnClick(btnLoad, &TInvoiceTransferFrm::btnLoadClick);
+  OnClick(btnSave, &TInvoiceTransferFrm::btnSaveClick);
+}
 
-  f.BeginGroup("GroupBox2", "发票列表");
-  lbHint = f.Add<TNVTipLabel>({.name = "lbHint", .caption = "双击单笔发票信息可修改发票信息"});
-  lvInvoice = f.Add<TNVListView>({.name = "lvInvoice"});
+void TInvoiceTransferFrm::AddListRows(TFormLayout& f) {
   Num = f.Add<TNVLabel>({.name = "Num"});
   Sum = f.Add<TNVLabel>({.name = "Sum", .beside = true});
   lbAvailable = f.Add<TNVLabel>({.name = "lbAvailable"});
-  f.End();
+}
 
-  f.BeginButtons();
+TNVButton* TInvoiceTransferFrm::AddButtons(TFormLayout& f, const TInvoiceFormDef&) {
   btnAdd = f.Add<TNVButton>({.name = "btnAdd", .caption = "新增(&A)"});
   btnModify = f.Add<TNVButton>({.name = "btnModify", .caption = "修改(&M)"});
   btnDelete = f.Add<TNVButton>({.name = "btnDelete", .caption = "删除(&D)"});
   btnLoad = f.Add<TNVButton>({.name = "btnLoad", .caption = "导入(&L)"});
   btnSave = f.Add<TNVButton>({.name = "btnSave", .caption = "保存(&S)"});
   btnClear = f.Add<TNVButton>({.name = "btnClear", .caption = "清空(&C)"});
-  btnOk = f.Add<TNVButton>({.name = "btnOk", .caption = "提交(&O)"});
-  btnExit = f.Add<TNVButton>({.name = "btnExit", .caption = "退出(&X)"});
-  f.End();
-
-  lvInvoice->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lbHint->setStyleSheet(QStringLiteral("color: red"));
-  EnableListButtons(false);
-  resize(780, 560);
-
-  SetUpInvoices({.modes = cbxBUSMOD,
-                 .modeView = ModeViewBtn,
-                 .query = btnQry,
-                 .customer = cbxFCTVAL,
-                 .customerName = edFCTNAM,
-                 .reference = edYURREF,
-                 .currency = edCCYNBR,
-                 .contract = edCONNUM,
-                 .list = lvInvoice,
-                 .edit = btnModify,
-                 .submit = btnOk,
-                 .exit = btnExit});
-  OnClick(btnAdd, &TInvoiceTransferFrm::btnAddClick);
-  OnClick(btnDelete, &TInvoiceTransferFrm::btnDeleteClick);
-  OnClick(btnClear, &TInvoiceTransferFrm::btnClearClick);
-  OnClick(btnLoad, &TInvoiceTransferFrm::btnLoadClick);
-  OnClick(btnSave, &TInvoiceTransferFrm::btnSaveClick);
+  return btnModify;
 }
 
 void TInvoiceTransferFrm::EnableListButtons(bool enabled) {

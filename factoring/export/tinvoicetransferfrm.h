@@ -7,13 +7,7 @@
 // comprehensive query with a stored transfer and its invoices.
 #include "tinvoiceapplicationfrm.h"
 
-class TNVButton;
-class TNVComboBoxEx;
-class TNVEdit;
 class TNVLabel;
-class TNVListView;
-class TNVSpeedButton;
-class TNVTipLabel;
 
 class TInvoiceTransferFrm : public TInvoiceApplicationFrm {
   Q_OBJECT
@@ -30,19 +24,8 @@ class TInvoiceTransferFrm : public TInvoiceApplicationFrm {
   TInvoiceTransferFrm(QWidget* owner = nullptr, const NVPropertyVector& invoices = {}, const NVProperty& business = {},
                       TFactoringFormServices* services = nullptr);
 
-  TNVComboBoxEx* cbxBUSMOD = nullptr;
-  TNVSpeedButton* ModeViewBtn = nullptr;
-  TNVSpeedButton* btnQry = nullptr;
   TNVComboBoxEx* cbxFCTVAL = nullptr;
   TNVEdit* edFCTNAM = nullptr;
-  TNVEdit* edCCYNBR = nullptr;
-  TNVEdit* edYURREF = nullptr;
-  TNVEdit* edOPPNAM = nullptr;
-  TNVEdit* edCONNUM = nullptr;
-  TNVEdit* edBUSDSC = nullptr;
-  TNVEdit* edIMPNAM = nullptr;
-  TNVTipLabel* lbHint = nullptr;
-  TNVListView* lvInvoice = nullptr;
   TNVLabel* Num = nullptr;
   TNVLabel* Sum = nullptr;
   TNVLabel* lbAvailable = nullptr;
@@ -52,8 +35,6 @@ class TInvoiceTransferFrm : public TInvoiceApplicationFrm {
   TNVButton* btnLoad = nullptr;
   TNVButton* btnSave = nullptr;
   TNVButton* btnClear = nullptr;
-  TNVButton* btnOk = nullptr;
-  TNVButton* btnExit = nullptr;
 
   // The dialog's uniqueness check: true when no invoice of the list but the one numbered
   // `except` (the invoice being modified; empty when adding) has the record's IVCNBR.
@@ -66,6 +47,8 @@ class TInvoiceTransferFrm : public TInvoiceApplicationFrm {
   void btnSaveClick();
 
  protected:
+  void AddListRows(TFormLayout& f) override;
+  TNVButton* AddButtons(TFormLayout& f, const TInvoiceFormDef& form) override;
   bool EditInvoice(NVProperty& invoice) override;
   void TotalsChanged() override;
   void LimitBound() override;

@@ -228,6 +228,21 @@ TEST_F(InvoiceApplications, ACreditNoteNeedsItsNumberAndDate) {
   EXPECT_EQ(FieldOf(d.Record(), "DOCAMT"), "60.00");
 }
 
+TEST_F(InvoiceApplications, TheDatePickerStartsAtTheTypedDateAndACancelledOneChangesNothing) {
+  TCreditNoteEditFrm d(nullptr, {{"IVCNBR", "I1"}, {"IVCCCY", "USD"}, {"LEDAMT", "50.00"}}, &bank);
+  invoicetest::ShowAndWait(d);
+  d.edDOCDAT->SetValue("20260115");
+  Press(d.btnDOCDAT);  // nothing queued: the picker was cancelled
+  EXPECT_EQ(d.edDOCDAT->Value(), "20260115");
+  bank.dates.push_back("        ");
+  Press(d.btnDOCDAT);
+  EXPECT_EQ(d.edDOCDAT->Value(), "20260115") << "blanks are a cancelled picker too";
+  bank.dates.push_back(" 20260301 ");
+  Press(d.btnDOCDAT);
+  EXPECT_EQ(d.edDOCDAT->Value(), "20260301");
+  EXPECT_EQ(bank.pickedFrom, (std::vector<NVString>{"20260115", "20260115", "20260115"}));
+}
+
 // ---- indirect payments ----
 
 TEST_F(InvoiceApplications, AnIndirectPaymentReceivesTheBalancesAndNeverMore) {
