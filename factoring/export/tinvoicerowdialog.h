@@ -1,9 +1,9 @@
 #pragma once
 // TInvoiceRowDialog: the base of the dialogs that change one invoice row of an invoice
-// application (the financing amount, the credit note, the amount received). The window's
-// control table names one amount edit; the dialog fills its controls from the invoice when it
-// opens, puts the focus on that amount with its text selected, and at OK collects and checks
-// the controls, refuses a yen amount with a fraction ("NVIF008" at the amount, against the
+// application (the financing amount, the credit note, the amount received, the amount paid). The
+// window's control table names one amount edit; the dialog fills its controls from the invoice
+// when it opens, puts the focus on that amount with its text selected, and at OK collects and
+// checks the controls, refuses a yen amount with a fraction ("NVIF008" at the amount, against the
 // invoice's IVCCCY) and, where the window names a ceiling, an amount above that field of the
 // invoice, and closes with kAccepted and the invoice with the entered values (amounts also in
 // their display form).
