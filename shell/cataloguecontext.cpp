@@ -1,10 +1,13 @@
 #include "shell/cataloguecontext.h"
 
+#include <dlfcn.h>
 #include <iconv.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -64,6 +67,22 @@ std::string Recode(const std::string& text, const char* to, const char* from) {
   return out;
 }
 
+bool HoldsSysData(const std::string& commonFolder) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(std::filesystem::path(commonFolder) / "ZVK" / "Nelvar" / "SysData", ignored);
+}
+
+// The folder of the file this code is loaded from: the module library, or a program linking it.
+std::filesystem::path OwnFolder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&HoldsSysData), &info) == 0 || info.dli_fname == nullptr ||
+      *info.dli_fname == '\0')
+    return {};
+  std::error_code failed;
+  const std::filesystem::path file = std::filesystem::canonical(info.dli_fname, failed);
+  return failed ? std::filesystem::path() : file.parent_path();
+}
+
 }  // namespace
 
 std::string NativePath(const std::string& gbkPath) { return Recode(gbkPath, "UTF-8", "GBK"); }
@@ -73,10 +92,19 @@ std::string GbkPath(const std::string& nativePath) { return Recode(nativePath, "
 std::string DefaultCommonAppData() {
   std::string dir = Env("NELVAR_COMMON_APPDATA");
   if (!dir.empty()) return GbkPath(dir);
-  std::string dirs = Env("XDG_DATA_DIRS");
-  std::string first = dirs.substr(0, dirs.find(':'));
-  if (!first.empty()) return GbkPath(first);
-  return "/usr/local/share";
+  std::vector<std::string> candidates;
+  std::istringstream dirs(Env("XDG_DATA_DIRS"));
+  for (std::string entry; std::getline(dirs, entry, ':');)
+    if (!entry.empty()) candidates.push_back(entry);
+  const std::string first = candidates.empty() ? std::string("/usr/local/share") : candidates.front();
+  // A client started straight from its build or installation folder, with no setting, still
+  // finds the databases installed beside it.
+  if (const std::filesystem::path own = OwnFolder(); !own.empty())
+    candidates.push_back((own.parent_path() / "share").lexically_normal().string());
+  candidates.emplace_back("/usr/local/share");
+  for (const std::string& candidate : candidates)
+    if (HoldsSysData(candidate)) return GbkPath(candidate);
+  return GbkPath(first);
 }
 
 std::string RegistryIniPath() {
@@ -91,8 +119,7 @@ std::string RegistryIniPath() {
   return config + "/ZVK/registry.ini";
 }
 
-std::string RegistryIniValue(const std::string& text, const std::string& key,
-                             const std::string& name) {
+std::string RegistryIniValue(const std::string& text, const std::string& key, const std::string& name) {
   const std::string wantedSection = Fold(key);
   const std::string wantedName = Fold(name);
   std::istringstream lines(text);

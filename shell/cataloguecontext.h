@@ -12,8 +12,10 @@ struct TCatalogueContext {
   // The application name (host value SYS:BASE:APPNAM) that names the registry key of the
   // language. Default: "Nelvar".
   std::function<std::string()> appName;
-  // The common application-data folder. Default: $NELVAR_COMMON_APPDATA, else the first entry
-  // of $XDG_DATA_DIRS, else /usr/local/share.
+  // The common application-data folder. Default: $NELVAR_COMMON_APPDATA, else the first of the
+  // entries of $XDG_DATA_DIRS, the share/ folder beside the folder of the module library and
+  // /usr/local/share that holds ZVK/Nelvar/SysData, else the first entry of $XDG_DATA_DIRS or
+  // /usr/local/share.
   std::function<std::string()> commonAppData;
   // A registry value by key path (backslash-separated, e.g. SOFTWARE\ZVK\Nelvar\Application)
   // and value name; "" when absent. Default: RegistryIniValue on RegistryIniPath().
@@ -30,8 +32,7 @@ std::string RegistryIniPath();
 // Reads value `name` of section `key` from the INI text `text`. Sections are registry key paths
 // in brackets; '\' and '/' separate their parts alike and case does not matter in section or value
 // names. The value is the bytes after '=' with blanks and a trailing CR trimmed. "" when absent.
-std::string RegistryIniValue(const std::string& text, const std::string& key,
-                             const std::string& name);
+std::string RegistryIniValue(const std::string& text, const std::string& key, const std::string& name);
 
 // The default common application-data folder (see TCatalogueContext::commonAppData), in GBK
 // like every path the catalogue keeps.

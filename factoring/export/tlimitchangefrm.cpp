@@ -209,6 +209,13 @@ void TLimitChangeFrm::OkBtnClick() {
     ShowMsg("CPC0030");
     return;
   }
+  // The limit's own fields are disabled and so never checked; without a limit the bank would
+  // only refuse the change.
+  if (limit_.empty()) {
+    ShowMsg("NVIF055");
+    btnQry->setFocus();
+    return;
+  }
   NVProperty change;
   const NVString currency = FieldOf(limit_, "CONCCY");
   if (!CollectForSubmit(change, currency, {edAPPCCL})) return;

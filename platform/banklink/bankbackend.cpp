@@ -12,8 +12,20 @@ std::unique_ptr<BankBackend> MakeBackend(std::string_view target, std::string& e
   if (target == "embedded") return MakeEmbeddedBackend({}, error);
   if (target.starts_with("embedded:")) return MakeEmbeddedBackend(target.substr(9), error);
   if (target.starts_with("http://") || target.starts_with("https://")) return MakeHttpBackend(target, error);
-  error = "NVBL001 unknown bank target: " + std::string(target);
+  error = LinkError("NVBL001", {target});
   return nullptr;
+}
+
+std::string LinkError(std::string_view code, std::initializer_list<std::string_view> details) {
+  std::string text(code);
+  for (std::string_view detail : details) {
+    std::string plain(detail);
+    for (char& c : plain)
+      if (c == '\r' || c == '\n') c = ' ';
+    for (size_t at = plain.find(" ;"); at != std::string::npos; at = plain.find(" ;", at)) plain.replace(at, 2, "; ");
+    text.append(" ;").append(plain);
+  }
+  return text;
 }
 
 std::string FindField(std::string_view text, std::string_view section, std::string_view field) {

@@ -1,5 +1,6 @@
 #pragma once
 // One bank the link can talk to: the in-process sandbox engine or a bank server over HTTP(S).
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,7 +28,14 @@ std::unique_ptr<BankBackend> MakeBackend(std::string_view target, std::string& e
 // lines, "NAME=value ;" fields); empty when absent.
 std::string FindField(std::string_view recordSetText, std::string_view section, std::string_view field);
 
-// Reads a non-negative integer setting (milliseconds, a count) from the environment, `fallback` when unset or malformed.
+// A failure of the link as the module's message catalogue composes it: the code alone, or the
+// code followed by each detail (the bank's address, a reason) as a " ;" argument, so that the
+// user reads the catalogue's text in the interface language with the detail kept. A detail is
+// one line without the separator.
+std::string LinkError(std::string_view code, std::initializer_list<std::string_view> details = {});
+
+// Reads a non-negative integer setting (milliseconds, a count) from the environment, `fallback` when unset or
+// malformed.
 long EnvNumber(const char* name, long fallback);
 
 }  // namespace nvbank

@@ -3,8 +3,8 @@
 // share it from any thread.
 #include "nvplatform/banklink.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -42,16 +42,16 @@ char* Duplicate(std::string_view text) {
 
 // Hands an answer out; a failed allocation is a failure, never an empty success.
 int Answer(const nvbank::Reply& reply, char** answer, char* err, int errLen) {
-  if (answer == nullptr) return Fail(err, errLen, "NVBL030 no place for the answer");
+  if (answer == nullptr) return Fail(err, errLen, "NVBL030");
   *answer = Duplicate(reply.text);
-  if (*answer == nullptr) return Fail(err, errLen, "NVBL031 out of memory for the answer");
+  if (*answer == nullptr) return Fail(err, errLen, "NVBL031");
   return 1;
 }
 
 }  // namespace
 
 NV_EXPORT int nvbank_configure(const char* target, char* err, int errLen) {
-  if (target == nullptr) return Fail(err, errLen, "NVBL001 no bank target");
+  if (target == nullptr) return Fail(err, errLen, "NVBL033");
   std::string error;
   auto bank = nvbank::MakeBackend(target, error);
   if (bank == nullptr) return Fail(err, errLen, error);
@@ -65,14 +65,14 @@ NV_EXPORT int nvbank_configure(const char* target, char* err, int errLen) {
 
 NV_EXPORT int nvbank_login(const char* user, const char* password, char** answer, char* err, int errLen) {
   if (answer != nullptr) *answer = nullptr;
-  if (user == nullptr || password == nullptr) return Fail(err, errLen, "NVBL032 no user name or password");
+  if (user == nullptr || password == nullptr) return Fail(err, errLen, "NVBL032");
   Link& link = TheLink();
   std::lock_guard lock(link.mutex);
-  if (link.bank == nullptr) return Fail(err, errLen, "NVBL033 no bank configured");
+  if (link.bank == nullptr) return Fail(err, errLen, "NVBL033");
   nvbank::Reply reply = link.bank->Login(user, password);
   if (!reply.ok) return Fail(err, errLen, reply.text);
   std::string session = nvbank::FindField(reply.text, "NVLOGINZ", "SESSID");
-  if (session.empty()) return Fail(err, errLen, "NVBL034 the bank's log-in answer carries no session");
+  if (session.empty()) return Fail(err, errLen, "NVBL034");
   if (!Answer(reply, answer, err, errLen)) return 0;
   link.session = std::move(session);
   return 1;
@@ -90,10 +90,10 @@ NV_EXPORT int nvbank_logout(char* err, int errLen) {
 
 NV_EXPORT int nvbank_transact(const char* code, const char* request, char** answer, char* err, int errLen) {
   if (answer != nullptr) *answer = nullptr;
-  if (code == nullptr || request == nullptr) return Fail(err, errLen, "NVBL035 no transaction code or request");
+  if (code == nullptr || request == nullptr) return Fail(err, errLen, "NVBL035");
   Link& link = TheLink();
   std::unique_lock lock(link.mutex);
-  if (link.bank == nullptr) return Fail(err, errLen, "NVBL033 no bank configured");
+  if (link.bank == nullptr) return Fail(err, errLen, "NVBL033");
   std::shared_ptr<nvbank::BankBackend> bank = link.bank;
   const std::string session = link.session;
   lock.unlock();
@@ -101,7 +101,7 @@ NV_EXPORT int nvbank_transact(const char* code, const char* request, char** answ
   // backend serialises its own connection.
   nvbank::Reply reply = bank->Transact(session, code, request);
   if (!reply.ok) return Fail(err, errLen, reply.text);
-  if (reply.text.empty()) return Fail(err, errLen, "NVBL036 the bank sent an empty answer");
+  if (reply.text.empty()) return Fail(err, errLen, "NVBL036");
   return Answer(reply, answer, err, errLen);
 }
 

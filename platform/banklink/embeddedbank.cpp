@@ -27,7 +27,8 @@ std::string DefaultStorePath() {
   for (const char* part : {"ZVK", "Nelvar"}) {
     base /= part;
     if (std::filesystem::create_directory(base, ignored)) {
-      std::filesystem::permissions(base, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ignored);
+      std::filesystem::permissions(base, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                                   ignored);
     }
   }
   return (base / "sandbox-bank.db").string();
@@ -50,7 +51,7 @@ class EmbeddedBank final : public BankBackend {
   // A dropped connection (injected by a test fault) has no answer text: it is reported as
   // the HTTP link reports a connection lost before the answer, with the same code.
   static Reply From(bankhost::Result result) {
-    if (result.drop) return {false, "NVBL011 no complete answer from the embedded sandbox bank (connection lost)"};
+    if (result.drop) return {false, LinkError("NVBL011", {"embedded"})};
     return {result.ok, std::move(result.text)};
   }
   std::unique_ptr<bankhost::Engine> engine_;
@@ -66,19 +67,19 @@ std::unique_ptr<BankBackend> MakeEmbeddedBackend(std::string_view dbPath, std::s
   if (const char* seed = std::getenv("NVBANK_SEED"); seed != nullptr && *seed != '\0') options.seed = seed;
   options.pageSize = static_cast<int>(EnvNumber("NVBANK_PAGE_SIZE", options.pageSize));
   if (options.pageSize <= 0) {
-    error = "NVBL022 NVBANK_PAGE_SIZE must be at least 1";
+    error = LinkError("NVBL022");
     return nullptr;
   }
   try {
     return std::make_unique<EmbeddedBank>(bankhost::Engine::Open(options));
   } catch (const std::exception& e) {
-    error = std::string("NVBL020 cannot open the sandbox bank: ") + e.what();
+    error = LinkError("NVBL020", {e.what()});
     return nullptr;
   }
 #else
   (void)dbPath;
   (void)DefaultStorePath;
-  error = "NVBL021 this build has no embedded sandbox bank";
+  error = LinkError("NVBL021");
   return nullptr;
 #endif
 }

@@ -65,8 +65,7 @@ class HttpBank final : public BankBackend {
   bool IsValid() const { return client_.is_valid(); }
 
   Reply Login(std::string_view user, std::string_view password) override {
-    if (!FitsRecordLine(user) || !FitsRecordLine(password))
-      return {false, "NVBL002 the user name or password holds a line break or \" ;\" and cannot be sent"};
+    if (!FitsRecordLine(user) || !FitsRecordLine(password)) return {false, LinkError("NVBL002")};
     std::string body = "[NVLOGINX]\r\nPASSWD=";
     body.append(password).append(" ;USRNAM=").append(user).append(" ;\r\n");
     return Post("/v1/login", {}, body);
@@ -77,7 +76,7 @@ class HttpBank final : public BankBackend {
   }
 
   Reply Transact(std::string_view session, std::string_view code, std::string_view request) override {
-    if (!IsPlainCode(code)) return {false, "NVBL003 invalid transaction code: " + std::string(code)};
+    if (!IsPlainCode(code)) return {false, LinkError("NVBL003", {code})};
     return Post("/v1/tx/" + std::string(code), {{"X-NV-Session", std::string(session)}}, std::string(request));
   }
 
@@ -87,30 +86,28 @@ class HttpBank final : public BankBackend {
     httplib::Result result = client_.Post(path, headers, body, kContentType);
     if (!result) return {false, LinkFailure(result.error())};
     httplib::Response& response = result.value();
-    if (response.status != 200)
-      return {false, "NVBL004 the bank at " + target_ + " answered HTTP " + std::to_string(response.status)};
+    if (response.status != 200) return {false, LinkError("NVBL004", {target_, std::to_string(response.status)})};
     const std::string verdict = response.get_header_value("X-NV-Result");
     if (verdict == "ok") return {true, std::move(response.body)};
-    if (verdict == "error")
-      return {false, response.body.empty() ? "NVBL005 the bank refused without a reason" : std::move(response.body)};
-    return {false, "NVBL006 the bank's answer carries no valid X-NV-Result header"};
+    if (verdict == "error") return {false, response.body.empty() ? LinkError("NVBL005") : std::move(response.body)};
+    return {false, LinkError("NVBL006", {target_})};
   }
 
   std::string LinkFailure(httplib::Error error) const {
     switch (error) {
       case httplib::Error::Connection:
       case httplib::Error::ConnectionTimeout:
-        return "NVBL010 cannot connect to the bank at " + target_;
+        return LinkError("NVBL010", {target_});
       case httplib::Error::Read:
-        return "NVBL011 no complete answer from the bank at " + target_ + " (time-out or connection lost)";
+        return LinkError("NVBL011", {target_});
       case httplib::Error::Write:
-        return "NVBL012 the connection to the bank at " + target_ + " was lost while sending";
+        return LinkError("NVBL012", {target_});
       case httplib::Error::SSLConnection:
       case httplib::Error::SSLLoadingCerts:
       case httplib::Error::SSLServerVerification:
-        return "NVBL013 secure connection to the bank at " + target_ + " failed: " + httplib::to_string(error);
+        return LinkError("NVBL013", {target_, httplib::to_string(error)});
       default:
-        return "NVBL014 bank link failure at " + target_ + ": " + httplib::to_string(error);
+        return LinkError("NVBL014", {target_, httplib::to_string(error)});
     }
   }
 
@@ -128,13 +125,12 @@ std::unique_ptr<BankBackend> MakeHttpBackend(std::string_view target, std::strin
   const char* allow = std::getenv("NVBANK_ALLOW_PLAIN_HTTP");
   const bool plainAllowed = allow != nullptr && std::string_view(allow) == "1";
   if (text.starts_with("http://") && !plainAllowed && !IsLoopbackHost(HostOf(text))) {
-    error = "NVBL007 plain http:// is refused for " + HostOf(text) +
-            ", which is not this machine: use https://, or set NVBANK_ALLOW_PLAIN_HTTP=1";
+    error = LinkError("NVBL007", {HostOf(text)});
     return nullptr;
   }
   auto bank = std::make_unique<HttpBank>(text);
   if (!bank->IsValid()) {
-    error = "NVBL001 unusable bank address: " + text;
+    error = LinkError("NVBL001", {text});
     return nullptr;
   }
   return bank;

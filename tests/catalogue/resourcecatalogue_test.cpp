@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "cataloguefixture.h"
@@ -12,10 +13,8 @@ namespace {
 
 // Fills the fixture with the rows the tests below rely on.
 void AddRows(TCatalogueFixture& fx) {
-  auto message = [&](const char* file, const char* table, const char* id, int charset,
-                     const std::string& text) {
-    fx.Exec(file, std::string("insert into ") + table + " values(?, " + std::to_string(charset) +
-                      ", ?)", {id, text});
+  auto message = [&](const char* file, const char* table, const char* id, int charset, const std::string& text) {
+    fx.Exec(file, std::string("insert into ") + table + " values(?, " + std::to_string(charset) + ", ?)", {id, text});
   };
   message("resource.cli", "msgstrings", "NVAC022", 936, Gbk("起始日期不能晚于终止日期"));
   message("resource.cli", "msgstrings", "NVAC022", 950, Big5("起始日期不能晚於終止日期"));
@@ -43,10 +42,12 @@ void AddRows(TCatalogueFixture& fx) {
   fx.Exec("resource.vcl", vcl, {"Kestrine", "TQryFrm", "TQryFrm", "Caption", "437", "Queries"});
   fx.Exec("resource.vcl", vcl, {"Kestrine", "TOtherFrm", "btnQry", "Caption", "437", "Other"});
   fx.Exec("resource.vcl", vcl, {"Other", "TQryFrm", "btnQry", "Caption", "437", "Foreign"});
-  fx.Exec("resource.fld", "insert into transformparas values('IF01', 'a.txt', 10, 1, 'd', 'f', "
-                          "'T', '1', '2', '3', '4', '5')");
-  fx.Exec("resource.fld", "insert into transformparas values('IF01', 'b.txt', 20, 0, '', '', "
-                          "'', '', '', '', '', '')");
+  fx.Exec("resource.fld",
+          "insert into transformparas values('IF01', 'a.txt', 10, 1, 'd', 'f', "
+          "'T', '1', '2', '3', '4', '5')");
+  fx.Exec("resource.fld",
+          "insert into transformparas values('IF01', 'b.txt', 20, 0, '', '', "
+          "'', '', '', '', '', '')");
 }
 
 class CatalogueTest : public ::testing::Test {
@@ -88,8 +89,7 @@ TEST_F(CatalogueTest, ComposesRequests) {
       {"NVTS002 ;a ;", 936, false, Gbk("从a")},
       {"NVTS002 ; ;b", 936, false, Gbk("从(b)")},
       {"NVAC025  ;100", 936, false, Gbk("范围不能超过100天")},
-      {"NVTS001 ;1 ;2 ;3 ;4 ;5 ;6 ;7 ;8 ;9 ;10", 936, false,
-       Gbk("从1到2(3)(4)(5)(6)(7)(8)(9)(10)")},
+      {"NVTS001 ;1 ;2 ;3 ;4 ;5 ;6 ;7 ;8 ;9 ;10", 936, false, Gbk("从1到2(3)(4)(5)(6)(7)(8)(9)(10)")},
       {"NVTS001 ;a%2 ;b", 936, false, Gbk("从a%2到b")},
       {"NVTS005 ;x ;y", 936, false, "x-%1(y)"},
       {"NVXX999", 936, true, "NVXX999"},
@@ -114,8 +114,7 @@ TEST_F(CatalogueTest, FallsBackToSimplifiedText) {
   EXPECT_EQ(catalogue.GetMessage("NVTS003", 437, false), Gbk("国际保理业务"));
   EXPECT_EQ(catalogue.GetMessage("NVXX999 " + Gbk("国") + " ;1", 950, false), Big5(" 國(1)"));
   // GetResource has no fallback of its own.
-  EXPECT_EQ(catalogue.GetResource("NVTS003", 950, TResourceCatalogue::kClientMessage, false),
-            "NVTS003");
+  EXPECT_EQ(catalogue.GetResource("NVTS003", 950, TResourceCatalogue::kClientMessage, false), "NVTS003");
 }
 
 TEST_F(CatalogueTest, LooksUpEveryKind) {
@@ -311,6 +310,48 @@ TEST(CatalogueInit, CommonFolderWithAChineseName) {
   } else {
     setenv("NELVAR_COMMON_APPDATA", saved.c_str(), 1);
   }
+}
+
+// Sets an environment variable for one scope (unset with nullptr) and puts it back after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* before = std::getenv(name);
+    if (before != nullptr) saved_ = before;
+    value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { saved_ ? setenv(name_, saved_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+// A client started straight from its build folder sets neither variable (or a desktop's
+// XDG_DATA_DIRS that knows nothing of the client): the databases beside the program are found,
+// so messages are composed instead of showing their codes.
+TEST(CatalogueInit, WithoutASettingTheDatabasesBesideTheProgramAreFound) {
+  TCatalogueFixture fx;
+  AddRows(fx);
+  const std::string buildShare = std::filesystem::canonical(KX_BINARY_DIR).string() + "/share";
+  ASSERT_TRUE(std::filesystem::is_directory(buildShare + "/ZVK/Nelvar/SysData"));
+  const std::string empty = fx.Root() + "/empty";
+  std::filesystem::create_directories(empty);
+  const std::pair<std::string, std::string> cases[] = {
+      {empty, buildShare},                       // a data folder without the client's
+      {"", buildShare},                          // none at all
+      {"/nonexistent:" + fx.Root(), fx.Root()},  // a later entry that holds them
+  };
+  ScopedEnv noSetting("NELVAR_COMMON_APPDATA", nullptr);
+  for (const auto& [dataDirs, expected] : cases) {
+    ScopedEnv dirs("XDG_DATA_DIRS", dataDirs.c_str());
+    EXPECT_EQ(DefaultCommonAppData(), expected) << dataDirs;
+  }
+  ScopedEnv dirs("XDG_DATA_DIRS", empty.c_str());
+  TResourceCatalogue catalogue;
+  const std::string composed = catalogue.GetMessage("NVSM004", 936, false);
+  EXPECT_NE(composed, "NVSM004");
+  EXPECT_EQ(composed.substr(0, 6), Gbk("已恢复"));
 }
 
 TEST(RegistryIni, ReadsValuesBySectionPath) {

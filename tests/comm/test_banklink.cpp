@@ -207,14 +207,19 @@ TEST(BankLink, RefusesACodeThatWouldChangeThePath) {
     EXPECT_EQ(out.ok, 0);
     EXPECT_EQ(out.text.substr(0, 7), "NVBL003") << code;
   }
+  // The refused code comes back as one argument: a separator or line break in it cannot add more.
+  EXPECT_EQ(Transact("TX ;X\r\nY", "[TXX]\r\n").text, "NVBL003 ;TX; X  Y");
   EXPECT_TRUE(server.Requests().empty());
 }
 
+// A failure is its code with the detail as an argument ("CODE ;detail"), the form the message
+// catalogue composes in the user's language.
 TEST(BankLink, DeadServerAndDroppedConnectionAreLinkFailures) {
-  Configure("http://127.0.0.1:" + std::to_string(DeadPort()));
+  const std::string target = "http://127.0.0.1:" + std::to_string(DeadPort());
+  Configure(target);
   Outcome out = Login();
   EXPECT_EQ(out.ok, 0);
-  EXPECT_EQ(out.text.substr(0, 7), "NVBL010") << out.text;
+  EXPECT_EQ(out.text, "NVBL010 ;" + target);
   out = Transact("TX", "[TXX]\r\n");
   EXPECT_EQ(out.text.substr(0, 7), "NVBL010") << out.text;
 
@@ -252,9 +257,10 @@ struct TestCertificate {
     std::filesystem::create_directories(dir);
     cert = dir + "/cert.pem";
     key = dir + "/key.pem";
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert +
-                                " >/dev/null 2>&1";
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " >/dev/null 2>&1";
     made = std::system(command.c_str()) == 0;
   }
   std::string cert, key;
@@ -291,7 +297,8 @@ TEST(BankLink, HttpsVerifiesTheBanksCertificate) {
 // unless the setting allows it.
 TEST(BankLink, PlainHttpOnlyToThisMachineUnlessAllowed) {
   char err[256] = {};
-  for (const char* local : {"http://127.0.0.1:8470", "http://127.9.0.1:1", "http://localhost:8470", "http://[::1]:8470"}) {
+  for (const char* local :
+       {"http://127.0.0.1:8470", "http://127.9.0.1:1", "http://localhost:8470", "http://[::1]:8470"}) {
     EXPECT_EQ(nvbank_configure(local, err, sizeof err), 1) << local << ": " << err;
   }
   for (const char* remote : {"http://10.1.2.3:8470", "http://bank.example:8470", "http://[2001:db8::1]:8470"}) {

@@ -151,12 +151,7 @@ std::set<std::string> CodesInSources() {
       QFile file(files.next());
       if (!file.open(QIODevice::ReadOnly)) continue;
       const QString text = QString::fromLatin1(file.readAll());
-      for (auto match = code.globalMatch(text); match.hasNext();) {
-        const std::string found = match.next().captured(1).toStdString();
-        // The bank link words its own failures (NVBLxxx, with the bank's address); the module
-        // only tells them apart by their code.
-        if (!found.starts_with("NVBL")) codes.insert(found);
-      }
+      for (auto match = code.globalMatch(text); match.hasNext();) codes.insert(match.next().captured(1).toStdString());
     }
   }
   return codes;

@@ -208,6 +208,25 @@ TEST_F(LimitChange, ChecksThatSendNothing) {
   }
 }
 
+// The limit's fields are disabled, so the field checks pass without one; the window names the
+// missing choice instead of letting the bank refuse.
+TEST_F(LimitChange, SubmittingWithoutAChosenLimitAsksForOneAndSendsNothing) {
+  auto w = OpenWindow();
+  ASSERT_TRUE(w->cbxBUSMOD->IndexStr("EXP01"));
+  w->edAPPCCL->SetValue("600,000.00");
+  w->edTENNOR->SetValue("90");
+  bank.shown.clear();
+  Press(w->OkBtn);
+  EXPECT_TRUE(bank.Requests("NTCHGFCT").empty());
+  EXPECT_EQ(bank.shown, std::vector<NVString>{"NVIF055"});
+  EXPECT_EQ(w->focusWidget(), w->btnQry);
+  EXPECT_TRUE(w->isVisible());
+
+  ASSERT_TRUE(ChooseLimit(*w, 0));
+  Press(w->OkBtn);
+  EXPECT_EQ(bank.Requests("NTCHGFCT").size(), 1u) << "once the limit is chosen the same entries go";
+}
+
 TEST_F(LimitChange, AYenLimitRefusesAFractionAndSubmittingNeedsAMode) {
   bank.AnswerText("NTCONLT1",
                   "[NTCONLT1Z]\r\nCLTAMT=50000000 ;CONCCY=JPY ;CONNUM=EF2026000003 ;PAYWAY=D ;PFDFLG=1 ;PTENOR=90 ;"
