@@ -2,11 +2,14 @@
 
 #include "factoraccounts.h"
 #include "factoringservices.h"
+#include "listwidthfit.h"
 #include "queryprogress.h"
 #include "shell/formlayout.h"
 #include "windowguard.h"
 
 namespace {
+
+constexpr int kNarrowestName = 72;
 
 const factoring::TColumn kColumns[] = {
     {"保理业务编号", "CONNUM"}, {"业务类别", "BUSDSC"},   {"卖方名称", "SELNAM"},   {"买方名称", "BUYNAM"},
@@ -23,8 +26,8 @@ TQueryAssociatedLimitFrm::TQueryAssociatedLimitFrm(QWidget* owner, TFactoringFor
   setWindowTitle(QString::fromUtf8("买卖方关联额度查询"));
   TFormLayout f(this);
   f.BeginGroup("gbCondition", "查询条件");
-  cbxFCTVAL = f.Add<TNVComboBoxEx>({.name = "cbxFCTVAL", .caption = "卖方客户号:", .field = "SELNBR",
-                                    .required = true});
+  cbxFCTVAL =
+      f.Add<TNVComboBoxEx>({.name = "cbxFCTVAL", .caption = "卖方客户号:", .field = "SELNBR", .required = true});
   edFCTNAM = f.Add<TNVEdit>({.name = "edFCTNAM", .field = "FCTNAM", .beside = true, .readOnly = true});
   edBuyer = f.Add<TNVEdit>({.name = "edBuyer", .caption = "买方名称:", .field = "BUYNAM", .maxLength = 200});
   f.End();
@@ -37,6 +40,9 @@ TQueryAssociatedLimitFrm::TQueryAssociatedLimitFrm(QWidget* owner, TFactoringFor
   f.End();
 
   factoring::SetUpResultList(lvLimit, kColumns);
+  // The names and the category give way when the window is narrow (their cells show the whole
+  // text as a tool tip): first the seller's, the one chosen above, the buyer's last.
+  factoring::NarrowToWidth(lvLimit, {2, 1, 4, 3}, kNarrowestName);
 
   connect(btnQry, &QPushButton::clicked, this, &TQueryAssociatedLimitFrm::btnQryClick);
   connect(cbxFCTVAL, &QComboBox::currentIndexChanged, this, &TQueryAssociatedLimitFrm::cbxFCTVALChange);
@@ -72,6 +78,7 @@ void TQueryAssociatedLimitFrm::btnQryClick() {
     lvLimit->Clear();
     lvLimit->Add(std::move(rows), fields_);
     factoring::FitColumns(lvLimit);
+    factoring::FitToWidth(lvLimit);
     factoring::ShowFound(lvLimit);
   });
 }

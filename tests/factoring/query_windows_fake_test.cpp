@@ -20,6 +20,7 @@
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
 #include "queryprogress.h"
+#include "shell/basetemplatefrm.h"
 #include "tbaseequeryfrm.h"
 #include "tqueryassociatedlimitfrm.h"
 #include "treceivableaccountqueryfrm.h"
@@ -272,6 +273,39 @@ TEST_F(DetailQueries, AssociatedLimitsWithoutAnApprovedAmountShowBlankAmounts) {
   EXPECT_EQ(Line(w->lvLimit, 1)[8], "");
   EXPECT_EQ(Line(w->lvLimit, 1)[9], "");
   EXPECT_EQ(Line(w->lvLimit, 1)[10], "冻结");
+}
+
+// At the width a 1280 or 1366 pixel screen leaves the window, the category and the names give
+// way so that the amounts and the state are in view without scrolling sideways; a wider window
+// gives them their room back. Narrowed widths are the list's own, never recorded as the user's.
+TEST_F(DetailQueries, AssociatedLimitsFitTheWindowByNarrowingTheNames) {
+  bank.Answer("NTQRYFCT", "ntqryfct.txt");
+  auto w = Open<TQueryAssociatedLimitFrm>(bank);
+  TNVListView* list = w->lvLimit;
+  auto contentWidth = [list](int column) { return static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column); };
+  w->resize(1000, 600);
+  Press(w->btnQry);
+  ASSERT_EQ(list->Count(), 2);
+  auto columnsFit = [&] {
+    int total = 0;
+    for (int column = 0; column < list->model()->columnCount(); ++column) total += list->columnWidth(column);
+    return total <= list->viewport()->width();
+  };
+  ASSERT_TRUE(QTest::qWaitFor(columnsFit, 5000)) << "the columns still overflow the list";
+  for (int column : {0, 5, 6, 7, 8, 9, 10})
+    EXPECT_GE(list->columnWidth(column), contentWidth(column)) << "column " << column << " is cut";
+  const QList<QVariant> fitted = list->property(TBaseTemplateFrm::kFittedWidths).toList();
+  bool narrowed = false;
+  for (int column : {1, 2, 3, 4}) {
+    EXPECT_GE(list->columnWidth(column), 72) << column;
+    narrowed = narrowed || list->columnWidth(column) < contentWidth(column);
+    EXPECT_EQ(fitted.value(column).toInt(), list->columnWidth(column)) << column;
+  }
+  EXPECT_TRUE(narrowed);
+
+  w->resize(1900, 600);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->columnWidth(2) >= contentWidth(2); }, 5000));
+  for (int column : {1, 3, 4}) EXPECT_GE(list->columnWidth(column), contentWidth(column)) << column;
 }
 
 // A business list of the export side in query mode.
