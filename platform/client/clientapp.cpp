@@ -14,6 +14,8 @@
 #include <iostream>
 
 #include "gbk.h"
+#include "language.h"
+#include "linkmessage.h"
 #include "logindialog.h"
 #include "recordset.h"
 #include "sessionpublisher.h"
@@ -315,7 +317,7 @@ bool ClientApp::Login(const QString& user, const QString& password, QString& err
   LoginFacts facts;
   std::string bankError;
   if (!bank_->Login(gbk::FromQString(user), gbk::FromQString(password), facts, bankError)) {
-    error = gbk::ToQString(bankError);
+    error = BankFailureText(bankError);
     return false;
   }
   try {
@@ -439,7 +441,7 @@ bool ClientApp::Renew(const QString& password, QString& error) {
   LoginFacts facts;
   std::string bankError;
   if (!bank_->Login(gbk::FromQString(user_), gbk::FromQString(password), facts, bankError)) {
-    error = gbk::ToQString(bankError);
+    error = BankFailureText(bankError);
     return false;
   }
   try {
@@ -490,14 +492,18 @@ void ClientApp::RefreshPanels() {
 
 void ClientApp::ShowStatus(const QString& text) { window_->StatusText(gbk::FromQString(text)); }
 
+QString ClientApp::BankFailureText(const std::string& failure) const {
+  return LinkFailureText(failure, inst_.sysDataDir, InterfaceLocale());
+}
+
 bool ClientApp::LoadNotices(NVPropertyVector& rows, std::string& error) {
   NVProperty request;
   request["BUSCOD"] = "N33010";
   BankResult result = bank_->Transact(kNoticeListCode, recordset::Request(std::string(kNoticeListCode) + "X", request));
   window_->AfterExchange();
   if (!result.ok) {
-    error = result.text;
-    NoteRefusal(error);
+    NoteRefusal(result.text);
+    error = gbk::FromQString(BankFailureText(result.text));
     return false;
   }
   NVIniPlus answer = recordset::Read(result.text);
@@ -519,8 +525,8 @@ bool ClientApp::LoadApprovals(NVPropertyVector& rows, std::string& error) {
     BankResult result = bank_->Transact("NTWAUFQY", recordset::Request("NTFCTQRYY", request));
     window_->AfterExchange();
     if (!result.ok) {
-      error = result.text;
-      NoteRefusal(error);
+      NoteRefusal(result.text);
+      error = gbk::FromQString(BankFailureText(result.text));
       return false;
     }
     NVIniPlus answer = recordset::Read(result.text);

@@ -92,6 +92,8 @@ class ClientApp : public QObject {
   bool LoadNotices(NVPropertyVector& rows, std::string& error);
   bool LoadApprovals(NVPropertyVector& rows, std::string& error);
   void ShowStatus(const QString& text);
+  // A bank or link failure as the user reads it (a link failure composed in the user's language).
+  QString BankFailureText(const std::string& failure) const;
   // Learns of an expired session from the channel's flag or a refusal's text.
   void CheckSession();
   void NoteRefusal(const std::string& error);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -21,13 +23,23 @@ std::string Normal(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string CommonAppDataDir() {
+std::string CommonAppDataDir(const std::string& binDir) {
   std::string dir = Env("NELVAR_COMMON_APPDATA");
   if (!dir.empty()) return dir;
-  std::string dirs = Env("XDG_DATA_DIRS");
-  std::string first = dirs.substr(0, dirs.find(':'));
-  if (!first.empty()) return first;
-  return "/usr/local/share";
+  std::vector<std::string> candidates;
+  std::istringstream dirs(Env("XDG_DATA_DIRS"));
+  for (std::string entry; std::getline(dirs, entry, ':');)
+    if (!entry.empty()) candidates.push_back(entry);
+  const std::string first = candidates.empty() ? std::string("/usr/local/share") : candidates.front();
+  // Started straight from its build or installation folder, with no setting, the client still
+  // finds the system data installed beside it, as the module does.
+  if (!binDir.empty()) candidates.push_back(Normal(std::filesystem::path(binDir) / ".." / "share"));
+  candidates.emplace_back("/usr/local/share");
+  std::error_code ignored;
+  for (const std::string& candidate : candidates)
+    if (std::filesystem::is_directory(std::filesystem::path(candidate) / "ZVK" / "Nelvar" / "SysData", ignored))
+      return candidate;
+  return first;
 }
 
 Installation ResolveInstallation(const std::string& binDir) {
@@ -40,7 +52,7 @@ Installation ResolveInstallation(const std::string& binDir) {
   // The build writes the client's parameter files into <build>/client/, the root of an
   // installation laid out beside bin/ and lib/.
   inst.rootDir = WithSlash(root.empty() ? Normal(bin / ".." / "client") : root);
-  inst.sysDataDir = WithSlash(Normal(std::filesystem::path(CommonAppDataDir()) / "ZVK" / "Nelvar" / "SysData"));
+  inst.sysDataDir = WithSlash(Normal(std::filesystem::path(CommonAppDataDir(binDir)) / "ZVK" / "Nelvar" / "SysData"));
   std::string data = Env("XDG_DATA_HOME");
   if (data.empty()) data = Env("HOME") + "/.local/share";
   inst.userDataDir = WithSlash(Normal(std::filesystem::path(data) / "ZVK" / "Nelvar"));

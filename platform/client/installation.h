@@ -14,6 +14,7 @@ struct Installation {
 // Resolves the folders for a client whose executable lives in `binDir`.
 Installation ResolveInstallation(const std::string& binDir);
 
-// The common application-data folder: $NELVAR_COMMON_APPDATA, else the first entry of
-// $XDG_DATA_DIRS, else /usr/local/share.
-std::string CommonAppDataDir();
+// The common application-data folder: $NELVAR_COMMON_APPDATA, else the first of the entries of
+// $XDG_DATA_DIRS, <binDir>/../share and /usr/local/share that holds ZVK/Nelvar/SysData, else
+// the first entry of $XDG_DATA_DIRS, else /usr/local/share.
+std::string CommonAppDataDir(const std::string& binDir = "");

@@ -227,6 +227,38 @@ TEST_F(ClientScripting, CertificatePromptIsAnsweredFromTheFileAndCancelledWithou
   EXPECT_TRUE(empty.err.contains("holds no password")) << empty.err.toStdString();
 }
 
+// A bank that cannot be reached is named in the user's language, from the catalogue the client
+// finds beside its own folder (no setting points to it here), with the bank's address.
+TEST_F(ClientCommandLine, AnUnreachableBankIsReportedInTheUsersLanguage) {
+  const std::string registry = *dir_ + "/language-registry.ini";
+  const struct {
+    const char* language;
+    QString expected;
+  } cases[] = {
+      {"", QString::fromUtf8("NVBL010: 无法连接银行（http://127.0.0.1:1）。")},
+      {"繁體中文", QString::fromUtf8("NVBL010: 無法連線銀行（http://127.0.0.1:1）。")},
+      {"English", QStringLiteral("NVBL010: Cannot connect to the bank at http://127.0.0.1:1.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    std::ofstream(registry, std::ios::trunc) << "[SOFTWARE\\ZVK\\Nelvar\\Application]\nLanguage=" << c.language
+                                             << "\n";
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", QString::fromStdString(*dir_));
+    env.insert("NELVAR_REGISTRY_FILE", QString::fromStdString(registry));
+    env.remove("NELVAR_COMMON_APPDATA");
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(std::getenv("KX_CLIENT_EXE")),
+                  {"--bank", "http://127.0.0.1:1", "--user", "operator", "--password", "demo", "--print-menu"});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(c.expected)) << err.toStdString();
+  }
+}
+
 TEST_F(ClientScripting, PasswordFileLogsInWithoutThePasswordOnTheCommandLine) {
   std::string file = *dir_ + "/password.txt";
   std::ofstream(file) << "demo\n";

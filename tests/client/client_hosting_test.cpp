@@ -428,7 +428,9 @@ TEST_F(ClientHosting, ApprovalPanelShowsWhatAnApproverDecidesByAndMarksTheUsersO
     EXPECT_EQ(amount.substr(0, 4), row.at("CCYNBR") + " ") << amount;
     QString plain = QString::fromStdString(amount.substr(4)).remove(',');
     EXPECT_EQ(plain.toStdString(), row.at("TRSAMT"));
-    if (plain.section('.', 0, 0).size() > 3) EXPECT_NE(amount.find(','), std::string::npos) << amount;
+    if (plain.section('.', 0, 0).size() > 3) {
+      EXPECT_NE(amount.find(','), std::string::npos) << amount;
+    }
     EXPECT_FALSE(row.at("C_BUSINESS").empty());
     bool marked = gbk::ToQString(row.at("C_OPRLGN")).endsWith(QString::fromUtf8("（本人提交）"));
     EXPECT_EQ(marked, row.at("OPRLGN") == "both") << row.at("REQNBR");

@@ -167,7 +167,9 @@ TEST_F(WindowTexts, EveryMessageCodeOfTheModuleHasItsEnglishAndTraditionalText) 
     for (int charset : {kEnglish, kTraditional}) {
       const std::string text = catalogue.GetResource(code, charset, 1, false);
       EXPECT_NE(text, code) << code << " has no text in " << charset;
-      if (charset == kEnglish) EXPECT_TRUE(IsAscii(QString::fromLatin1(text.c_str()))) << code << ": " << text;
+      if (charset == kEnglish) {
+        EXPECT_TRUE(IsAscii(QString::fromLatin1(text.c_str()))) << code << ": " << text;
+      }
     }
 }
 

@@ -177,14 +177,20 @@ TEST_F(ResultLists, TheContextMenuOffersCopyExportAndPrintWhenTheyApply) {
   for (QAction* action : menu->actions())
     if (!action->isSeparator()) names << action->objectName();
   EXPECT_EQ(names, (QStringList{"acCopy", "acExport", "acPrint", "acPrintPdf"}));
-  for (QAction* action : menu->actions())
-    if (!action->isSeparator()) EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) {
+      EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    }
+  }
 
   QTest::mouseClick(w->btnQry, Qt::LeftButton);
   w->lvResult->SetSelectedIndex(0);
   menu.reset(Actions(w->lvResult).NewMenu(w.get()));
-  for (QAction* action : menu->actions())
-    if (!action->isSeparator()) EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) {
+      EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+    }
+  }
   EXPECT_EQ(menu->findChild<QAction*>("acCopy")->text(), QString::fromUtf8("复制(&C)"));
 
   // Choosing copy from the menu copies.
@@ -266,7 +272,7 @@ TEST_F(ResultLists, PrintingCarriesTheCaptionTheConditionsAndTheLines) {
   ASSERT_TRUE(actions.PrintToPdf());
   EXPECT_EQ(bank.fileDialogs.back().filter, "PDF (*.pdf)");
   const std::string text = PdfText(pdf);
-  for (const std::string expected : {w->windowTitle().toStdString(), std::string("E0755001"), std::string("2025-12-01"),
+  for (const std::string& expected : {w->windowTitle().toStdString(), std::string("E0755001"), std::string("2025-12-01"),
                                      std::string("INV-0001-002"), std::string("7,499.50")})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in\n" << text;
 }
