@@ -303,7 +303,11 @@ void EngineImpl::SeedBusiness() {
          {G({{"APPCCB", "300000.00"}, {"TENNOB", "90"}, {"PAYFAB", "1"}, {"TENWAB", "T"}})});
   submit(operatorUser, "NTIVCTRS", onContract("EXP01", "EF2026000001"), "NTIVCDTAX", invoiceRows("NEW-A-", 2));
   submit(operatorUser, "NTFNTAPP", G({{"BUSMOD", "EXP01"}, {"CONNUM", "EF2026000001"}, {"FCTFLG", "N"}}), "NTFNCIVCX",
-         {G({{"IVCNBR", "INV-0001-001"}, {"IVCLON", "1000.00"}, {"IVCMNY", "4250.00"}, {"IVCMAX", "3400.00"}})});
+         {G({{"IVCNBR", "INV-0001-001"},
+             {"IVCCCY", "USD"},
+             {"IVCLON", "1000.00"},
+             {"IVCMNY", "4250.00"},
+             {"IVCMAX", "3400.00"}})});
   submit(operatorUser, "NTDBTNFG", onContract("EXP01", "EF2026000001"), "NTDBTNFGX",
          {G({{"IVCNBR", "INV-0001-002"},
              {"DOCNBR", "CN-0001"},
@@ -325,7 +329,14 @@ void EngineImpl::SeedBusiness() {
          "N", "发票资料不全");
   decide(approverUser,
          submit(operatorUser, "NTFNTAPP", G({{"BUSMOD", "EXP01"}, {"CONNUM", "EF2026000001"}, {"FCTFLG", "N"}}),
-                "NTFNCIVCX", {G({{"IVCNBR", "INV-0001-003"}, {"IVCLON", "99999.00"}})}),
+                "NTFNCIVCX",
+                // As the financing window sends a line: the invoice's amounts beside the loan, so
+                // that handling it again shows them.
+                {G({{"IVCNBR", "INV-0001-003"},
+                    {"IVCCCY", "USD"},
+                    {"IVCLON", "99999.00"},
+                    {"IVCMNY", "6750.00"},
+                    {"IVCMAX", "2700.00"}})}),
          "Y", "");
   decide(operatorUser,
          submit(operatorUser, "NTDBTNFG", onContract("EXP01", "EF2026000001"), "NTDBTNFGX",
