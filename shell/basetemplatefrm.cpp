@@ -293,6 +293,15 @@ void TBaseTemplateFrm::CloseWindow(int result) {
 int TBaseTemplateFrm::ShowModal() {
   modalResult_ = 0;
   setWindowModality(Qt::ApplicationModal);
+  // The application's style sheet sizes the controls only once they are polished: a window
+  // shown on its own is then given at least the room its controls need, as one inside the main
+  // window's work area gets it from there.
+  ensurePolished();
+  for (QWidget* child : findChildren<QWidget*>()) child->ensurePolished();
+  if (layout() != nullptr) layout()->activate();
+  QSize room = size().expandedTo(minimumSizeHint());
+  if (const QScreen* s = screen()) room = room.boundedTo(s->availableGeometry().size());
+  resize(room);
   show();
   QEventLoop loop;
   modalLoop_ = &loop;
