@@ -22,6 +22,21 @@ inline constexpr int kRepetitions = 5;
 
 class FigureReporter : public benchmark::ConsoleReporter {
  public:
+  // Seconds per iteration of each repetition of one benchmark, or the median Google Benchmark
+  // computed when the benchmark reports its aggregates only.
+  struct Times {
+    std::vector<double> repetitions;
+    double median = 0;
+    int count = 0;
+
+    double Median() const {
+      if (repetitions.empty()) return median;
+      std::vector<double> sorted = repetitions;
+      std::sort(sorted.begin(), sorted.end());
+      return sorted[sorted.size() / 2];
+    }
+  };
+
   // Takes each repetition's time, or the median that Google Benchmark computed when a benchmark
   // reports its aggregates only.
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -43,11 +58,7 @@ class FigureReporter : public benchmark::ConsoleReporter {
   // shows it without the repetitions), or 0 when it did not run.
   double MedianCpu(const std::string& name) const {
     auto it = times_.find(name);
-    if (it == times_.end()) return 0;
-    std::vector<double> times = it->second.repetitions;
-    if (times.empty()) return it->second.median;
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return it == times_.end() ? 0 : it->second.Median();
   }
   // How many repetitions of `name` ran.
   int Repetitions(const std::string& name) const {
@@ -80,11 +91,6 @@ class FigureReporter : public benchmark::ConsoleReporter {
     return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
   }
 
-  struct Times {
-    std::vector<double> repetitions;
-    double median = 0;
-    int count = 0;
-  };
   std::map<std::string, Times> times_;
 };
 

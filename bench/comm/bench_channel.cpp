@@ -198,7 +198,7 @@ class ChannelReporter : public benchfigures::FigureReporter {
     for (const Run& run : runs) {
       auto cpu = run.counters.find("callerCpu");
       if (run.error_occurred || cpu == run.counters.end()) continue;
-      CallerCpu& times = callerCpu_[run.run_name.function_name + "/" + run.run_name.args];
+      Times& times = callerCpu_[run.run_name.function_name + "/" + run.run_name.args];
       if (run.run_type == Run::RT_Iteration) {
         times.repetitions.push_back(cpu->second.value);
       } else if (run.aggregate_name == "median") {
@@ -208,19 +208,11 @@ class ChannelReporter : public benchfigures::FigureReporter {
   }
   double MedianCallerCpu(const std::string& name) const {
     auto it = callerCpu_.find(name);
-    if (it == callerCpu_.end()) return 0;
-    std::vector<double> times = it->second.repetitions;
-    if (times.empty()) return it->second.median;
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return it == callerCpu_.end() ? 0 : it->second.Median();
   }
 
  private:
-  struct CallerCpu {
-    std::vector<double> repetitions;
-    double median = 0;
-  };
-  std::map<std::string, CallerCpu> callerCpu_;
+  std::map<std::string, Times> callerCpu_;
 };
 
 // Memory freed at the top of the heap stays with the process, and blocks up to 32 MiB (the

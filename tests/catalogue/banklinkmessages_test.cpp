@@ -15,6 +15,7 @@
 #include "cataloguefixture.h"
 #include "nvplatform/banklink.h"
 #include "shell/resourcecatalogue.h"
+#include "tests/comm/deadport.h"
 
 namespace {
 
@@ -38,18 +39,6 @@ std::set<std::string> CodesOfTheLink() {
   return codes;
 }
 
-// A loopback port nothing listens on: connecting is refused at once.
-int DeadPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 TEST(BankLinkMessages, EveryCodeTheLinkReturnsHasItsTextInEveryLanguage) {
   const std::set<std::string> codes = CodesOfTheLink();

@@ -15,6 +15,7 @@
 
 #include "nvplatform/banklink.h"
 #include "wireserver.h"
+#include "deadport.h"
 
 namespace {
 
@@ -65,18 +66,6 @@ void Configure(const std::string& target) {
   ASSERT_EQ(nvbank_configure(target.c_str(), err, sizeof err), 1) << err;
 }
 
-// A port on loopback that nothing listens on.
-int DeadPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 // Reads one whole request (header and the body its Content-Length announces) from a socket.
 void ReadWholeRequest(int client) {
