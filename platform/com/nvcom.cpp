@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "comerror.h"
 #include "nvcom/nvcom.h"
 #include "nvplatform/banklink.h"
 #include "nvplatform/export.h"
@@ -37,7 +38,7 @@ int Fail(char* err, std::string_view text) { return Fail(err, NVCOM_ERR_LEN, tex
 
 bool ThreadMayUse() { return t_prepared || CurrentThread() == g_ownerThread; }
 
-constexpr std::string_view kNotPrepared = "NVCO001 this thread was not prepared for the communication library (ordinal 29)";
+constexpr std::string_view kNotPrepared = "NVCO001";
 
 // The library's own texts are allocated as the bank link allocates its answers (malloc), so
 // ordinal 5 releases either kind.
@@ -50,9 +51,9 @@ char* Duplicate(std::string_view text) {
 }
 
 int Hand(std::string_view text, char** answer, char* err) {
-  if (answer == nullptr) return Fail(err, "NVCO002 no place for the answer");
+  if (answer == nullptr) return Fail(err, "NVCO002");
   *answer = Duplicate(text);
-  return *answer == nullptr ? Fail(err, "NVCO003 out of memory") : 1;
+  return *answer == nullptr ? Fail(err, "NVCO003") : 1;
 }
 
 // Hands a bank link answer on as it is: this library's texts and the link's are both released
@@ -62,10 +63,10 @@ int FromLink(int ok, char* linkAnswer, char** answer, char* err) {
     nvbank_free(linkAnswer);
     return 0;
   }
-  if (linkAnswer == nullptr) return Fail(err, "NVCO006 the bank link gave no answer");
+  if (linkAnswer == nullptr) return Fail(err, "NVCO006");
   if (answer == nullptr) {
     nvbank_free(linkAnswer);
-    return Fail(err, "NVCO002 no place for the answer");
+    return Fail(err, "NVCO002");
   }
   *answer = linkAnswer;
   return 1;
@@ -81,12 +82,12 @@ int Transact(const char* code, const char* request, char** answer, char* err) {
 
 int NotOffered(int ordinal, char** answer, char* err) {
   if (answer != nullptr) *answer = nullptr;
-  return Fail(err, "NVCO004 operation " + std::to_string(ordinal) + " is not offered by this client's bank");
+  return Fail(err, nvcom::ComError("NVCO004", {std::to_string(ordinal)}));
 }
 
 int Web(const char* url, const char* body, char** answer, char* err) {
   if (answer != nullptr) *answer = nullptr;
-  if (url == nullptr) return Fail(err, "NVCO010 no address");
+  if (url == nullptr) return Fail(err, "NVCO013");
   nvcom::WebReply reply = nvcom::WebRequest(url, body == nullptr ? "" : body);
   if (!reply.ok) return Fail(err, reply.text);
   return Hand(reply.text, answer, err);
@@ -100,7 +101,9 @@ NV_EXPORT int nvcom_2(const char* target, char* err) { return nvbank_configure(t
 
 NV_EXPORT void nvcom_5(char* text) { nvbank_free(text); }
 
-NV_EXPORT int nvcom_7(const char* url, const char* body, char** answer, char* err) { return Web(url, body, answer, err); }
+NV_EXPORT int nvcom_7(const char* url, const char* body, char** answer, char* err) {
+  return Web(url, body, answer, err);
+}
 
 NV_EXPORT int nvcom_8(const char* user, const char* password, char** answer, char* err) {
   if (answer != nullptr) *answer = nullptr;
@@ -120,7 +123,9 @@ NV_EXPORT int nvcom_17() { return nvbank_has_session(); }
 
 NV_EXPORT int nvcom_18(char* err) { return nvbank_logout(err, NVCOM_ERR_LEN); }
 
-NV_EXPORT int nvcom_21(const char* url, const char*, char** answer, char* err) { return Web(url, nullptr, answer, err); }
+NV_EXPORT int nvcom_21(const char* url, const char*, char** answer, char* err) {
+  return Web(url, nullptr, answer, err);
+}
 
 NV_EXPORT int nvcom_22(int, const char* code, const char* request, char** answer, char* err, int) {
   return Transact(code, request, answer, err);
@@ -131,15 +136,14 @@ NV_EXPORT int nvcom_26(int, const char* code, const char* request, char** answer
 }
 
 NV_EXPORT int nvcom_29(unsigned owner, char* err) {
-  if (owner != g_ownerThread) return Fail(err, NVCOM_THREAD_ERR_LEN, "NVCO005 unknown owner thread " + std::to_string(owner));
+  if (owner != g_ownerThread)
+    return Fail(err, NVCOM_THREAD_ERR_LEN, nvcom::ComError("NVCO005", {std::to_string(owner)}));
   t_prepared = true;
   return 1;
 }
 
-#define NVCOM_NOT_OFFERED(N)                                                      \
-  NV_EXPORT int nvcom_##N(const char*, const char*, char** answer, char* err) { \
-    return NotOffered(N, answer, err);                                            \
-  }
+#define NVCOM_NOT_OFFERED(N) \
+  NV_EXPORT int nvcom_##N(const char*, const char*, char** answer, char* err) { return NotOffered(N, answer, err); }
 // Certificate services, data items, the Coface service and server files: the sandbox bank
 // has none of them, and says so.
 NVCOM_NOT_OFFERED(14)

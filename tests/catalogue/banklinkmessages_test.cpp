@@ -26,11 +26,12 @@ TCatalogueContext BuiltContext() {
   return context;
 }
 
-// The failure codes the link's sources name, so a code added there without its texts fails here.
-std::set<std::string> CodesOfTheLink() {
-  static const std::regex code("\"(NVBL[0-9]{3})\"");
+// The failure codes a library's sources name (NVBL: the bank link, NVCO: the communication
+// library), so a code added there without its texts fails here.
+std::set<std::string> CodesIn(const std::string& folder, const std::string& prefix) {
+  const std::regex code("\"(" + prefix + "[0-9]{3})\"");
   std::set<std::string> codes;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(KX_SOURCE_DIR) + "/platform/banklink")) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(KX_SOURCE_DIR) + "/" + folder)) {
     if (entry.path().extension() != ".cpp") continue;
     std::ifstream in(entry.path());
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -39,11 +40,14 @@ std::set<std::string> CodesOfTheLink() {
   return codes;
 }
 
-
-TEST(BankLinkMessages, EveryCodeTheLinkReturnsHasItsTextInEveryLanguage) {
-  const std::set<std::string> codes = CodesOfTheLink();
+TEST(BankLinkMessages, EveryCodeTheLinkAndTheCommunicationLibraryReturnHasItsTextInEveryLanguage) {
+  std::set<std::string> codes = CodesIn("platform/banklink", "NVBL");
   ASSERT_TRUE(codes.contains("NVBL010")) << "the link's sources were not read";
   ASSERT_TRUE(codes.contains("NVBL036"));
+  const std::set<std::string> com = CodesIn("platform/com", "NVCO");
+  ASSERT_TRUE(com.contains("NVCO001") && com.contains("NVCO011"))
+      << "the communication library's sources were not read";
+  codes.insert(com.begin(), com.end());
   TResourceCatalogue catalogue(BuiltContext());
   for (const std::string& code : codes)
     for (int charset : {936, 950, 437})
