@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "nvplatform/failuretext.h"
+
 namespace nvbank {
 
 std::unique_ptr<BankBackend> MakeHttpBackend(std::string_view target, std::string& error);
@@ -17,15 +19,7 @@ std::unique_ptr<BankBackend> MakeBackend(std::string_view target, std::string& e
 }
 
 std::string LinkError(std::string_view code, std::initializer_list<std::string_view> details) {
-  std::string text(code);
-  for (std::string_view detail : details) {
-    std::string plain(detail);
-    for (char& c : plain)
-      if (c == '\r' || c == '\n') c = ' ';
-    for (size_t at = plain.find(" ;"); at != std::string::npos; at = plain.find(" ;", at)) plain.replace(at, 2, "; ");
-    text.append(" ;").append(plain);
-  }
-  return text;
+  return nvplatform::FailureText(code, details);
 }
 
 std::string FindField(std::string_view text, std::string_view section, std::string_view field) {

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "comerror.h"
 #include "nvcom/nvcom.h"
 #include "nvplatform/banklink.h"
 #include "nvplatform/export.h"
+#include "nvplatform/failuretext.h"
 #include "webrequest.h"
 
 namespace {
@@ -82,7 +82,7 @@ int Transact(const char* code, const char* request, char** answer, char* err) {
 
 int NotOffered(int ordinal, char** answer, char* err) {
   if (answer != nullptr) *answer = nullptr;
-  return Fail(err, nvcom::ComError("NVCO004", {std::to_string(ordinal)}));
+  return Fail(err, nvplatform::FailureText("NVCO004", {std::to_string(ordinal)}));
 }
 
 int Web(const char* url, const char* body, char** answer, char* err) {
@@ -137,7 +137,7 @@ NV_EXPORT int nvcom_26(int, const char* code, const char* request, char** answer
 
 NV_EXPORT int nvcom_29(unsigned owner, char* err) {
   if (owner != g_ownerThread)
-    return Fail(err, NVCOM_THREAD_ERR_LEN, nvcom::ComError("NVCO005", {std::to_string(owner)}));
+    return Fail(err, NVCOM_THREAD_ERR_LEN, nvplatform::FailureText("NVCO005", {std::to_string(owner)}));
   t_prepared = true;
   return 1;
 }

@@ -5,7 +5,8 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "comerror.h"
+#include "nvplatform/failuretext.h"
+
 
 namespace nvcom {
 namespace {
@@ -23,14 +24,14 @@ long EnvMillis(const char* name, long fallback) {
 
 WebReply WebRequest(const std::string& url, const std::string& body) {
   const bool https = url.starts_with("https://");
-  if (!https && !url.starts_with("http://")) return {false, ComError("NVCO010", {url})};
+  if (!https && !url.starts_with("http://")) return {false, nvplatform::FailureText("NVCO010", {url})};
   const size_t hostStart = url.find("://") + 3;
   const size_t pathStart = url.find('/', hostStart);
   const std::string origin = pathStart == std::string::npos ? url : url.substr(0, pathStart);
   const std::string path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
 
   httplib::Client client(origin);
-  if (!client.is_valid()) return {false, ComError("NVCO014", {url})};
+  if (!client.is_valid()) return {false, nvplatform::FailureText("NVCO014", {url})};
   const long connectMs = EnvMillis("NVBANK_CONNECT_TIMEOUT_MS", 5000);
   const long answerMs = EnvMillis("NVBANK_ANSWER_TIMEOUT_MS", 60000);
   client.set_connection_timeout(connectMs / 1000, (connectMs % 1000) * 1000);
@@ -40,9 +41,9 @@ WebReply WebRequest(const std::string& url, const std::string& body) {
     if (const char* ca = std::getenv("NVBANK_CA_FILE"); ca != nullptr && *ca != '\0') client.set_ca_cert_path(ca);
   }
   httplib::Result result = body.empty() ? client.Get(path) : client.Post(path, body, "text/plain; charset=GBK");
-  if (!result) return {false, ComError("NVCO011", {origin, httplib::to_string(result.error())})};
+  if (!result) return {false, nvplatform::FailureText("NVCO011", {origin, httplib::to_string(result.error())})};
   if (result->status < 200 || result->status > 299)
-    return {false, ComError("NVCO012", {origin, std::to_string(result->status)})};
+    return {false, nvplatform::FailureText("NVCO012", {origin, std::to_string(result->status)})};
   return {true, result->body};
 }
 
