@@ -19,8 +19,8 @@ size_t Utf8Length(unsigned char lead) {
 
 // Converts with iconv. An invalid or unconvertible sequence becomes `replacement` (already in
 // the target encoding) and is skipped whole, so the rest of the text is never lost.
-std::string Convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement, bool utf8Input) {
+std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
+                    bool utf8Input) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
   std::string out;
@@ -50,10 +50,14 @@ QString ToQString(std::string_view bytes) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+QString Big5ToQString(std::string_view bytes) {
+  std::string utf8 = Convert("UTF-8", "CP950", bytes, "\xEF\xBF\xBD", false);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 std::string FromQString(const QString& text) {
   QByteArray utf8 = text.toUtf8();
-  return Convert("GBK", "UTF-8", std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
-                 "?", true);
+  return Convert("GBK", "UTF-8", std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), "?", true);
 }
 
 }  // namespace gbk

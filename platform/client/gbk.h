@@ -10,5 +10,7 @@ namespace gbk {
 
 QString ToQString(std::string_view bytes);
 std::string FromQString(const QString& text);
+// Big5 (code page 950) bytes, as the catalogue holds its traditional Chinese texts.
+QString Big5ToQString(std::string_view bytes);
 
 }  // namespace gbk

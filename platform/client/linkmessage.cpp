@@ -1,6 +1,5 @@
 #include "linkmessage.h"
 
-#include <iconv.h>
 #include <sqlite3.h>
 
 #include <cctype>
@@ -57,22 +56,8 @@ bool CatalogueText(const std::string& sysDataDir, const std::string& code, int c
   return !text.empty();
 }
 
-QString FromBig5(const std::string& bytes) {
-  iconv_t cd = iconv_open("UTF-8", "CP950");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return QString::fromLatin1(bytes.c_str());
-  std::string out(bytes.size() * 3 + 4, '\0');
-  char* in = const_cast<char*>(bytes.data());
-  size_t inLeft = bytes.size();
-  char* at = out.data();
-  size_t outLeft = out.size();
-  const size_t converted = iconv(cd, &in, &inLeft, &at, &outLeft);
-  iconv_close(cd);
-  if (converted == static_cast<size_t>(-1)) return gbk::ToQString(bytes);
-  return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size() - outLeft));
-}
-
 QString Decode(const std::string& bytes, int charset) {
-  if (charset == 950) return FromBig5(bytes);
+  if (charset == 950) return gbk::Big5ToQString(bytes);
   if (charset == 437) return QString::fromLatin1(bytes.c_str());
   return gbk::ToQString(bytes);
 }

@@ -4,79 +4,19 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 #include "bankhost/engine.h"
-#include "clienttestenv.h"
-#include "formats/tiniplus.h"
+#include "scriptedclient.h"
 #include "tfiletool.h"
 
 namespace {
 
-std::string Gbk(const char* utf8) {
-  iconv_t cd = iconv_open("GBK", "UTF-8");
-  std::string in(utf8);
-  std::string out(in.size() * 2 + 4, '\0');
-  char* from = in.data();
-  size_t fromLeft = in.size();
-  char* to = out.data();
-  size_t toLeft = out.size();
-  iconv(cd, &from, &fromLeft, &to, &toLeft);
-  iconv_close(cd);
-  out.resize(out.size() - toLeft);
-  return out;
-}
+using scripted::ClientRun;
+using scripted::Gbk;
 
-struct ClientRun {
-  int exitCode = -1;
-  QStringList out;
-  QString err;
-  bool Said(const char* utf8) const { return out.join('\n').contains(QString::fromUtf8(utf8)); }
-};
-
-class ScriptedInvoices : public ::testing::Test {
+class ScriptedInvoices : public scripted::ScriptedClientTest {
  protected:
-  void SetUp() override {
-    const std::string missing = clienttest::MissingLibraries();
-    if (!missing.empty()) GTEST_SKIP() << "not built yet: " << missing;
-    dir_ = clienttest::MakeTempDir();
-    std::ofstream(dir_ + "/cert.txt") << "demo\n";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  ClientRun Client(const QStringList& steps) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", QString::fromStdString(dir_));
-    process.setProcessEnvironment(env);
-    QStringList args{"--user",
-                     "operator",
-                     "--password",
-                     "demo",
-                     "--cert-password-file",
-                     QString::fromStdString(dir_ + "/cert.txt"),
-                     "--bank",
-                     QString::fromStdString("embedded:" + Bank()),
-                     "--print-messages"};
-    process.start(QString::fromStdString(std::getenv("KX_CLIENT_EXE")), args + steps);
-    ClientRun run;
-    if (!process.waitForFinished(180000)) {
-      process.kill();
-      process.waitForFinished();
-      run.err = "timed out";
-      return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+  ClientRun Client(const QStringList& steps) const {
+    return RunClient("operator", QStringList{"--print-messages"} + steps);
   }
 
   // Opens the invoice transfer bound to limit EF2026000001 of customer E0755001, imports `file`,
@@ -85,27 +25,6 @@ class ScriptedInvoices : public ::testing::Test {
     return Client({"--open", "3", "--set", "cbxBUSMOD=EXP01", "--click", "btnQry", "--set", "lvBusiness=EF2026000001",
                    "--click", "btnSelect", "--click", "btnLoad", "--answer-file", QString::fromStdString(file), "--set",
                    QString("edYURREF=") + reference, "--click", "btnOk"});
-  }
-
-  std::string Bank() const { return dir_ + "/bank.db"; }
-
-  std::vector<bankhost::JournalEntry> Journal(const std::string& code) const {
-    std::vector<bankhost::JournalEntry> found;
-    for (auto& entry : bankhost::Engine::ReadJournal(Bank(), 100000))
-      if (entry.code == code) found.push_back(entry);
-    return found;
-  }
-
-  static NVPropertyVector Section(const std::string& text, const char* section) {
-    TIniPlus records;
-    records.LoadStream(text);
-    NVPropertyVector rows;
-    for (int i = 0; i < records.GetSectionSize(section); ++i) {
-      NVProperty row;
-      records.GetProperty(row, section, i);
-      rows.push_back(row);
-    }
-    return rows;
   }
 
   // `count` invoices of 1,000.50 US dollars numbered `prefix`001..., due in 30 days.
@@ -123,8 +42,6 @@ class ScriptedInvoices : public ::testing::Test {
     }
     return rows;
   }
-
-  std::string dir_;
 };
 
 constexpr const char* kMapping =

@@ -4,34 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "bankhost/engine.h"
-#include "clienttestenv.h"
 #include "formats/tiniplus.h"
-
-#include <iconv.h>
+#include "scriptedclient.h"
 
 namespace {
 
-std::string Gbk(const char* utf8) {
-  iconv_t cd = iconv_open("GBK", "UTF-8");
-  std::string in(utf8);
-  std::string out(in.size() * 2 + 4, '\0');
-  char* from = in.data();
-  size_t fromLeft = in.size();
-  char* to = out.data();
-  size_t toLeft = out.size();
-  iconv(cd, &from, &fromLeft, &to, &toLeft);
-  iconv_close(cd);
-  out.resize(out.size() - toLeft);
-  return out;
-}
+using scripted::ClientRun;
+using scripted::Gbk;
 
 std::vector<std::string> Reqnbrs(const NVPropertyVector& rows) {
   std::vector<std::string> found;
@@ -39,62 +21,8 @@ std::vector<std::string> Reqnbrs(const NVPropertyVector& rows) {
   return found;
 }
 
-struct ClientRun {
-  int exitCode = -1;
-  QStringList out;
-  QString err;
-};
-
-class ScriptedLists : public ::testing::Test {
+class ScriptedLists : public scripted::ScriptedClientTest {
  protected:
-  void SetUp() override {
-    std::string missing = clienttest::MissingLibraries();
-    if (!missing.empty()) GTEST_SKIP() << "not built yet: " << missing;
-    dir_ = clienttest::MakeTempDir();
-    // Decisions are signed: the sandbox takes any certificate password.
-    std::ofstream(dir_ + "/cert.txt") << "demo\n";
-  }
-
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  ClientRun Client(const char* user, QStringList steps) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", QString::fromStdString(dir_));
-    process.setProcessEnvironment(env);
-    QStringList args{"--user",
-                     user,
-                     "--password",
-                     "demo",
-                     "--cert-password-file",
-                     QString::fromStdString(dir_ + "/cert.txt"),
-                     "--bank",
-                     QString::fromStdString("embedded:" + Bank())};
-    args << steps;
-    process.start(QString::fromStdString(std::getenv("KX_CLIENT_EXE")), args);
-    ClientRun run;
-    if (!process.waitForFinished(120000)) {
-      process.kill();
-      process.waitForFinished();
-      run.err = "timed out";
-      return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-  }
-
-  std::string Bank() const { return dir_ + "/bank.db"; }
-
-  std::vector<bankhost::JournalEntry> Journal(const std::string& code) const {
-    std::vector<bankhost::JournalEntry> found;
-    for (auto& entry : bankhost::Engine::ReadJournal(Bank(), 100000))
-      if (entry.code == code) found.push_back(entry);
-    return found;
-  }
-
   // The list queries the window sent (the client's pending-approval panel sends the same code
   // at log-in, without dates).
   std::vector<bankhost::JournalEntry> WindowLists(const std::string& code) const {
@@ -102,18 +30,6 @@ class ScriptedLists : public ::testing::Test {
     for (auto& entry : Journal(code))
       if (entry.request.find("BEGDAT=") != std::string::npos) found.push_back(entry);
     return found;
-  }
-
-  static NVPropertyVector Section(const std::string& text, const char* section) {
-    TIniPlus records;
-    records.LoadStream(text);
-    NVPropertyVector rows;
-    for (int i = 0; i < records.GetSectionSize(section); ++i) {
-      NVProperty row;
-      records.GetProperty(row, section, i);
-      rows.push_back(row);
-    }
-    return rows;
   }
 
   // The rows a --print-list printed under the caption line that starts with `firstCaption`, in
@@ -147,14 +63,13 @@ class ScriptedLists : public ::testing::Test {
     for (const QStringList& row : Listed(run, "业务模式", nth)) found.push_back(row.value(column).toStdString());
     return found;
   }
-
-  std::string dir_;
 };
 
 TEST_F(ScriptedLists, AnApproverApprovesThreeBusinessesInOneRequestAndTheListIsRefreshed) {
-  ClientRun run = Client("approver", {"--open", "8", "--click", "btnQry", "--set", "lvLimit=0,1,2", "--set",
-                                      QString::fromUtf8("edApproveDesc=同意"), "--click", QString::fromUtf8("通过"),
-                                      "--print-list", "lvAuthInfo", "--click", "btnExit", "--print-list", "lvLimit"});
+  ClientRun run =
+      RunClient("approver", {"--open", "8", "--click", "btnQry", "--set", "lvLimit=0,1,2", "--set",
+                             QString::fromUtf8("edApproveDesc=同意"), "--click", QString::fromUtf8("通过"),
+                             "--print-list", "lvAuthInfo", "--click", "btnExit", "--print-list", "lvLimit"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   auto lists = WindowLists("NTWAUFQY");
   ASSERT_EQ(lists.size(), 2u) << "listed, then listed again after the decision";
@@ -184,8 +99,8 @@ TEST_F(ScriptedLists, AnApproverApprovesThreeBusinessesInOneRequestAndTheListIsR
 }
 
 TEST_F(ScriptedLists, ABusinessTheApproverSubmittedHimselfIsRefusedInTheResult) {
-  ClientRun run = Client("both", {"--open", "8", "--click", "btnQry", "--set", "lvLimit=all", "--click",
-                                  QString::fromUtf8("通过"), "--print-list", "lvAuthInfo"});
+  ClientRun run = RunClient("both", {"--open", "8", "--click", "btnQry", "--set", "lvLimit=all", "--click",
+                                     QString::fromUtf8("通过"), "--print-list", "lvAuthInfo"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   NVPropertyVector pending = Section(WindowLists("NTWAUFQY").at(0).answer, "NTFCTQRYZ");
   auto results = Listed(run, "流程实例号");
@@ -200,7 +115,7 @@ TEST_F(ScriptedLists, ABusinessTheApproverSubmittedHimselfIsRefusedInTheResult) 
 }
 
 TEST_F(ScriptedLists, AnOperatorCancelsABusiness) {
-  ClientRun run = Client(
+  ClientRun run = RunClient(
       "operator", {"--open", "9", "--click", "btnQry", "--set", "lvLimit=0", "--click", QString::fromUtf8("撤销"),
                    "--print-list", "lvAuthInfo", "--click", "btnExit", "--print-list", "lvLimit"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -232,7 +147,7 @@ TEST_F(ScriptedLists, TheAdvancedQueryListsOnlyBusinessOfTheChosenStates) {
         << "btnOK"
         << "--print-list"
         << "lvLimit";
-  ClientRun run = Client("operator", steps);
+  ClientRun run = RunClient("operator", steps);
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   auto queries = Journal("NTFCTQRY");
   ASSERT_EQ(queries.size(), 1u);
@@ -258,14 +173,14 @@ namespace {
 // The client's pending-approval panel opens a row through the key N33010Auth: command 8 with
 // RSV30Z and REQNBR. Import business goes to the import approval, which lists and selects it.
 TEST_F(ScriptedLists, AKeyedCallForImportBusinessOpensTheImportApprovalWithThatBusinessSelected) {
-  ClientRun listed = Client("approver", {"--open", "13", "--click", "btnQry", "--print-list", "lvLimit"});
+  ClientRun listed = RunClient("approver", {"--open", "13", "--click", "btnQry", "--print-list", "lvLimit"});
   ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
   auto rows = Listed(listed, "业务模式");
   ASSERT_FALSE(rows.empty()) << "the demo bank has import business awaiting approval";
   QString reqnbr = rows.back().value(11);
   ClientRun run =
-      Client("approver", {"--open", "8", "--param", "[data]\\r\\nRSV30Z=IMP ;REQNBR=" + reqnbr + " ;\\r\\n",
-                          "--print-opened", "--click", QString::fromUtf8("通过"), "--print-list", "lvAuthInfo"});
+      RunClient("approver", {"--open", "8", "--param", "[data]\\r\\nRSV30Z=IMP ;REQNBR=" + reqnbr + " ;\\r\\n",
+                             "--print-opened", "--click", QString::fromUtf8("通过"), "--print-list", "lvAuthInfo"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_TRUE(run.out.value(0).startsWith("opened TImportAuthFrm")) << run.out.join('\n').toStdString();
   NVPropertyVector sent = Section(Journal("NTFCTGRT").at(0).request, "NTGRTREQX");
@@ -319,7 +234,7 @@ std::string Narrowing(const NVPropertyVector& rows, const char* field) {
 // Each condition the comprehensive query window sends reaches the bank under the name it filters
 // by, and the bank answers exactly the business of the unfiltered list that meets it.
 TEST_F(ScriptedLists, EachConditionOfTheComprehensiveQueryNarrowsTheListAtTheBank) {
-  ClientRun unfiltered = Client("operator", {"--open", "7", "--click", "btnQry"});
+  ClientRun unfiltered = RunClient("operator", {"--open", "7", "--click", "btnQry"});
   ASSERT_EQ(unfiltered.exitCode, 0) << unfiltered.err.toStdString();
   std::vector<ListQuery> first = Queries(Journal("NTFCTQRY"));
   ASSERT_EQ(first.size(), 1u);
@@ -357,7 +272,7 @@ TEST_F(ScriptedLists, EachConditionOfTheComprehensiveQueryNarrowsTheListAtTheBan
         << "--print-list"
         << "lvLimit";
   size_t journalBefore = Journal("NTFCTQRY").size();
-  ClientRun run = Client("operator", steps);
+  ClientRun run = RunClient("operator", steps);
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   auto entries = Journal("NTFCTQRY");
   std::vector<ListQuery> queries = Queries({entries.begin() + journalBefore, entries.end()});
@@ -389,7 +304,7 @@ TEST_F(ScriptedLists, TheImportQueryListsImportBusinessAndNoChosenStateListsNoth
     steps << "--set" << QString("%1=0").arg(box);
   steps << "--click"
         << "btnOK";
-  ClientRun run = Client("approver", steps);
+  ClientRun run = RunClient("approver", steps);
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   std::vector<ListQuery> queries = Queries(Journal("NTFCTQRY"));
   ASSERT_EQ(queries.size(), 2u);
@@ -442,9 +357,9 @@ std::string Booked(const std::vector<bankhost::JournalEntry>& submissions) {
 
 TEST_F(ScriptedLists, AnApprovedLimitChangeShowsItsNewAmountInTheAssociatedLimitQuery) {
   ClientRun change =
-      Client("operator", {"--open", "2", "--set", "cbxBUSMOD=EXP01", "--click", "btnQry", "--set",
-                          "lvBusiness=EF2026000001", "--click", "btnSelect", "--set", "edAPPCCL=650,000.00", "--set",
-                          "edTENNOR=120", "--click", "OkBtn", "--print-messages"});
+      RunClient("operator", {"--open", "2", "--set", "cbxBUSMOD=EXP01", "--click", "btnQry", "--set",
+                             "lvBusiness=EF2026000001", "--click", "btnSelect", "--set", "edAPPCCL=650,000.00", "--set",
+                             "edTENNOR=120", "--click", "OkBtn", "--print-messages"});
   ASSERT_EQ(change.exitCode, 0) << change.err.toStdString();
   EXPECT_TRUE(change.out.join('\n').contains(QString::fromUtf8("交易提交成功"))) << change.out.join('\n').toStdString();
   auto sent = Journal("NTCHGFCT");
@@ -455,15 +370,15 @@ TEST_F(ScriptedLists, AnApprovedLimitChangeShowsItsNewAmountInTheAssociatedLimit
   EXPECT_EQ(FieldOf(before, "PAYFAB"), "1");
   EXPECT_EQ(FieldOf(Section(sent[0].request, "NTCHGFCTX").at(0), "APPCCL"), "650000.00");
 
-  ClientRun approve =
-      Client("approver", {"--open", "8", "--param", QString::fromStdString("[data]\\r\\nREQNBR=" + reqnbr + " ;\\r\\n"),
-                          "--click", QString::fromUtf8("通过"), "--print-list", "lvAuthInfo"});
+  ClientRun approve = RunClient(
+      "approver", {"--open", "8", "--param", QString::fromStdString("[data]\\r\\nREQNBR=" + reqnbr + " ;\\r\\n"),
+                   "--click", QString::fromUtf8("通过"), "--print-list", "lvAuthInfo"});
   ASSERT_EQ(approve.exitCode, 0) << approve.err.toStdString();
   auto results = Listed(approve, "流程实例号");
   ASSERT_EQ(results.size(), 1u) << approve.out.join('\n').toStdString();
   EXPECT_EQ(results[0][0].toStdString(), reqnbr);
 
-  ClientRun limits = Client("operator", {"--open", "10", "--click", "btnQry", "--print-list", "lvLimit"});
+  ClientRun limits = RunClient("operator", {"--open", "10", "--click", "btnQry", "--print-list", "lvLimit"});
   ASSERT_EQ(limits.exitCode, 0) << limits.err.toStdString();
   bool found = false;
   for (const QStringList& row : RowsUnder(limits, "保理业务编号")) {

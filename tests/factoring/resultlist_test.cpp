@@ -23,6 +23,7 @@
 #include "nvcomponents/tnvdatetimepicker.h"
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvlistview.h"
+#include "libraryprinter.h"
 #include "qtenv.h"
 #include "resultlistactions.h"
 #include "shell/nvprintlib.h"
@@ -35,31 +36,6 @@ namespace fs = std::filesystem;
 using factoring::TResultListActions;
 
 NVString Gbk(const char* utf8) { return TFakeBank::Gbk(utf8); }
-
-class LibraryPrinter : public TPagePrinter {
- public:
-  explicit LibraryPrinter(void* lib) : print_(lib, nullptr) {}
-  std::optional<std::string> Get(const std::string& name) override { return print_.GetConfigInfo(name); }
-  void Set(const std::string& name, const std::string& value) override { print_.SetConfigInfo(name, value); }
-  void Reset(const std::string& name) override { print_.ResetConfigInfo(name); }
-  bool PrintPage(const std::string& page, bool dialog) override { return print_.PrintPage(page, dialog); }
-  void PreviewPage(const std::string& page) override { print_.PreviewPage(page); }
-  void PrintPageToPdf(const std::string& page, const std::string& pdf) override { print_.PrintPageToPdf(page, pdf); }
-
- private:
-  TNVPrint print_;
-};
-
-std::string PdfText(const fs::path& pdf) {
-  std::string text;
-  FILE* pipe = ::popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  ::pclose(pipe);
-  return text;
-}
 
 class ResultLists : public ::testing::Test {
  protected:
