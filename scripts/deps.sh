@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libsqlite3-dev sqlite3 libssl-dev openssl libcpp-httplib-dev
+  libsqlite3-dev sqlite3 libssl-dev openssl libcpp-httplib-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   libxlsxwriter-dev libzip-dev libpugixml-dev
   clang libclang-rt-14-dev

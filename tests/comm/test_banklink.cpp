@@ -8,14 +8,18 @@
 
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include "deadport.h"
 #include "nvplatform/banklink.h"
 #include "wireserver.h"
-#include "deadport.h"
 
 namespace {
 
@@ -66,16 +70,16 @@ void Configure(const std::string& target) {
   ASSERT_EQ(nvbank_configure(target.c_str(), err, sizeof err), 1) << err;
 }
 
-
-// Reads one whole request (header and the body its Content-Length announces) from a socket.
-void ReadWholeRequest(int client) {
+// Reads one whole request (header and the body its Content-Length announces) from a socket;
+// false when the connection ended first.
+bool ReadWholeRequest(int client) {
   std::string got;
   char buffer[4096];
   size_t headerEnd = std::string::npos;
   size_t wanted = 0;
   while (headerEnd == std::string::npos || got.size() < headerEnd + 4 + wanted) {
     const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     got.append(buffer, static_cast<size_t>(n));
     if (headerEnd != std::string::npos) continue;
     headerEnd = got.find("\r\n\r\n");
@@ -85,7 +89,98 @@ void ReadWholeRequest(int client) {
     const size_t length = header.find("content-length:");
     if (length != std::string::npos) wanted = std::stoul(header.substr(length + 15));
   }
+  return true;
 }
+
+void SendAll(int client, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::send(client, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n <= 0) return;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+std::string OkAnswer(std::string_view body) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=GBK\r\nX-NV-Result: ok\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+}
+
+// The same answer in chunks of 64 KiB, with no length announced.
+std::string ChunkedOkAnswer(std::string_view body) {
+  std::string text = "HTTP/1.1 200 OK\r\nX-NV-Result: ok\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (size_t at = 0; at < body.size(); at += 65536) {
+    const std::string_view chunk = body.substr(at, 65536);
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    text.append(size).append(chunk).append("\r\n");
+  }
+  return text + "0\r\n\r\n";
+}
+
+// A bank at the socket level: connection n answers its requests with the texts of script n, one
+// a request, and closes after the last (or, past the script, after reading one request). It
+// counts every whole request it read, so a request sent twice shows.
+class SocketBank {
+ public:
+  explicit SocketBank(std::vector<std::vector<std::string>> script) : script_(std::move(script)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    ::listen(fd_, 4);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~SocketBank() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int Requests() const { return requests_; }
+
+  // Waits until the server has closed its n-th connection (counting from 1).
+  void WaitUntilClosed(int connections) {
+    std::unique_lock lock(mutex_);
+    closed_.wait(lock, [&] { return closedConnections_ >= connections; });
+  }
+
+ private:
+  void Serve() {
+    for (size_t connection = 0;; ++connection) {
+      const int client = ::accept(fd_, nullptr, nullptr);
+      if (client < 0 || stop_) {
+        if (client >= 0) ::close(client);
+        return;
+      }
+      const std::vector<std::string> answers =
+          connection < script_.size() ? script_[connection] : std::vector<std::string>{""};
+      for (const std::string& answer : answers) {
+        if (!ReadWholeRequest(client)) break;
+        ++requests_;
+        SendAll(client, answer);
+      }
+      ::close(client);
+      std::lock_guard lock(mutex_);
+      ++closedConnections_;
+      closed_.notify_all();
+    }
+  }
+
+  std::vector<std::vector<std::string>> script_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> requests_{0};
+  std::mutex mutex_;
+  std::condition_variable closed_;
+  int closedConnections_ = 0;
+  std::thread thread_;
+};
 
 // Accepts connections, reads the whole request and closes without a word: the request has left,
 // the answer never comes.
@@ -214,6 +309,55 @@ TEST(BankLink, DeadServerAndDroppedConnectionAreLinkFailures) {
 
   DroppingServer dropping;
   Configure(dropping.Url());
+  out = Transact("TX", "[TXX]\r\n");
+  EXPECT_EQ(out.ok, 0);
+  EXPECT_EQ(out.text.substr(0, 7), "NVBL011") << out.text;
+}
+
+// A request that went out on a kept-alive connection and got no answer may have been booked:
+// the link reports the loss and never sends it again on a fresh connection, whether or not the
+// request has a body.
+TEST(BankLink, NeverSendsARequestTwiceWhenTheKeptConnectionDies) {
+  for (const char* request : {"[TXX]\r\nA=1 ;\r\n", ""}) {
+    SocketBank bank({{OkAnswer("[Z]\r\n"), ""}});
+    LinkTo link(bank.Url());
+    ASSERT_EQ(Transact("TX", "[TXX]\r\n").ok, 1);
+
+    const Outcome out = Transact("TX", request);
+    EXPECT_EQ(out.ok, 0) << request;
+    EXPECT_EQ(out.text.substr(0, 7), "NVBL011") << out.text;
+    EXPECT_EQ(bank.Requests(), 2) << "the lost request reached the bank again";
+  }
+}
+
+// A kept-alive connection the bank closed while it lay idle is simply replaced.
+TEST(BankLink, ReconnectsWhenTheBankClosedTheIdleConnection) {
+  SocketBank bank({{OkAnswer("[Z]\r\nN=1 ;\r\n")}, {OkAnswer("[Z]\r\nN=2 ;\r\n")}});
+  LinkTo link(bank.Url());
+  ASSERT_EQ(Transact("TX", "[TXX]\r\n").text, "[Z]\r\nN=1 ;\r\n");
+  bank.WaitUntilClosed(1);
+
+  const Outcome out = Transact("TX", "[TXX]\r\n");
+  EXPECT_EQ(out.ok, 1) << out.text;
+  EXPECT_EQ(out.text, "[Z]\r\nN=2 ;\r\n");
+  EXPECT_EQ(bank.Requests(), 2);
+}
+
+// Answers of several megabytes arrive whole, with their length announced or in chunks; an answer
+// cut short is no answer.
+TEST(BankLink, TakesLargeAnswersWholeAndRefusesACutOne) {
+  std::string large;
+  for (int i = 0; large.size() < 3'000'000; ++i) large += "[Z]\r\nN=" + std::to_string(i) + " ;\r\n";
+  const std::string announced = OkAnswer(large);
+  SocketBank bank({{announced, ChunkedOkAnswer(large), announced.substr(0, announced.size() / 2)}});
+  LinkTo link(bank.Url());
+
+  Outcome out = Transact("TX", "[TXX]\r\n");
+  EXPECT_EQ(out.ok, 1) << out.text.substr(0, 80);
+  EXPECT_TRUE(out.text == large) << "announced length: " << out.text.size() << " bytes";
+  out = Transact("TX", "[TXX]\r\n");
+  EXPECT_EQ(out.ok, 1) << out.text.substr(0, 80);
+  EXPECT_TRUE(out.text == large) << "chunked: " << out.text.size() << " bytes";
   out = Transact("TX", "[TXX]\r\n");
   EXPECT_EQ(out.ok, 0);
   EXPECT_EQ(out.text.substr(0, 7), "NVBL011") << out.text;
