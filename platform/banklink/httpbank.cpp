@@ -300,7 +300,11 @@ class HttpBank final : public BankBackend {
         waitMs = answerTimeout_ - static_cast<long>(silent.count());
       }
       // libcurl shortens the wait to its own next deadline (the connect time-out).
-      curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min(waitMs, 1000L * 60 * 60)), nullptr);
+      if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min(waitMs, 1000L * 60 * 60)), nullptr) !=
+          CURLM_OK) {
+        outcome.code = CURLE_FAILED_INIT;
+        break;
+      }
     }
     // A transfer removed before its end takes its connection with it.
     curl_multi_remove_handle(multi, easy);
