@@ -91,7 +91,9 @@ class CodeTables {
 // The display field each host field of the three classes gets. Every such name has six letters.
 struct FieldRole {
   enum Kind { None, Amount, Rate, Coded } kind = None;
-  const NVString* table = nullptr;  // Coded: its host parameter table
+  const NVString* table = nullptr;    // Coded: its host parameter table
+  const NVString* display = nullptr;  // "C_" + the field's name
+  std::size_t slot = 0;               // the field's place in the table, for remembering texts
 };
 
 // The classed fields by name, looked up once for every six-letter field of every record of an
@@ -99,10 +101,12 @@ struct FieldRole {
 // lookup is a multiplication and a compare or two instead of hashing a string.
 class FieldRoleTable {
  public:
+  static constexpr std::size_t kSlots = 256;  // a few times the sixty-odd classed names
+
   FieldRoleTable() {
-    for (const auto& field : displayformat::AmountFields()) Add(field, {FieldRole::Amount, nullptr});
-    for (const auto& field : displayformat::RateFields()) Add(field, {FieldRole::Rate, nullptr});
-    for (const auto& [field, table] : displayformat::CodedFields()) Add(field, {FieldRole::Coded, &table});
+    for (const auto& field : displayformat::AmountFields()) Add(field, FieldRole::Amount, nullptr);
+    for (const auto& field : displayformat::RateFields()) Add(field, FieldRole::Rate, nullptr);
+    for (const auto& [field, table] : displayformat::CodedFields()) Add(field, FieldRole::Coded, &table);
   }
 
   // The role of a six-letter name; None for any other.
@@ -116,12 +120,12 @@ class FieldRoleTable {
   }
 
  private:
-  static constexpr std::size_t kSlots = 256;  // a few times the sixty-odd classed names
   static constexpr std::uint64_t kEmpty = 0;  // no packed name is 0: names are not empty
 
   struct Entry {
     std::uint64_t key = kEmpty;
     FieldRole role;
+    NVString display;
   };
 
   static std::uint64_t Pack(std::string_view name) {
@@ -135,13 +139,16 @@ class FieldRoleTable {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 56) & (kSlots - 1);
   }
   // The first role given for a name stays, as the first match did in the field lists.
-  void Add(std::string_view name, FieldRole role) {
+  void Add(std::string_view name, FieldRole::Kind kind, const NVString* table) {
     if (name.size() != 6) return;
     const std::uint64_t key = Pack(name);
     std::size_t slot = Slot(key);
     for (; slots_[slot].key != kEmpty; slot = (slot + 1) & (kSlots - 1))
       if (slots_[slot].key == key) return;
-    slots_[slot] = {key, role};
+    Entry& entry = slots_[slot];
+    entry.key = key;
+    entry.display = "C_" + NVString(name);
+    entry.role = {kind, table, &entry.display, slot};
   }
 
   std::array<Entry, kSlots> slots_{};
@@ -152,39 +159,68 @@ const FieldRoleTable& FieldRoles() {
   return roles;
 }
 
+// The display text each classed field last got in one pass, by the field's slot. Consecutive
+// records of an answer mostly repeat their codes and rates, so a code is looked up in its table,
+// and a rate formatted, once for each run of the same value rather than once a record.
+class RememberedTexts {
+ public:
+  template <class Make>
+  const NVString& Text(const FieldRole& role, std::string_view value, int decimals, Make&& make) {
+    if (last_.empty()) last_.resize(FieldRoleTable::kSlots);
+    Remembered& last = last_[role.slot];
+    if (!last.valid || last.decimals != decimals || last.value != value) {
+      last.text = make();
+      last.value.assign(value);
+      last.decimals = decimals;
+      last.valid = true;
+    }
+    return last.text;
+  }
+
+ private:
+  struct Remembered {
+    NVString value;
+    NVString text;
+    int decimals = 0;
+    bool valid = false;
+  };
+  std::vector<Remembered> last_;
+};
+
 // The display fields of one record in name order, each "C_" + its amount, rate or coded field.
 // One pass over the record: answers carry a few of the sixty-odd classed fields, so looking each
 // field up beats looking every classed name up in the record.
 using DisplayFields = std::vector<std::pair<NVString, NVString>>;
 
-void CollectDisplayFields(const NVProperty& record, CodeTables& tables, DisplayFields& displays) {
+void CollectDisplayFields(const NVProperty& record, CodeTables& tables, RememberedTexts& remembered,
+                          DisplayFields& displays) {
   displays.clear();
   const int decimals = displayformat::CurrencyDecimals(displayformat::RecordCurrency(record));
   const auto& roles = FieldRoles();
   record.ForEachField([&](std::string_view name, std::string_view value) {
     const FieldRole role = roles.Find(name);
-    if (role.kind == FieldRole::None) return;
-    NVString display("C_");
-    display += name;
     switch (role.kind) {
       case FieldRole::None:
-        break;
+        return;
       case FieldRole::Amount:
-        displays.emplace_back(std::move(display), displayformat::Amount(value, decimals));
-        break;
+        displays.emplace_back(*role.display, displayformat::Amount(value, decimals));
+        return;
       case FieldRole::Rate:
-        displays.emplace_back(std::move(display), displayformat::Rate(value));
-        break;
+        displays.emplace_back(*role.display,
+                              remembered.Text(role, value, 0, [&] { return displayformat::Rate(value); }));
+        return;
       case FieldRole::Coded:
-        displays.emplace_back(std::move(display), tables.Text(*role.table, value));
-        break;
+        displays.emplace_back(*role.display,
+                              remembered.Text(role, value, 0, [&] { return tables.Text(*role.table, value); }));
+        return;
     }
   });
 }
 
 void AddDisplayFields(NVProperty& record, CodeTables& tables) {
   DisplayFields displays;
-  CollectDisplayFields(record, tables, displays);
+  RememberedTexts remembered;
+  CollectDisplayFields(record, tables, remembered, displays);
   for (auto& [name, text] : displays) record.insert_or_assign(std::move(name), std::move(text));
 }
 
@@ -500,6 +536,7 @@ void PostProcessRecord(NVProperty& record, TSysProperty& props) {
 
 void PostProcess(NVPropertyVector& rows, TSysProperty& props) {
   CodeTables tables(props);
+  RememberedTexts remembered;
   DisplayFields displays;
   std::optional<NVRecordBuilder> builder;
   for (auto& record : rows) {
@@ -509,7 +546,7 @@ void PostProcess(NVPropertyVector& rows, TSysProperty& props) {
       CombineRequestStatus(record, tables);
       continue;
     }
-    CollectDisplayFields(record, tables, displays);
+    CollectDisplayFields(record, tables, remembered, displays);
     SetDisplayField(displays, "C_RTNFLG", RequestStatusText(record, tables));
     if (!builder) builder.emplace(EstimatedBytes(rows, record, displays));
     record = WithDisplayFields(record, displays, *builder);

@@ -1,6 +1,9 @@
 #include "resultlist.h"
 
 #include <QHeaderView>
+#include <algorithm>
+#include <array>
+#include <utility>
 
 #include "displayformat.h"
 #include "nvcomponents/tnvlistview.h"
@@ -13,6 +16,8 @@ namespace {
 
 const char* kFixedWidthProperty = "nvFixedWidths";
 constexpr int kFitSampleLines = 60;
+// Of the sampled lines, how many of the widest-looking are measured.
+constexpr int kFitMeasuredLines = 3;
 
 bool IsAmountDisplay(std::string_view field) {
   return field.rfind("C_", 0) == 0 && displayformat::IsAmountField(field.substr(2));
@@ -24,6 +29,35 @@ TNVRecordModel::ColumnKind ColumnKindOf(std::string_view field) {
   if (displayformat::IsAmountField(plain)) return TNVRecordModel::ColumnKind::Amount;
   if (plain.size() > 3 && plain.substr(plain.size() - 3) == "DAT") return TNVRecordModel::ColumnKind::Date;
   return TNVRecordModel::ColumnKind::Text;
+}
+
+// About how wide a text shows, in half-width characters: ideographs and other wide letters
+// count two. Cheap enough to judge every sampled line by.
+int EstimatedWidth(const QString& text) {
+  int width = 0;
+  for (QChar c : text) width += c.unicode() >= 0x2E80 ? 2 : 1;
+  return width;
+}
+
+// The width column `column` needs for its caption and the widest of its sampled lines. Laying a
+// text out is what makes sizing costly, so only the lines that look widest by their characters
+// are measured, the way the list itself would measure them.
+int ContentWidth(TNVListView* list, int column) {
+  QAbstractItemModel* model = list->model();
+  const int first = std::max(0, list->rowAt(0));
+  const int last = std::min(model->rowCount(), first + kFitSampleLines);
+  std::array<std::pair<int, int>, kFitMeasuredLines> widest{};  // (estimated width, row)
+  widest.fill({-1, -1});
+  for (int row = first; row < last; ++row) {
+    const int estimate = EstimatedWidth(model->index(row, column).data(Qt::DisplayRole).toString());
+    auto narrowest = std::min_element(widest.begin(), widest.end());
+    if (estimate > narrowest->first) *narrowest = {estimate, row};
+  }
+  int content = 0;
+  for (const auto& [estimate, row] : widest)
+    if (row >= 0) content = std::max(content, list->sizeHintForIndex(model->index(row, column)).width());
+  if (list->showGrid() && content > 0) ++content;
+  return std::max(content, list->horizontalHeader()->sectionSizeHint(column));
 }
 
 }  // namespace
@@ -75,11 +109,8 @@ void FitColumns(TNVListView* list) {
       fitted << -1;
       continue;
     }
-    int width = column < fixed.size() ? fixed[column].toInt() : 0;
-    if (width > 0)
-      list->setColumnWidth(column, width);
-    else
-      list->resizeColumnToContents(column);
+    const int width = column < fixed.size() ? fixed[column].toInt() : 0;
+    list->setColumnWidth(column, width > 0 ? width : ContentWidth(list, column));
     fitted << list->columnWidth(column);
   }
   list->setProperty(TBaseTemplateFrm::kFittedWidths, fitted);

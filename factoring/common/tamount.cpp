@@ -1,6 +1,5 @@
 #include "tamount.h"
 
-
 namespace {
 
 constexpr std::int64_t kMaxUnits = 9'000'000'000'000'000'000LL;  // about 9e14 whole units
@@ -23,19 +22,6 @@ bool ValidGrouping(std::string_view whole) {
       if (whole[i] < '0' || whole[i] > '9') return false;
   }
   return true;
-}
-
-std::string Group(const std::string& digits) {
-  std::string out;
-  out.reserve(digits.size() + digits.size() / 3);
-  std::size_t lead = digits.size() % 3;
-  if (lead == 0) lead = 3;
-  out.append(digits, 0, lead);
-  for (std::size_t pos = lead; pos < digits.size(); pos += 3) {
-    out.push_back(',');
-    out.append(digits, pos, 3);
-  }
-  return out;
 }
 
 }  // namespace
@@ -81,20 +67,29 @@ std::optional<TAmount> TAmount::Plus(TAmount other) const {
 std::string TAmount::Text(int decimals, bool grouping) const {
   if (decimals < 0) decimals = 0;
   if (decimals > kScale) decimals = kScale;
-  std::int64_t step = 1;
+  std::uint64_t step = 1;
   for (int i = decimals; i < kScale; ++i) step *= 10;
-  std::int64_t magnitude = units_ < 0 ? -units_ : units_;
-  std::int64_t rounded = (magnitude + step / 2) / step;  // in units of 10^-decimals
-  std::int64_t divisor = 1;
-  for (int i = 0; i < decimals; ++i) divisor *= 10;
-  std::string whole = std::to_string(rounded / divisor);
-  std::string out = (units_ < 0 && rounded != 0) ? "-" : "";
-  out += grouping ? Group(whole) : whole;
-  if (decimals > 0) {
-    std::string fraction = std::to_string(rounded % divisor);
-    out += '.';
-    out.append(static_cast<std::size_t>(decimals) - fraction.size(), '0');
-    out += fraction;
-  }
-  return out;
+  const std::uint64_t magnitude =
+      units_ < 0 ? 0 - static_cast<std::uint64_t>(units_) : static_cast<std::uint64_t>(units_);
+  const std::uint64_t rounded = (magnitude + step / 2) / step;  // in units of 10^-decimals
+  // Written from the last digit backwards into one buffer: a list of thousands of amounts
+  // formats each without building its parts as strings.
+  char buffer[40];
+  char* const end = buffer + sizeof buffer;
+  char* at = end;
+  std::uint64_t rest = rounded;
+  for (int i = 0; i < decimals; ++i, rest /= 10) *--at = static_cast<char>('0' + rest % 10);
+  if (decimals > 0) *--at = '.';
+  int inGroup = 0;
+  do {
+    if (grouping && inGroup == 3) {
+      *--at = ',';
+      inGroup = 0;
+    }
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+    ++inGroup;
+  } while (rest != 0);
+  if (units_ < 0 && rounded != 0) *--at = '-';
+  return std::string(at, end);
 }

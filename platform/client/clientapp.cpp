@@ -458,7 +458,10 @@ bool ClientApp::Renew(const QString& password, QString& error) {
 }
 
 void ClientApp::CheckSession() {
-  if (loggedIn_ && !expired_ && context_->Int(kSessionOutOfTime) != 0) SessionEnded();
+  // The flag is absent until the channel records an expiry; asking for a missing key costs the
+  // context an error, and this runs after every exchange.
+  if (loggedIn_ && !expired_ && context_->Has(kSessionOutOfTime) && context_->Int(kSessionOutOfTime) != 0)
+    SessionEnded();
 }
 
 void ClientApp::NoteRefusal(const std::string& error) {

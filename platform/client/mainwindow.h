@@ -2,6 +2,8 @@
 // The client's main window: menu bar built from the modules' menu texts, the side panels
 // (bank notices, business awaiting approval), the tabbed work area and the status line. It is
 // the handler of every window message the modules send.
+#include <ctime>
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QSize>
@@ -99,6 +101,7 @@ class MainWindow : public QMainWindow, public HostMessageSink {
   ElidedLabel* userLabel_ = nullptr;
   ElidedLabel* bankLabel_ = nullptr;
   QLabel* connection_ = nullptr;
+  std::time_t lastExchangeShown_ = 0;  // the second the indicator shows
   QAction* loginAction_ = nullptr;
   QAction* logoutAction_ = nullptr;
   QAction* switchAction_ = nullptr;

@@ -40,6 +40,7 @@ TEST(TAmountTest, ParsesAndFormatsFixedPoint) {
       {"1234567.891", 2, "1,234,567.89"}, {"-0.005", 2, "-0.01"}, {"0.004", 2, "0.00"},
       {"1,234.5", 2, "1,234.50"},         {"999.5", 0, "1,000"},  {".25", 2, "0.25"},
       {"+12", 2, "12.00"},                {"-1", 2, "-1.00"},     {"100000000000.1234", 4, "100,000,000,000.1234"},
+      {"-0.004", 2, "0.00"},              {"123456", 0, "123,456"}, {"-999999.995", 2, "-1,000,000.00"},
   };
   for (const auto& c : cases) {
     auto amount = TAmount::Parse(c.in);
@@ -117,6 +118,25 @@ TEST_F(ServicesTest, AnswerRecordsEndAsRecordsBuiltByHand) {
   EXPECT_EQ(FieldView(read[2], "C_RTNFLG"), "");
   EXPECT_EQ(FieldView(read[3], "C_IVCAMT"), "1,235");
   EXPECT_EQ(FieldView(read[3], "C_ZZZ"), "keep");
+}
+
+// A pass remembers the text of the last code and rate of each field: runs of one value, a value
+// coming back after another, and a missing code between them must each show their own text.
+TEST_F(ServicesTest, RepeatedCodesAndRatesShowTheirOwnTexts) {
+  TIniPlus text;
+  text.LoadStream(
+      "[Z]\r\n"
+      "TENWAY=1 ;CHRRAT=0.8 ;\r\nTENWAY=1 ;CHRRAT=0.8 ;\r\nTENWAY=2 ;CHRRAT=1.5 ;\r\n"
+      "TENWAY= ;CHRRAT=abc ;\r\nTENWAY=1 ;CHRRAT=0.8 ;\r\n");
+  NVPropertyVector rows = text.Sections().at("Z");
+  factoring::PostProcess(rows, props_);
+  const char* const ways[] = {"T/T", "T/T", "", "", "T/T"};
+  const char* const rates[] = {"0.80%", "0.80%", "1.50%", "abc", "0.80%"};
+  ASSERT_EQ(rows.size(), 5u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(FieldView(rows[i], "C_TENWAY"), ways[i]) << i;
+    EXPECT_EQ(FieldView(rows[i], "C_CHRRAT"), rates[i]) << i;
+  }
 }
 
 TEST_F(ServicesTest, RequestStatusAloneWithoutReturnFlag) {
