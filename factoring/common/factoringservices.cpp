@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -192,18 +193,47 @@ class RememberedTexts {
 // field up beats looking every classed name up in the record.
 using DisplayFields = std::vector<std::pair<NVString, NVString>>;
 
+// The rank of `name` among the currency fields that decide a record's decimals (first wins), or
+// -1 when it is none of them.
+int CurrencyRank(std::string_view name) {
+  if (!name.ends_with("CCY")) return -1;
+  const auto& fields = displayformat::CurrencyFields();
+  for (size_t rank = 0; rank < fields.size(); ++rank)
+    if (fields[rank] == name) return static_cast<int>(rank);
+  return -1;
+}
+
+// Amounts wait for the end of the pass: the currency that gives their decimals may come after
+// them in name order.
+struct PendingAmount {
+  size_t display;
+  std::string_view value;
+};
+
 void CollectDisplayFields(const NVProperty& record, CodeTables& tables, RememberedTexts& remembered,
                           DisplayFields& displays) {
   displays.clear();
-  const int decimals = displayformat::CurrencyDecimals(displayformat::RecordCurrency(record));
+  std::array<PendingAmount, 16> amounts;
+  size_t amountCount = 0;
+  std::vector<PendingAmount> moreAmounts;
+  int currencyRank = std::numeric_limits<int>::max();
+  std::string_view currency;
   const auto& roles = FieldRoles();
   record.ForEachField([&](std::string_view name, std::string_view value) {
+    if (const int rank = CurrencyRank(name); rank >= 0 && rank < currencyRank && !value.empty()) {
+      currencyRank = rank;
+      currency = value;
+    }
     const FieldRole role = roles.Find(name);
     switch (role.kind) {
       case FieldRole::None:
         return;
       case FieldRole::Amount:
-        displays.emplace_back(*role.display, displayformat::Amount(value, decimals));
+        displays.emplace_back(*role.display, NVString());
+        if (amountCount < amounts.size())
+          amounts[amountCount++] = {displays.size() - 1, value};
+        else
+          moreAmounts.push_back({displays.size() - 1, value});
         return;
       case FieldRole::Rate:
         displays.emplace_back(*role.display,
@@ -215,6 +245,11 @@ void CollectDisplayFields(const NVProperty& record, CodeTables& tables, Remember
         return;
     }
   });
+  const int decimals = displayformat::CurrencyDecimals(currency);
+  for (size_t i = 0; i < amountCount; ++i)
+    displays[amounts[i].display].second = displayformat::Amount(amounts[i].value, decimals);
+  for (const PendingAmount& amount : moreAmounts)
+    displays[amount.display].second = displayformat::Amount(amount.value, decimals);
 }
 
 void AddDisplayFields(NVProperty& record, CodeTables& tables) {
