@@ -1,5 +1,7 @@
 #include "tbasequeryfrm.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSplitter>
 
 #include "factoringservices.h"
@@ -18,18 +20,35 @@ using factoring::TColumn;
 
 constexpr Qt::Alignment kCentred = Qt::AlignCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+constexpr int kMinimumListLines = 4;
 
 const TColumn kExportColumns[] = {
-    {"业务模式", "C_BUSMOD", 100},  {"业务参考号", "YURREF", 120},     {"保理业务编号", "CONNUM", 150},
-    {"交易对手名称", "OPPNAM", 200}, {"保理商名称", "IMPNAM", 200},    {"业务类别", "BUSDSC", 120},
-    {"交易类型", "C_ENTTYP", 100},   {"卖方客户号", "SELNBR", 80},     {"币种", "CCYNBR", 70, kCentred},
-    {"请求日期", "TRSDAT", 85, kCentred}, {"请求状态/结果", "C_RTNFLG", 100, kRight}, {"流程实例号", "REQNBR", 100},
+    {"业务模式", "C_BUSMOD", 100},
+    {"业务参考号", "YURREF", 120},
+    {"保理业务编号", "CONNUM", 150},
+    {"交易对手名称", "OPPNAM", 200},
+    {"保理商名称", "IMPNAM", 200},
+    {"业务类别", "BUSDSC", 120},
+    {"交易类型", "C_ENTTYP", 100},
+    {"卖方客户号", "SELNBR", 80},
+    {"币种", "CCYNBR", 70, kCentred},
+    {"请求日期", "TRSDAT", 85, kCentred},
+    {"请求状态/结果", "C_RTNFLG", 100, kRight},
+    {"流程实例号", "REQNBR", 100},
 };
 const TColumn kImportColumns[] = {
-    {"业务模式", "C_BUSMOD", 100},  {"业务参考号", "YURREF", 120},     {"保理业务编号", "CONNUM", 150},
-    {"交易对手名称", "OPPNAM", 200}, {"保理商名称", "IMPNAM", 200},    {"业务类别", "BUSDSC", 120},
-    {"交易类型", "C_ENTTYP", 100},   {"买方客户号", "SELNBR", 80},     {"币种", "CCYNBR", 70, kCentred},
-    {"请求日期", "TRSDAT", 85, kCentred}, {"请求状态/结果", "C_RTNFLG", 100, kRight}, {"流程实例号", "REQNBR", 100},
+    {"业务模式", "C_BUSMOD", 100},
+    {"业务参考号", "YURREF", 120},
+    {"保理业务编号", "CONNUM", 150},
+    {"交易对手名称", "OPPNAM", 200},
+    {"保理商名称", "IMPNAM", 200},
+    {"业务类别", "BUSDSC", 120},
+    {"交易类型", "C_ENTTYP", 100},
+    {"买方客户号", "SELNBR", 80},
+    {"币种", "CCYNBR", 70, kCentred},
+    {"请求日期", "TRSDAT", 85, kCentred},
+    {"请求状态/结果", "C_RTNFLG", 100, kRight},
+    {"流程实例号", "REQNBR", 100},
 };
 
 }  // namespace
@@ -46,11 +65,10 @@ TBaseQueryFrm::TBaseQueryFrm(Side side, const TBusinessListDef& def, QWidget* ow
   cbxENTTYP = f.Add<TNVComboBoxEx>({.name = "cbxENTTYP", .caption = "交易类型:", .field = "C_ENTTYP"});
   edYURREF = f.Add<TNVEdit>({.name = "edYURREF", .caption = "业务参考号:", .field = "YURREF", .maxLength = 30});
   edUser = f.Add<TNVEdit>({.name = "edUser", .caption = "经办用户:", .field = "OPRLGN", .maxLength = 30});
-  dtBegDate = f.Add<TNVDateTimePicker>({.name = "dtBegDate", .caption = "查询日期:", .field = "BEGDAT",
-                                        .display = "起始日期"});
+  dtBegDate =
+      f.Add<TNVDateTimePicker>({.name = "dtBegDate", .caption = "查询日期:", .field = "BEGDAT", .display = "起始日期"});
   f.Add<TNVLabel>({.name = "lbTo", .caption = "至", .beside = true});
-  dtEndDate = f.Add<TNVDateTimePicker>({.name = "dtEndDate", .field = "ENDDAT", .display = "结束日期",
-                                        .beside = true});
+  dtEndDate = f.Add<TNVDateTimePicker>({.name = "dtEndDate", .field = "ENDDAT", .display = "结束日期", .beside = true});
   edCONNUM = f.Add<TNVEdit>({.name = "edCONNUM", .caption = "保理业务编号号:", .field = "CONNUM", .maxLength = 16});
   f.End();
   f.BeginButtons();
@@ -80,14 +98,20 @@ TBaseQueryFrm::TBaseQueryFrm(Side side, const TBusinessListDef& def, QWidget* ow
     pageLayout->addWidget(view);
   }
   if (auto* column = qobject_cast<QBoxLayout*>(layout())) column->insertWidget(1, splitter, 1);
+  // The list is what the window is for: it takes the larger share and shows a few lines at least,
+  // however tall the conditions and the window's own panels are.
+  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 1);
+  lvLimit->setMinimumHeight(lvLimit->horizontalHeader()->sizeHint().height() +
+                            kMinimumListLines * lvLimit->verticalHeader()->defaultSectionSize() +
+                            lvLimit->horizontalScrollBar()->sizeHint().height() + 2 * lvLimit->frameWidth());
 
   factoring::SetUpResultList(lvLimit, Columns(side_));
   lvLimit->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lvLimit->setShowGrid(true);
 
   connect(btnQry, &QPushButton::clicked, this, &TBaseQueryFrm::btnQryClick);
-  connect(lvLimit->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &TBaseQueryFrm::lvLimitSelectItem);
+  connect(lvLimit->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TBaseQueryFrm::lvLimitSelectItem);
   SetExitButton(btnExit);
 }
 
