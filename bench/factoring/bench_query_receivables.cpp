@@ -283,10 +283,12 @@ void BM_FetchAndParsePages(benchmark::State& state) {
   state.counters["pages"] = static_cast<double>(requests.size());
 }
 
+// KX_PROFILE_REPS gives the click more repetitions, so that a profiler run (docs/formats.md)
+// spends most of its samples in the click rather than in setting up the store.
 BENCHMARK(BM_ReceivablesQueryClick)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->Repetitions(5)
+    ->Repetitions(std::getenv("KX_PROFILE_REPS") ? std::atoi(std::getenv("KX_PROFILE_REPS")) : 5)
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_ParseAnswerPages)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
 BENCHMARK(BM_FetchAndParsePages)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime();
