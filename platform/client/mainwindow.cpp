@@ -269,7 +269,6 @@ void MainWindow::SetSession(const QString& user, const QString& corporation) {
   connection_->setProperty("state", "online");
   connection_->setText(QStringLiteral("● 已连接"));
   connection_->setToolTip(QString());
-  lastExchangeShown_ = 0;
   connection_->style()->polish(connection_);
   loginAction_->setText(QStringLiteral("登录(&L)..."));
 }
@@ -351,14 +350,17 @@ void MainWindow::StatusText(const std::string& gbkText) {
 void MainWindow::AfterExchange() {
   emit exchanged();
   if (SessionExpired()) return;
-  // A long query exchanges many pages a second: the indicator, which shows the second, changes
-  // at most once a second, and takes its style again only when its state changes.
+  // A long query exchanges many pages a second: the indicator's text, which shows the second, is
+  // made at most once a second, and the indicator takes its style again only when its state
+  // changes.
   const std::time_t now = std::time(nullptr);
-  const bool wasOnline = connection_->property("state").toString() == QLatin1String("online");
-  if (wasOnline && now == lastExchangeShown_) return;
-  lastExchangeShown_ = now;
-  connection_->setText(QStringLiteral("● 已连接 · 最近交易 %1").arg(QDateTime::currentDateTime().toString("HH:mm:ss")));
-  if (wasOnline) return;
+  if (now != lastExchangeShown_ || lastExchangeText_.isEmpty()) {
+    lastExchangeShown_ = now;
+    lastExchangeText_ =
+        QStringLiteral("● 已连接 · 最近交易 %1").arg(QDateTime::currentDateTime().toString("HH:mm:ss"));
+  }
+  connection_->setText(lastExchangeText_);
+  if (connection_->property("state").toString() == QLatin1String("online")) return;
   connection_->setProperty("state", "online");
   connection_->style()->polish(connection_);
 }

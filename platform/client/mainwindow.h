@@ -101,7 +101,8 @@ class MainWindow : public QMainWindow, public HostMessageSink {
   ElidedLabel* userLabel_ = nullptr;
   ElidedLabel* bankLabel_ = nullptr;
   QLabel* connection_ = nullptr;
-  std::time_t lastExchangeShown_ = 0;  // the second the indicator shows
+  std::time_t lastExchangeShown_ = 0;  // the second lastExchangeText_ shows
+  QString lastExchangeText_;
   QAction* loginAction_ = nullptr;
   QAction* logoutAction_ = nullptr;
   QAction* switchAction_ = nullptr;
