@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::array<int, 24> kRequired = {1, 2, 5, 8, 11, 13, 14, 15, 16, 17, 18, 19,
+constexpr std::array<int, 24> kRequired = {1,  2,  5,  8,  11, 13, 14, 15, 16, 17, 18, 19,
                                            21, 22, 23, 24, 25, 26, 27, 28, 29, 32, 33, 34};
 constexpr std::array<int, 4> kOptional = {7, 20, 30, 31};
 constexpr int kMaxOrdinal = 34;
@@ -86,7 +86,7 @@ NVString TNVCom::TakeAnswer(char* text) {
 
 void TNVCom::AfterExchange() { SendHostMessage(host_.MainForm(), NVMSG_AFTER_EXCHANGE, 0, 0); }
 
-void TNVCom::Comm(int type, const NVString& code, const NVString& request, NVString& answer, bool flag) {
+TNVCom::LibraryAnswer TNVCom::Exchange(int type, const NVString& code, const NVString& request, bool flag) {
   CheckCertPwd(code);
   if (host_.SessionOutOfTime()) throw TException(NVString(ChannelText::kSessionTimedOut));
   host_.LogInfo(NVString(ChannelText::kAboutToSend) + std::to_string(type) + " " + code);
@@ -106,20 +106,27 @@ void TNVCom::Comm(int type, const NVString& code, const NVString& request, NVStr
     AfterExchange();
     throw TException(error);
   }
-  const bool hasAnswer = result != nullptr;
-  answer = TakeAnswer(result);
+  LibraryAnswer answer(result, entries_->Get<NVComFree>(5));
   const double seconds = std::chrono::duration<double>(elapsed).count();
-  const double bytes = static_cast<double>(request.size() + answer.size());
-  speed_ = seconds > 0 ? static_cast<std::int32_t>(std::min(bytes / seconds, double(std::numeric_limits<std::int32_t>::max()))) : -1;
+  const double bytes = static_cast<double>(request.size() + (result != nullptr ? std::strlen(result) : 0));
+  speed_ = seconds > 0
+               ? static_cast<std::int32_t>(std::min(bytes / seconds, double(std::numeric_limits<std::int32_t>::max())))
+               : -1;
   AfterExchange();
   // A success without an answer pointer is a library fault, not an empty answer.
-  if (!hasAnswer) {
+  if (result == nullptr) {
     host_.LogError(NVString(ChannelText::kHostError) + NVString(ChannelText::kEmptyAnswer));
     throw TException(NVString(ChannelText::kEmptyAnswer));
   }
+  return answer;
 }
 
-void TNVCom::ReadRecordSetAnswer(const NVString& text, NVIniPlus& answer) const {
+void TNVCom::Comm(int type, const NVString& code, const NVString& request, NVString& answer, bool flag) {
+  const LibraryAnswer result = Exchange(type, code, request, flag);
+  answer.assign(result.get());
+}
+
+void TNVCom::ReadRecordSetAnswer(std::string_view text, NVIniPlus& answer) const {
   std::string_view problem;
   if (text.empty()) {
     problem = ChannelText::kEmptyAnswer;
@@ -141,9 +148,8 @@ void TNVCom::Comm(int type, const NVString& code, NVIniPlus& request, NVIniPlus&
 
 void TNVCom::Comm(int type, const NVString& code, NVIniPlus& request, NVIniPlus& answer, bool flag) {
   CheckRequestChars(request);
-  NVString text;
-  Comm(type, code, request.ToText(), text, flag);
-  ReadRecordSetAnswer(text, answer);
+  const LibraryAnswer text = Exchange(type, code, request.ToText(), flag);
+  ReadRecordSetAnswer(text.get(), answer);
 }
 
 void TNVCom::Comm(int type, const NVString& code, TIniPlus& request, TIniPlus& answer) {
@@ -151,8 +157,8 @@ void TNVCom::Comm(int type, const NVString& code, TIniPlus& request, TIniPlus& a
 }
 
 void TNVCom::Comm(int type, const NVString& code, TIniPlus& request, TIniPlus& answer, bool flag) {
-  NVString text;
-  Comm(type, code, request.ToStream(), text, flag);
+  const LibraryAnswer result = Exchange(type, code, request.ToStream(), flag);
+  const std::string_view text(result.get());
   NVIniPlus checked;
   ReadRecordSetAnswer(text, checked);
   answer.LoadStream(text, flag);

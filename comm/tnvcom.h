@@ -93,9 +93,14 @@ class TNVCom {
   struct Entries;
   int CallTextOp(int ordinal, const NVString& first, const NVString& second, NVString& answer);
   NVString TakeAnswer(char* text);
+  // The library's answer to one exchange, released by the library when it goes.
+  using LibraryAnswer = std::unique_ptr<char, NVComFree>;
+  // One exchange through the library (ordinal 22) with its checks, log line and messages; the
+  // answer is read where it lies, so a long page is not copied once more before it is parsed.
+  LibraryAnswer Exchange(int type, const NVString& code, const NVString& request, bool flag);
   // Copies and hands back a result of a less used operation; throws the error text on failure.
   void FinishCall(int ok, char* result, const char* err, NVString& answer);
-  void ReadRecordSetAnswer(const NVString& text, NVIniPlus& answer) const;
+  void ReadRecordSetAnswer(std::string_view text, NVIniPlus& answer) const;
   void AfterExchange();
 
   TNVComHost& host_;

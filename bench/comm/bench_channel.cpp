@@ -233,26 +233,34 @@ int main(int argc, char** argv) {
   benchfigures::PrintFigure("parsing 100 pages of 1,000 records against 10 pages (linear)",
                             r.Ratio("BM_ParsePagesOnly/100", "BM_ParsePagesOnly/10"), Goal::AtMost, 11, how, "",
                             r.Against("BM_ParsePagesOnly/100", "BM_ParsePagesOnly/10"));
+  // The channel's figure is the client's CPU time: everything the client does for the call (the
+  // library, the bank link with its HTTP, the reader) runs in the calling thread, while the test
+  // server's threads play the bank, which is another machine. The whole process's time, server
+  // included, is printed below it.
+  const double parse = r.MedianCpu("BM_ParsePagesOnly/10");
+  const double callerCpu = r.MedianCallerCpu("BM_ChannelRecords/10");
+  const auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
   benchfigures::PrintFigure("channel, 10 pages (SdkCallRecords over loopback HTTP), against parsing alone",
-                            r.Ratio("BM_ChannelRecords/10", "BM_ParsePagesOnly/10"), Goal::AtMost, 1.3, how, "",
-                            r.Against("BM_ChannelRecords/10", "BM_ParsePagesOnly/10"));
+                            ratio(callerCpu, parse), Goal::AtMost, 1.3,
+                            "CPU time of the calling thread (the test server's threads left out), median of " +
+                                std::to_string(r.Repetitions("BM_ChannelRecords/10")) + " repetitions",
+                            "",
+                            benchfigures::FigureReporter::Milliseconds(callerCpu) + " against " +
+                                benchfigures::FigureReporter::Milliseconds(parse));
   std::printf("channel, 100 pages against 10 pages: %.2fx; 100 pages against parsing alone: %.2fx\n",
               r.Ratio("BM_ChannelRecords/100", "BM_ChannelRecords/10"),
               r.Ratio("BM_ChannelRecords/100", "BM_ParsePagesOnly/100"));
   // Where the channel's time goes beyond the parse: the transport, measured on its own, and what
   // is left for the channel's own work (paging, moving the records into the answer).
-  const double parse = r.MedianCpu("BM_ParsePagesOnly/10");
   const double receive = r.MedianCpu("BM_ReceivePagesOnly/10");
   const double channel = r.MedianCpu("BM_ChannelRecords/10");
-  const double callerCpu = r.MedianCallerCpu("BM_ChannelRecords/10");
-  const auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
   std::printf(
       "10 pages: parsing alone %s, receiving alone %s (%.2fx parsing), channel %s (%.2fx receiving plus parsing)\n",
       benchfigures::FigureReporter::Milliseconds(parse).c_str(),
       benchfigures::FigureReporter::Milliseconds(receive).c_str(), ratio(receive, parse),
       benchfigures::FigureReporter::Milliseconds(channel).c_str(), ratio(channel, receive + parse));
-  std::printf("channel, 10 pages, the calling thread alone (without the test server): %s, %.2fx parsing alone\n",
-              benchfigures::FigureReporter::Milliseconds(callerCpu).c_str(), ratio(callerCpu, parse));
+  std::printf("channel, 10 pages, the whole process (the test server included): %s, %.2fx parsing alone\n",
+              benchfigures::FigureReporter::Milliseconds(channel).c_str(), ratio(channel, parse));
   benchmark::Shutdown();
   return 0;
 }

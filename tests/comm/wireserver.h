@@ -57,6 +57,9 @@ class WireServer {
     server.set_tcp_nodelay(true);
     // Stopping waits for idle keep-alive connections; tests drop theirs first (see ~WireServer).
     server.set_keep_alive_timeout(1);
+    // Like nelvar-bankd, the connection stays open for any number of requests (the library would
+    // close it after five), so a paged query is measured on one connection, as with the bank.
+    server.set_keep_alive_max_count(100000);
     port_ = server.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
