@@ -40,9 +40,7 @@ NVString Request(const char* code, std::initializer_list<std::string_view> args)
   return request;
 }
 
-bool IsEncrypted(TFileKind kind) {
-  return kind == TFileKind::EncryptedCsv || kind == TFileKind::EncryptedText;
-}
+bool IsEncrypted(TFileKind kind) { return kind == TFileKind::EncryptedCsv || kind == TFileKind::EncryptedText; }
 
 const char* KindName(TFileKind kind) {
   switch (kind) {
@@ -54,6 +52,8 @@ const char* KindName(TFileKind kind) {
       return "txt";
     case TFileKind::Xlsx:
       return "xlsx";
+    case TFileKind::Xls:
+      return "xls";
   }
   return "";
 }
@@ -163,8 +163,8 @@ TFileImport TFileTool::Import(const NVString& path, TFileKind kind, const NVStri
       throw TException(Request("NVFT011", {path, std::strerror(ENOENT)}));
     NVString plain;
     crypt_->ReadNVEncryptedFile(native, plain);
-    rc = importData_(plain.data(), static_cast<int>(plain.size()), KindName(kind), paramLine.c_str(), &result,
-                     err, kErrLen);
+    rc = importData_(plain.data(), static_cast<int>(plain.size()), KindName(kind), paramLine.c_str(), &result, err,
+                     kErrLen);
   }
   if (rc == NVFILES_IO_ERROR) throw TException(Request("NVFT011", {path, err}));
   if (rc == NVFILES_BAD_CONTENT) throw TException(Request("NVFT010", {path, err}));
@@ -174,6 +174,7 @@ TFileImport TFileTool::Import(const NVString& path, TFileKind kind, const NVStri
 
 void TFileTool::Export(const NVString& path, TFileKind kind, const NVPropertyVector& records,
                        const NVString& fieldMappings) const {
+  if (kind == TFileKind::Xls) throw TException(Request("NVFT015", {path}));
   NVProperty params;
   params["_FieldMappings"] = WithKinds(fieldMappings, 2);
   TIniPlus writer;
@@ -210,5 +211,6 @@ std::optional<TFileKind> TFileTool::KindOfPath(const NVString& path) {
   if (extension == "csv") return TFileKind::Csv;
   if (extension == "txt") return TFileKind::Text;
   if (extension == "xlsx") return TFileKind::Xlsx;
+  if (extension == "xls") return TFileKind::Xls;
   return std::nullopt;
 }

@@ -3,9 +3,10 @@
 // handle the host publishes as SYS:BASEDLL:EXCEL; C surface in
 // platform/files/include/nvplatform/nvfiles.h; the whole contract in docs/files.md). No Qt.
 //
-// Import reads a csv, tab-separated text or xlsx file into records by a column layout
+// Import reads a csv, tab-separated text, xlsx or xls file into records by a column layout
 // ("IVCNBR|发票号码|N,YURREF|业务参考号|Y,...": field, heading, Y when the file may lack the
-// column). Export writes records by a field mapping ("IVCNBR|发票号码,IVCAMT|金额,...").
+// column). Export writes records by a field mapping ("IVCNBR|发票号码,IVCAMT|金额,...") to
+// any kind but xls, which is read only.
 // Amount fields (the display formatter's, also with their C_ prefix) are read and written as
 // amounts and fields ending in DAT as dates; an entry may name its kind itself with a last
 // part A, D or T. The encrypted kinds are the client's encrypted text files (TNVCrypt).
@@ -18,7 +19,7 @@
 
 class TNVCrypt;
 
-enum class TFileKind { Csv, Text, Xlsx, EncryptedCsv, EncryptedText };
+enum class TFileKind { Csv, Text, Xlsx, Xls, EncryptedCsv, EncryptedText };
 
 struct TFileRowError {
   NVString code;    // MISSING, DUPLICATE, AMOUNT, PRECISION, DATE, ENCODING, CHARACTER, CELL, QUOTE
@@ -52,11 +53,12 @@ class TFileTool {
   // Reads the file. NVFT010 (content not of the kind), NVFT011 (cannot be read), or the
   // encrypted file's own errors ("非法文件：" and the path).
   TFileImport Import(const NVString& path, TFileKind kind, const NVString& columns) const;
-  // Replaces the file completely, or raises NVFT012 and leaves it as it was.
+  // Replaces the file completely, or raises NVFT012 and leaves it as it was; an xls file is
+  // refused with NVFT015 (save as xlsx) before anything is written.
   void Export(const NVString& path, TFileKind kind, const NVPropertyVector& records,
               const NVString& fieldMappings) const;
 
-  // The plain kind that a file name's extension names (.csv, .txt, .xlsx, in any case).
+  // The plain kind that a file name's extension names (.csv, .txt, .xlsx, .xls, in any case).
   static std::optional<TFileKind> KindOfPath(const NVString& path);
 
  private:

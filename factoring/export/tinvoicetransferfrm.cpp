@@ -48,7 +48,9 @@ const TInvoiceFormDef kForm{
     .height = 560,
 };
 
-constexpr const char* kFileFilter = "发票文件 (*.xlsx *.csv *.txt)";
+constexpr const char* kOpenFilter = "发票文件 (*.xlsx *.xls *.csv *.txt)";
+// The old binary workbook is read but never written.
+constexpr const char* kSaveFilter = "发票文件 (*.xlsx *.csv *.txt)";
 
 NVString Gbk(const char* utf8) { return NVText::FromUtf8(utf8, NVText::kGbk); }
 
@@ -201,7 +203,7 @@ void TInvoiceTransferFrm::ShowImportProblems(const TImportCheck& check) {
 }
 
 void TInvoiceTransferFrm::btnLoadClick() {
-  const NVString path = WindowServices().ChooseOpenFile(Gbk("导入发票"), Gbk(kFileFilter));
+  const NVString path = WindowServices().ChooseOpenFile(Gbk("导入发票"), Gbk(kOpenFilter));
   if (path.empty()) return;
   const auto kind = TFileTool::KindOfPath(path);
   if (!kind) throw TException(NVString("NVFT010"));
@@ -239,7 +241,7 @@ void TInvoiceTransferFrm::btnLoadClick() {
 }
 
 void TInvoiceTransferFrm::btnSaveClick() {
-  const NVString path = WindowServices().ChooseSaveFile(Gbk("保存发票"), Gbk(kFileFilter), "invoices.xlsx");
+  const NVString path = WindowServices().ChooseSaveFile(Gbk("保存发票"), Gbk(kSaveFilter), "invoices.xlsx");
   if (path.empty()) return;
   const auto kind = TFileTool::KindOfPath(path);
   if (!kind) throw TException(NVString("NVFT010"));

@@ -1,10 +1,10 @@
 #pragma once
 // TInvoiceTransferFrm: the invoice transfer — the exporter assigns a batch of invoices (at most
 // 100) to the bank under one approved limit (NTIVCTRS). The invoices are entered one by one in
-// TInvoiceEditFrm or imported from a csv, tab-separated text or xlsx file, and can be saved to
-// one. The window shows the limit's available amount and what remains after the invoices, and
-// refuses before sending when they exceed it. Opened from the menu empty, or by the export
-// comprehensive query with a stored transfer and its invoices.
+// TInvoiceEditFrm or imported from a csv, tab-separated text, xlsx or xls file, and can be saved
+// to one of the first three. The window shows the limit's available amount and what remains
+// after the invoices, and refuses before sending when they exceed it. Opened from the menu
+// empty, or by the export comprehensive query with a stored transfer and its invoices.
 #include "tinvoiceapplicationfrm.h"
 
 class TNVLabel;

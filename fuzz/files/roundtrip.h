@@ -8,9 +8,8 @@
 #include "columnlayout.h"
 #include "exporter.h"
 #include "importer.h"
-#include "textreader.h"
+#include "tablereader.h"
 #include "tiniplus.h"
-#include "xlsxreader.h"
 
 namespace fuzzfiles {
 
@@ -32,10 +31,7 @@ inline bool Import(nvfiles::FileKind kind, std::string_view bytes, std::string& 
   nvfiles::Importer importer(Columns());
   auto sink = [&importer](const nvfiles::Row& row) { importer.Take(row); };
   std::string error;
-  const bool read =
-      kind == nvfiles::FileKind::Xlsx
-          ? nvfiles::ReadXlsx(bytes, sink, error)
-          : nvfiles::ReadDelimitedText(bytes, kind == nvfiles::FileKind::Csv ? ',' : '\t', sink, error);
+  const bool read = nvfiles::ReadTable(kind, bytes, sink, error);
   if (read) result = importer.Result();
   return read;
 }
@@ -56,7 +52,9 @@ inline std::string AmountValue(std::string text) {
   return text == "-0" ? "0" : text;
 }
 
-inline void CheckRoundTrip(nvfiles::FileKind kind, const std::string& result) {
+// An xls file's rows are written as xlsx, the kind that takes its place when saving.
+inline void CheckRoundTrip(nvfiles::FileKind readKind, const std::string& result) {
+  const nvfiles::FileKind kind = readKind == nvfiles::FileKind::Xls ? nvfiles::FileKind::Xlsx : readKind;
   const NVPropertyVector rows = GoodRows(result);
   if (rows.empty()) return;
   std::vector<nvfiles::Column> mapping;

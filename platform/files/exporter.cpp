@@ -255,7 +255,10 @@ bool ExportTable(FileKind kind, const std::vector<Column>& mapping, const NVProp
       return ExportDelimited('\t', mapping, records, options, bytes, error);
     case FileKind::Xlsx:
       return ExportXlsx(mapping, records, options, bytes, error);
+    case FileKind::Xls:
+      break;
   }
+  error = "xls files are not written; write xlsx instead";
   return false;
 }
 

@@ -14,10 +14,9 @@
 #include "fileio.h"
 #include "importer.h"
 #include "recordsettext.h"
+#include "tablereader.h"
 #include "textcodec.h"
-#include "textreader.h"
 #include "tiniplus.h"
-#include "xlsxreader.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ char* Copy(std::string_view bytes) {
 
 bool ReadKind(const char* text, FileKind& kind) {
   static const std::pair<std::string_view, FileKind> kKinds[] = {
-      {"csv", FileKind::Csv}, {"txt", FileKind::Text}, {"xlsx", FileKind::Xlsx}};
+      {"csv", FileKind::Csv}, {"txt", FileKind::Text}, {"xlsx", FileKind::Xlsx}, {"xls", FileKind::Xls}};
   for (const auto& [name, value] : kKinds) {
     if (text != nullptr && name == text) {
       kind = value;
@@ -90,10 +89,7 @@ int Import(std::string_view data, const char* kindName, const char* paramLine, c
     return Fail(err, errLen, NVFILES_BAD_REQUEST, "column layout: " + error);
   nvfiles::Importer importer(std::move(columns));
   auto sink = [&importer](const nvfiles::Row& row) { importer.Take(row); };
-  const bool read = kind == FileKind::Xlsx
-                        ? nvfiles::ReadXlsx(data, sink, error)
-                        : nvfiles::ReadDelimitedText(data, kind == FileKind::Csv ? ',' : '\t', sink, error);
-  if (!read) return Fail(err, errLen, NVFILES_BAD_CONTENT, error);
+  if (!nvfiles::ReadTable(kind, data, sink, error)) return Fail(err, errLen, NVFILES_BAD_CONTENT, error);
   *result = Copy(importer.Result());
   return NVFILES_OK;
 }
@@ -102,6 +98,9 @@ int Export(const char* kindName, const char* paramLine, const char* recordText, 
            int errLen) {
   FileKind kind;
   if (!ReadKind(kindName, kind)) return Fail(err, errLen, NVFILES_BAD_REQUEST, "unknown file kind");
+  // No well-kept library writes the old binary workbook; xlsx holds the same table.
+  if (kind == FileKind::Xls)
+    return Fail(err, errLen, NVFILES_BAD_REQUEST, "xls files are not written; write xlsx instead");
   if (recordText == nullptr) return Fail(err, errLen, NVFILES_BAD_REQUEST, "no records");
   const NVProperty params = ReadParams(paramLine);
   std::vector<nvfiles::Column> mapping;

@@ -7,8 +7,8 @@
 
 namespace nvfiles {
 
-// The table files of the tool: "csv", "txt" (tab-separated) and "xlsx".
-enum class FileKind { Csv, Text, Xlsx };
+// The table files of the tool: "csv", "txt" (tab-separated), "xlsx" and "xls" (read only).
+enum class FileKind { Csv, Text, Xlsx, Xls };
 
 enum class CellType {
   Text,           // text: GBK

@@ -9,6 +9,7 @@
 
 #include "cellvalue.h"
 #include "textcodec.h"
+#include "workbookcell.h"
 
 namespace nvfiles {
 
@@ -385,12 +386,7 @@ class SheetReader {
       SetText(cell, value);
       cell.type = CellType::Error;
     } else if (type == "d") {
-      SetText(cell, value);
-      std::string date;
-      if (ReadDate(std::string_view(cell.text).substr(0, 10), date)) {
-        cell.text = date;
-        cell.type = CellType::Date;
-      }
+      SetWorkbookDate(toGbk_, value, cell);
     } else {
       ReadNumber(c, value, cell);
     }
@@ -410,9 +406,7 @@ class SheetReader {
     }
   }
 
-  void SetText(Cell& cell, std::string_view utf8) {
-    if (!toGbk_.Convert(utf8, cell.text)) cell.type = CellType::Unconvertible;
-  }
+  void SetText(Cell& cell, std::string_view utf8) { SetWorkbookText(toGbk_, utf8, cell); }
 
   std::vector<SharedString> strings_;
   std::vector<bool> dateStyles_;

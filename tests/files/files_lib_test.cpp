@@ -1,5 +1,5 @@
 // The file tool library: its value readers, and imports and exports through its C surface on
-// the fixtures of tests/files/fixtures.
+// the fixtures of tests/files/fixtures and the .xls workbooks make_xls_fixtures.py writes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,16 +18,19 @@ namespace fs = std::filesystem;
 using nvfiles::AmountRead;
 
 const fs::path kFixtures = fs::path(KX_SOURCE_DIR) / "tests/files/fixtures";
+const fs::path kXlsFixtures = XLS_FIXTURES_DIR;
 
 // The invoice import's column layout, with the value kinds the module's binding adds.
 const std::string kInvoiceColumns =
     Gbk("IVCNBR|发票号码|N,YURREF|业务参考号|Y,IVCCCY|币种|N,C_IVCAMT|金额|N|A,C_PAYFAG|帐期计算依据|N,"
         "IVCDAT|发票日|N|D,BASDAT|提单日|Y|D,OTHDAT|其他日期|Y|D,DUEDAT|到期日|N|D");
 
-std::string ReadFixture(const std::string& name) {
-  std::ifstream in(kFixtures / name, std::ios::binary);
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+std::string ReadFixture(const std::string& name) { return ReadFile(kFixtures / name); }
 
 std::string ParamLine(const char* key, const std::string& value) {
   NVProperty params;
@@ -328,7 +331,7 @@ TEST(Import, RefusesBadRequests) {
   char err[256] = {};
   char* result = nullptr;
   const std::string good = ParamLine("_Columns", kInvoiceColumns);
-  EXPECT_EQ(NVFilesImportData("a", 1, "xls", good.c_str(), &result, err, sizeof err), NVFILES_BAD_REQUEST);
+  EXPECT_EQ(NVFilesImportData("a", 1, "xlsb", good.c_str(), &result, err, sizeof err), NVFILES_BAD_REQUEST);
   for (const char* columns : {"", "IVCNBR|H", "IVCNBR|H|X", "IVCNBR|H|N|Q", "_ROW|H|N", "A|H|N,B|H|N",
                               "A|H|N,A|I|N", "IV CNBR|H|N"}) {
     const std::string params = ParamLine("_Columns", columns);
@@ -338,6 +341,105 @@ TEST(Import, RefusesBadRequests) {
   EXPECT_EQ(NVFilesImportFile("/nonexistent/x.csv", "csv", good.c_str(), &result, err, sizeof err),
             NVFILES_IO_ERROR);
   EXPECT_STREQ(err, "No such file or directory");
+}
+
+TEST(Import, XlsGivesTheRecordsTheSameInvoicesGiveInCsv) {
+  // Headings in another order, a column outside the layout, number, integer, date, date-time
+  // and custom-format date cells, empty cells.
+  const Imported xls = Import(ReadFile(kXlsFixtures / "invoices.xls"), "xls");
+  EXPECT_EQ(Errors(xls), std::vector<std::string>{});
+  NVPropertyVector expected = Import(ReadFixture("invoices_gbk.csv"), "csv").rows;
+  ASSERT_EQ(expected.size(), 3u);
+  expected[0]["C_IVCAMT"] = "1234.5";  // a number cell gives its value: the csv's text is "1,234.50"
+  EXPECT_EQ(xls.rows, expected);
+}
+
+TEST(Import, XlsCellsUnderEachKindOfColumn) {
+  const Imported xls =
+      Import(ReadFile(kXlsFixtures / "values.xls"), "xls", Gbk("NO|编号|N|T,AMT|金额|Y|A,DAT|日期|Y|D"));
+  EXPECT_EQ(Errors(xls), (std::vector<std::string>{"5 B PRECISION 1000000000000000", "15 C DATE 12:00:00",
+                                                   "16 C DATE 45296", "17 B AMOUNT 20240105",
+                                                   "19 A ENCODING outside GBK ?"}));
+  struct Good {
+    const char* no;
+    const char* amount;
+    const char* date;
+  } good[] = {
+      {"double", "1234.5", ""},
+      {"tenth", "0.1", ""},
+      {"fifteen digits", "123456789012346", ""},  // 123456789012345.67 to fifteen digits
+      {"negative", "-7.25", ""},
+      {"binary noise", "100.1", ""},  // the stored 100.09999999999999
+      {"42", "3", ""},                // integer cells
+      {"-3", "-2147483648", ""},
+      {"12345678901", "2147483648", ""},  // whole numbers stored as doubles
+      {"date cell", "", "20240105"},
+      {"date and time", "", "20240105"},
+      {"date digits", "", "20240105"},
+      {"date text", "", "20240105"},
+      {"empty amount", "", ""},
+      {"boolean", "1", ""},  // FreeXL gives TRUE as the integer 1
+      {"grouped text", "1234.50", ""},
+  };
+  ASSERT_EQ(xls.rows.size(), std::size(good));
+  for (std::size_t i = 0; i < std::size(good); ++i) {
+    EXPECT_EQ(Field(xls.rows[i], "NO"), good[i].no);
+    EXPECT_EQ(Field(xls.rows[i], "AMT"), good[i].amount) << good[i].no;
+    EXPECT_EQ(Field(xls.rows[i], "DAT"), good[i].date) << good[i].no;
+  }
+}
+
+TEST(Import, XlsBadRowsAndMissingHeadings) {
+  const Imported bad = Import(ReadFile(kXlsFixtures / "bad_rows.xls"), "xls");
+  EXPECT_EQ(Errors(bad), (std::vector<std::string>{"2 C AMOUNT 19.234,56", "4 C PRECISION 100.12345",
+                                                   "5 F DATE 2024-02-30"}));
+  EXPECT_EQ(Field(bad.errors[0], "HEADING"), Gbk("金额"));
+  ASSERT_EQ(bad.rows.size(), 2u);
+  EXPECT_EQ(Field(bad.rows[0], "C_IVCAMT"), "100.10") << "a text cell keeps its decimals";
+  EXPECT_EQ(Field(bad.rows[1], "C_IVCAMT"), "2000");
+  EXPECT_EQ(Field(bad.rows[1], "DUEDAT"), "20240405");
+  EXPECT_EQ(Field(bad.rows[1], "_ROW"), "6");
+
+  // The second worksheet holds every heading; only the first is read.
+  for (const char* name : {"missing_heading.xls", "second_sheet.xls"}) {
+    const Imported missing = Import(ReadFile(kXlsFixtures / name), "xls");
+    EXPECT_EQ(Errors(missing), (std::vector<std::string>{"1  MISSING ", "1  MISSING "})) << name;
+    EXPECT_EQ(Field(missing.errors[0], "HEADING"), Gbk("金额")) << name;
+    EXPECT_EQ(Field(missing.errors[1], "HEADING"), Gbk("到期日")) << name;
+    EXPECT_TRUE(missing.rows.empty()) << name;
+  }
+}
+
+TEST(Import, XlsIn1904DateSystemWithItsHeadingsBelowEmptyRows) {
+  const Imported xls =
+      Import(ReadFile(kXlsFixtures / "dates_1904.xls"), "xls", Gbk("IVCNBR|发票号码|N,DUEDAT|到期日|N|D"));
+  EXPECT_TRUE(xls.errors.empty());
+  ASSERT_EQ(xls.rows.size(), 2u);
+  EXPECT_EQ(Field(xls.rows[0], "DUEDAT"), "20240105");
+  EXPECT_EQ(Field(xls.rows[1], "DUEDAT"), "20240105") << "serial 43834 counted from 1904";
+  EXPECT_EQ(Field(xls.rows[1], "_ROW"), "5");
+}
+
+TEST(Import, RefusesWhatIsNoXlsWorkbook) {
+  const std::string columns = ParamLine("_Columns", kInvoiceColumns);
+  const std::string workbook = ReadFile(kXlsFixtures / "invoices.xls");
+  const std::pair<std::string, const char*> cases[] = {
+      {ReadFixture("invoices_gbk.csv"), "not an xls workbook"},
+      {ZipParts(kFixtures / "handmade_xlsx"), "an xlsx workbook, not an xls one"},
+      {ReadFile(kXlsFixtures / "password.xls"), "the workbook is protected by a password"},
+      {workbook.substr(0, 512), "not an xls workbook that can be read"},
+      {workbook.substr(0, workbook.size() - 512), "not an xls workbook that can be read"},
+      {"", "not an xls workbook"},
+  };
+  for (const auto& [bytes, reason] : cases) {
+    char err[256] = {};
+    char* result = nullptr;
+    EXPECT_EQ(NVFilesImportData(bytes.data(), static_cast<int>(bytes.size()), "xls", columns.c_str(), &result,
+                                err, sizeof err),
+              NVFILES_BAD_CONTENT)
+        << reason;
+    EXPECT_TRUE(std::string(err).starts_with(reason)) << err;
+  }
 }
 
 NVPropertyVector SampleRecords() {
@@ -406,6 +508,17 @@ TEST(Export, DelimitedTextRoundTripsInBothEncodings) {
   const std::string csv = Export("csv", NVPropertyVector{NVProperty{{"IVCNBR", "A,B"}}},
                                  ParamLine("_FieldMappings", "IVCNBR|No,MISSING|Gone"));
   EXPECT_EQ(csv, "No,Gone\r\n\"A,B\",\r\n");
+}
+
+TEST(Export, XlsIsNotWritten) {
+  char err[256] = {};
+  char* data = nullptr;
+  int length = 0;
+  const std::string params = ParamLine("_FieldMappings", kMapping);
+  EXPECT_EQ(NVFilesExportData("xls", params.c_str(), "IVCNBR=A ;\r\n", &data, &length, err, sizeof err),
+            NVFILES_BAD_REQUEST);
+  EXPECT_STREQ(err, "xls files are not written; write xlsx instead");
+  EXPECT_EQ(data, nullptr);
 }
 
 TEST_F(TempDir, ExportReplacesTheFileOrLeavesIt) {

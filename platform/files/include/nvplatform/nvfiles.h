@@ -1,7 +1,7 @@
 #pragma once
-// libnvfiles.so: the client's file tool, bound by name. It reads csv, tab-separated text and
-// xlsx files into records by a column layout and writes records to those files by a
-// field mapping; it also reads and writes whole files.
+// libnvfiles.so: the client's file tool, bound by name. It reads csv, tab-separated text, xlsx
+// and xls files into records by a column layout and writes records to csv, tab-separated text
+// and xlsx files by a field mapping; it also reads and writes whole files.
 //
 // Texts, paths included, are NUL-terminated GBK (paths are turned into the file system's UTF-8
 // here). Records cross as record lines of the record-set text; parameters as one record line.
@@ -29,7 +29,7 @@ NV_EXPORT int NVFilesReadData(const char* path, char** data, int* length, char* 
 // Replaces `path` with `length` bytes of `data`, completely or not at all.
 NV_EXPORT int NVFilesWriteData(const char* path, const char* data, int length, char* err, int errLen);
 
-// Reads a table file of `kind` ("csv", "txt" tab-separated, "xlsx") by the column
+// Reads a table file of `kind` ("csv", "txt" tab-separated, "xlsx", "xls") by the column
 // layout in `params` (record line: _Columns=FIELD|Heading|Y/N[|kind],...). *result is a
 // record-set text: section ERRORS (one record per problem: CODE, ROW, COLUMN, FIELD, HEADING,
 // VALUE) and section ROWS (the good rows, each with its file row in _ROW).
@@ -39,10 +39,10 @@ NV_EXPORT int NVFilesImportFile(const char* path, const char* kind, const char* 
 NV_EXPORT int NVFilesImportData(const char* data, int length, const char* kind, const char* params,
                                 char** result, char* err, int errLen);
 
-// Writes `records` (record lines, each ended by CR LF) as a table file of `kind` by the field
-// mapping in `params` (record line: _FieldMappings=FIELD|Heading[|kind],...; optional
-// _Encoding=UTF-8 for text kinds, _SheetName for xlsx). The file is replaced completely or
-// left as it was.
+// Writes `records` (record lines, each ended by CR LF) as a table file of `kind` ("csv",
+// "txt", "xlsx"; "xls" is refused as a bad request) by the field mapping in `params` (record
+// line: _FieldMappings=FIELD|Heading[|kind],...; optional _Encoding=UTF-8 for text kinds,
+// _SheetName for xlsx). The file is replaced completely or left as it was.
 NV_EXPORT int NVFilesExportFile(const char* path, const char* kind, const char* params, const char* records,
                                 char* err, int errLen);
 // As NVFilesExportFile, into memory: *data (NUL-terminated after *length bytes).
