@@ -4,6 +4,8 @@
 // their digits; cells under a date format become YYYYMMDD (FreeXL applies the workbook's date
 // system); cells under a time-only format their time text ("12:00:00"). FreeXL gives
 // booleans as the integers 1 and 0, and gives no formula results: a formula cell reads empty.
+// FreeXL runs in a child process of its own, which hands the cells back over a pipe, so that a
+// malformed workbook that makes it read out of bounds costs only the import.
 #include <string>
 #include <string_view>
 

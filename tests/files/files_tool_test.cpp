@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(KX_SOURCE_DIR) / "tests/files/fixtures";
+const fs::path kXlsFixtures = XLS_FIXTURES_DIR;
 // The invoice transfer window's import columns and save mapping, as the window has them.
 const NVString kImportColumns =
     Gbk("IVCNBR|发票号码|N,YURREF|业务参考号|Y,IVCCCY|币种|N,C_IVCAMT|金额|N,C_PAYFAG|帐期计算依据|N,IVCDAT|"
@@ -163,11 +164,37 @@ TEST_F(FileToolTest, FilesThatCannotBeReadOrWritten) {
   dlclose(self);
 }
 
+TEST_F(FileToolTest, XlsIsReadAndNeverWritten) {
+  const TFileImport import =
+      tool_->Import((kXlsFixtures / "invoices.xls").string(), TFileKind::Xls, kImportColumns);
+  EXPECT_TRUE(import.Ok()) << import.errors[0].MessageRequest();
+  ASSERT_EQ(import.rows.size(), 3u);
+  EXPECT_EQ(FieldOf(import.rows[0], "C_IVCAMT"), "1234.5");
+  EXPECT_EQ(FieldOf(import.rows[1], "BASDAT"), "20240108");
+
+  const NVString renamed = Path("workbook.xls");
+  tool_->Export(Path("workbook.xlsx"), TFileKind::Xlsx, Invoices(), kSaveMapping);
+  fs::rename(Path("workbook.xlsx"), renamed);
+  EXPECT_EQ(Raised([&] { tool_->Import(renamed, TFileKind::Xls, kImportColumns); }),
+            "NVFT010  ;" + renamed + " ;an xlsx workbook, not an xls one");
+  const NVString locked = (kXlsFixtures / "password.xls").string();
+  EXPECT_EQ(Raised([&] { tool_->Import(locked, TFileKind::Xls, kImportColumns); }),
+            "NVFT010  ;" + locked + " ;the workbook is protected by a password");
+
+  const NVString saved = Path("saved.xls");
+  const NVString refusal = Raised([&] { tool_->Export(saved, TFileKind::Xls, Invoices(), kSaveMapping); });
+  EXPECT_EQ(refusal, "NVFT015  ;" + saved);
+  EXPECT_FALSE(fs::exists(saved));
+  EXPECT_EQ(TResourceCatalogue::Instance().GetMessage(refusal, 437, false),
+            "The file " + saved + " cannot be saved in the old .xls format; save it as an .xlsx file.");
+}
+
 TEST(FileKinds, ByExtension) {
   EXPECT_EQ(TFileTool::KindOfPath("/a/b.CSV"), TFileKind::Csv);
   EXPECT_EQ(TFileTool::KindOfPath("b.txt"), TFileKind::Text);
   EXPECT_EQ(TFileTool::KindOfPath("b.Xlsx"), TFileKind::Xlsx);
-  EXPECT_EQ(TFileTool::KindOfPath("b.xls"), std::nullopt);
+  EXPECT_EQ(TFileTool::KindOfPath("b.XLS"), TFileKind::Xls);
+  EXPECT_EQ(TFileTool::KindOfPath("b.xlsb"), std::nullopt);
   EXPECT_EQ(TFileTool::KindOfPath("a.d/b"), std::nullopt);
 }
 
