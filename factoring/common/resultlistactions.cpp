@@ -209,7 +209,8 @@ bool TResultListActions::Export() {
   if (path.empty()) return false;
   if (!HasExtension(path)) path += ".xlsx";
   const std::optional<TFileKind> kind = TFileTool::KindOfPath(path);
-  if (!kind) {
+  // xls is read, never written: the list asks for a kind it writes, as for any other name.
+  if (!kind || *kind == TFileKind::Xls) {
     window->ShowMsg("NVLS006 ;" + path);
     return false;
   }
