@@ -429,7 +429,8 @@ TEST(Import, RefusesWhatIsNoXlsWorkbook) {
       {ReadFile(kXlsFixtures / "password.xls"), "the workbook is protected by a password"},
       {workbook.substr(0, 512), "not an xls workbook that can be read"},
       {workbook.substr(0, workbook.size() - 512), "not an xls workbook that can be read"},
-      // FreeXL reads 64 KiB past a string of this workbook: its process fails, not this one.
+      // FreeXL reads 64 KiB past a string of this workbook: its process fails, not this one
+      // (under AddressSanitizer that process prints its report, and the test still passes).
       {ReadFixture("freexl_overread.xls"), "not an xls workbook that can be read"},
       {"", "not an xls workbook"},
   };
