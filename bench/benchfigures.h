@@ -99,12 +99,12 @@ enum class Goal { AtMost, AtLeast };
 // Prints one figure line (a value of 0 means the benchmarks behind it did not run: not met).
 // Returns whether the goal is met.
 // `measured` gives the two figures the ratio compares (ours against the reference).
-inline bool PrintFigure(const std::string& figure, double value, Goal goal, double target,
-                        const std::string& how, const std::string& aim, const std::string& measured) {
+inline bool PrintFigure(const std::string& figure, double value, Goal goal, double target, const std::string& how,
+                        const std::string& aim, const std::string& measured) {
   const bool met = value > 0 && (goal == Goal::AtMost ? value <= target : value >= target);
   std::printf("FIGURE %s|%s|%.2fx|%s %gx%s|%s|%s\n", figure.c_str(), measured.c_str(), value,
-              goal == Goal::AtMost ? "at most" : "at least", target,
-              aim.empty() ? "" : (" (aim " + aim + ")").c_str(), met ? "met" : "NOT MET", how.c_str());
+              goal == Goal::AtMost ? "at most" : "at least", target, aim.empty() ? "" : (" (aim " + aim + ")").c_str(),
+              met ? "met" : "NOT MET", how.c_str());
   std::fflush(stdout);
   return met;
 }

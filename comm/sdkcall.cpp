@@ -146,8 +146,8 @@ bool SdkCallRecord(TNVCom& com, const NVString& code, const NVString& inSection,
   return result;
 }
 
-bool SdkCallRecord(const NVString& code, const NVString& inSection, const NVString& outSection,
-                   const NVProperty& input, NVProperty& output) {
+bool SdkCallRecord(const NVString& code, const NVString& inSection, const NVString& outSection, const NVProperty& input,
+                   NVProperty& output) {
   return SdkCallRecord(ModuleNVCom(), code, inSection, outSection, input, output);
 }
 

@@ -67,8 +67,7 @@ bool SdkCallSet(const NVString& code, const NVIniPlus& request, NVIniPlus& answe
 // Sends `input` as the only record of `inSection` (no section when either is empty).
 bool SdkCallRecordSet(TNVCom& com, const NVString& code, const NVString& inSection, const NVProperty& input,
                       NVIniPlus& answer);
-bool SdkCallRecordSet(const NVString& code, const NVString& inSection, const NVProperty& input,
-                      NVIniPlus& answer);
+bool SdkCallRecordSet(const NVString& code, const NVString& inSection, const NVProperty& input, NVIniPlus& answer);
 
 // As SdkCallRecordSet; `output` receives the records of `outSection` when the answer has it.
 bool SdkCallRecords(TNVCom& com, const NVString& code, const NVString& inSection, const NVString& outSection,
@@ -79,8 +78,8 @@ bool SdkCallRecords(const NVString& code, const NVString& inSection, const NVStr
 // As SdkCallRecords; `output` receives the first record of `outSection` when there is one.
 bool SdkCallRecord(TNVCom& com, const NVString& code, const NVString& inSection, const NVString& outSection,
                    const NVProperty& input, NVProperty& output);
-bool SdkCallRecord(const NVString& code, const NVString& inSection, const NVString& outSection,
-                   const NVProperty& input, NVProperty& output);
+bool SdkCallRecord(const NVString& code, const NVString& inSection, const NVString& outSection, const NVProperty& input,
+                   NVProperty& output);
 
 // As SdkCallRecords with a list of input records (no section when the name or list is empty).
 bool SdkCallList(TNVCom& com, const NVString& code, const NVString& inSection, const NVString& outSection,

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kRequired[] = {1,  2,  3,  4,  6,  8,  10, 14, 16, 17, 18, 19, 20, 21, 22, 23, 25, 28, 29,
-                             30, 32, 33, 34, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51};
+constexpr int kRequired[] = {1,  2,  3,  4,  6,  8,  10, 14, 16, 17, 18, 19, 20, 21, 22, 23, 25, 28,
+                             29, 30, 32, 33, 34, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51};
 constexpr int kOptional[] = {31, 36};
 
 NVString Setting(const char* name, const char* fallback) {
@@ -84,9 +84,7 @@ NVString TNVCrypt::TakeBuffer(char* buffer, int length) {
   return text;
 }
 
-void TNVCrypt::InitThreadGlobalData() {
-  InitThreadGlobalData(ownerTid_);
-}
+void TNVCrypt::InitThreadGlobalData() { InitThreadGlobalData(ownerTid_); }
 
 void TNVCrypt::InitThreadGlobalData(std::uint32_t threadId) {
   auto fn = Fn<nvcrypt_thread_init_fn>(31);
@@ -301,7 +299,6 @@ void TNVCrypt::ReadNVEncryptedFile(const NVString& path, NVString& text) {
 void TNVCrypt::WriteNVEncryptedFile(const NVString& path, const NVString& text) {
   const NVString content = SymkeyEncrypt(text, keys_.fileKey);
   std::unique_ptr<FILE, decltype(&fclose)> f(std::fopen(path.c_str(), "wb"), fclose);
-  if (!f || std::fwrite(content.data(), 1, content.size(), f.get()) != content.size() ||
-      std::fflush(f.get()) != 0)
+  if (!f || std::fwrite(content.data(), 1, content.size(), f.get()) != content.size() || std::fflush(f.get()) != 0)
     throw TException("write file error:" + path);
 }

@@ -89,7 +89,8 @@ class TNVCrypt {
   static bool IsPlausibleText(const NVString& text);
 
  private:
-  template <typename F> F Fn(int ordinal) const;
+  template <typename F>
+  F Fn(int ordinal) const;
   [[noreturn]] void Fail(const char* what);
   NVString TakeBuffer(char* buffer, int length = -1);
   NVString Query(int query, const NVString& arg);

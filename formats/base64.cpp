@@ -78,8 +78,8 @@ void EncodeInto(const unsigned char* in, std::size_t length, char* out) {
 // Decodes in[0..length) into out, which has room for outSize bytes. Stops, successfully, before
 // writing a group once written has reached stopAt (which leaves room for that group). Returns
 // false on a malformed end (see base64.h).
-bool DecodeInto(const char* in, std::size_t length, unsigned char* out, std::size_t outSize,
-                std::size_t stopAt, std::size_t& written) {
+bool DecodeInto(const char* in, std::size_t length, unsigned char* out, std::size_t outSize, std::size_t stopAt,
+                std::size_t& written) {
   written = 0;
   std::uint32_t acc = 0;
   int sextets = 0;
@@ -90,8 +90,8 @@ bool DecodeInto(const char* in, std::size_t length, unsigned char* out, std::siz
   while (i < length) {
     if constexpr (std::endian::native == std::endian::little) {
       while (sextets == 0 && i + 4 <= length && written + 4 <= outSize && written < stopAt) {
-        const std::uint32_t x = kGroup[0][bytes[i]] | kGroup[1][bytes[i + 1]] |
-                                kGroup[2][bytes[i + 2]] | kGroup[3][bytes[i + 3]];
+        const std::uint32_t x =
+            kGroup[0][bytes[i]] | kGroup[1][bytes[i + 1]] | kGroup[2][bytes[i + 2]] | kGroup[3][bytes[i + 3]];
         if (x >= kBadGroup) break;
         std::memcpy(out + written, &x, 4);
         written += 3;
@@ -171,8 +171,8 @@ int base64_Encoding(const unsigned char* input, int inputLength, char* output, i
 int base64_Decoding(const char* input, int inputLength, unsigned char* output, int capacity) {
   if (input == nullptr || inputLength <= 0 || output == nullptr || capacity <= 2) return 0;
   std::size_t written = 0;
-  if (!DecodeInto(input, static_cast<std::size_t>(inputLength), output,
-                  static_cast<std::size_t>(capacity), static_cast<std::size_t>(capacity) - 2, written))
+  if (!DecodeInto(input, static_cast<std::size_t>(inputLength), output, static_cast<std::size_t>(capacity),
+                  static_cast<std::size_t>(capacity) - 2, written))
     return 0;
   return static_cast<int>(written);
 }

@@ -30,8 +30,8 @@ bool IsDate(std::string_view text) { return Parse(text).has_value(); }
 std::string Format(std::chrono::sys_days day) {
   std::chrono::year_month_day date(day);
   char text[16];
-  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()));
   return text;
 }
 

@@ -18,8 +18,7 @@ bool IsCommentOrEmpty(std::string_view line) {
   return line[first] == '#' || line[first] == ';';
 }
 
-void AddField(NVRecordBuilder& builder, std::string_view field, bool lineHasToken,
-              NVString& restored) {
+void AddField(NVRecordBuilder& builder, std::string_view field, bool lineHasToken, NVString& restored) {
   const std::size_t eq = field.find('=');
   if (eq == std::string_view::npos) return;
   const std::string_view name = TrimSpaces(field.substr(0, eq));

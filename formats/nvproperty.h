@@ -130,19 +130,13 @@ class NVProperty {
   std::pair<iterator, bool> insert(const value_type& value) { return Tree().insert(value); }
   std::pair<iterator, bool> insert(value_type&& value) { return Tree().insert(std::move(value)); }
   template <class P>
-    requires std::is_constructible_v<value_type, P&&>
-  std::pair<iterator, bool> insert(P&& value) {
+  requires std::is_constructible_v<value_type, P&&> std::pair<iterator, bool> insert(P&& value) {
     return Tree().insert(std::forward<P>(value));
   }
-  iterator insert(const_iterator hint, const value_type& value) {
-    return Tree().insert(hint, value);
-  }
-  iterator insert(const_iterator hint, value_type&& value) {
-    return Tree().insert(hint, std::move(value));
-  }
+  iterator insert(const_iterator hint, const value_type& value) { return Tree().insert(hint, value); }
+  iterator insert(const_iterator hint, value_type&& value) { return Tree().insert(hint, std::move(value)); }
   template <class P>
-    requires std::is_constructible_v<value_type, P&&>
-  iterator insert(const_iterator hint, P&& value) {
+  requires std::is_constructible_v<value_type, P&&> iterator insert(const_iterator hint, P&& value) {
     return Tree().insert(hint, std::forward<P>(value));
   }
   template <class InputIt>
@@ -151,9 +145,7 @@ class NVProperty {
   }
   void insert(std::initializer_list<value_type> fields) { Tree().insert(fields); }
   insert_return_type insert(node_type&& node) { return Tree().insert(std::move(node)); }
-  iterator insert(const_iterator hint, node_type&& node) {
-    return Tree().insert(hint, std::move(node));
-  }
+  iterator insert(const_iterator hint, node_type&& node) { return Tree().insert(hint, std::move(node)); }
   template <class M>
   std::pair<iterator, bool> insert_or_assign(const key_type& key, M&& value) {
     return Tree().insert_or_assign(key, std::forward<M>(value));
@@ -236,9 +228,7 @@ class NVProperty {
     return Tree().find(key);
   }
   std::pair<iterator, iterator> equal_range(const key_type& key) { return Tree().equal_range(key); }
-  std::pair<const_iterator, const_iterator> equal_range(const key_type& key) const {
-    return Tree().equal_range(key);
-  }
+  std::pair<const_iterator, const_iterator> equal_range(const key_type& key) const { return Tree().equal_range(key); }
   template <class K>
   std::pair<iterator, iterator> equal_range(const K& key) {
     return Tree().equal_range(key);
@@ -278,9 +268,7 @@ class NVProperty {
     if (a.store_ == b.store_ && a.first_ == b.first_) return true;
     return Compare(a, b) == 0;
   }
-  friend std::strong_ordering operator<=>(const NVProperty& a, const NVProperty& b) {
-    return Compare(a, b);
-  }
+  friend std::strong_ordering operator<=>(const NVProperty& a, const NVProperty& b) { return Compare(a, b); }
   friend void swap(NVProperty& a, NVProperty& b) noexcept { a.swap(b); }
   template <class Predicate>
   friend size_type erase_if(NVProperty& record, Predicate predicate) {
@@ -295,8 +283,7 @@ class NVProperty {
   void ForEachField(Visit&& visit) const {
     if (store_ != nullptr) {
       const NVFieldRef* field = store_->Fields(first_);
-      for (std::uint32_t i = 0; i < count_; ++i, ++field)
-        visit(store_->Name(*field), store_->Value(*field));
+      for (std::uint32_t i = 0; i < count_; ++i, ++field) visit(store_->Name(*field), store_->Value(*field));
       return;
     }
     for (const auto& [name, value] : map_) visit(std::string_view(name), std::string_view(value));
@@ -344,8 +331,7 @@ class NVProperty {
     const NVFieldRef* end = begin + count_;
     const NVRecordStore& store = *store_;
     const NVFieldRef* it = std::lower_bound(
-        begin, end, key,
-        [&store](const NVFieldRef& field, std::string_view k) { return store.Name(field) < k; });
+        begin, end, key, [&store](const NVFieldRef& field, std::string_view k) { return store.Name(field) < k; });
     return it != end && store.Name(*it) == key ? it : nullptr;
   }
   static std::strong_ordering Compare(const NVProperty& a, const NVProperty& b);
@@ -363,8 +349,7 @@ inline void NVProperty::Expand() const {
   Map tree;
   const NVFieldRef* field = store_->Fields(first_);
   for (std::uint32_t i = 0; i < count_; ++i, ++field)
-    tree.emplace_hint(tree.end(), std::piecewise_construct,
-                      std::forward_as_tuple(store_->Name(*field)),
+    tree.emplace_hint(tree.end(), std::piecewise_construct, std::forward_as_tuple(store_->Name(*field)),
                       std::forward_as_tuple(store_->Value(*field)));
   map_.swap(tree);
   ReleaseStore();
@@ -384,8 +369,8 @@ inline NVProperty NVProperty::Compacted() const {
   for (const auto& [name, value] : map_) {
     const std::uint32_t nameAt = store->AppendBytes(name);
     const std::uint32_t valueAt = store->AppendBytes(value);
-    fields.push_back({nameAt, static_cast<std::uint32_t>(name.size()), valueAt,
-                      static_cast<std::uint32_t>(value.size())});
+    fields.push_back(
+        {nameAt, static_cast<std::uint32_t>(name.size()), valueAt, static_cast<std::uint32_t>(value.size())});
   }
   return compact;
 }
@@ -395,17 +380,14 @@ inline std::strong_ordering NVProperty::Compare(const NVProperty& a, const NVPro
   // Both records in key order, field by field: name first, then value (as the map compares).
   struct Fields {
     explicit Fields(const NVProperty& record) : record(record) {}
-    bool Done() const {
-      return record.store_ != nullptr ? index == record.count_ : it == record.map_.end();
-    }
+    bool Done() const { return record.store_ != nullptr ? index == record.count_ : it == record.map_.end(); }
     std::string_view Name() const {
       return record.store_ != nullptr ? record.store_->Name(record.store_->Fields(record.first_)[index])
                                       : std::string_view(it->first);
     }
     std::string_view Value() const {
-      return record.store_ != nullptr
-                 ? record.store_->Value(record.store_->Fields(record.first_)[index])
-                 : std::string_view(it->second);
+      return record.store_ != nullptr ? record.store_->Value(record.store_->Fields(record.first_)[index])
+                                      : std::string_view(it->second);
     }
     void Next() {
       if (record.store_ != nullptr)

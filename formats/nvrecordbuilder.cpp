@@ -10,8 +10,7 @@ constexpr std::size_t kBytesPerField = 16;
 
 }  // namespace
 
-NVRecordBuilder::NVRecordBuilder(std::size_t textSize, std::size_t storeBytes,
-                                 std::size_t positionLimit)
+NVRecordBuilder::NVRecordBuilder(std::size_t textSize, std::size_t storeBytes, std::size_t positionLimit)
     : storeBytes_(std::max<std::size_t>(storeBytes, 1)),
       storeFields_(std::max<std::size_t>(storeBytes_ / kBytesPerField, 1)),
       positionLimit_(std::min(positionLimit, kPositionLimit)) {
@@ -48,8 +47,7 @@ void NVRecordBuilder::AddField(std::string_view name, std::string_view value) {
   }
   NVRecordStore& store = *store_;
   std::vector<NVFieldRef>& fields = store.FieldRefs();
-  if (store.ByteSize() + name.size() + value.size() > positionLimit_ ||
-      fields.size() >= positionLimit_) {
+  if (store.ByteSize() + name.size() + value.size() > positionLimit_ || fields.size() >= positionLimit_) {
     MoveCurrentRecordToMap();
     oversizedRecord_.insert_or_assign(NVString(name), NVString(value));
     return;
@@ -64,13 +62,12 @@ void NVRecordBuilder::AddField(std::string_view name, std::string_view value) {
     nameAt = before.name;
   }
   // Two neighbours that both match the (sorted) predecessor are in order already.
-  if (position > 0 && ordered_ && !(matched && lastMatched_) && !(store.Name(fields.back()) < name))
-    ordered_ = false;
+  if (position > 0 && ordered_ && !(matched && lastMatched_) && !(store.Name(fields.back()) < name)) ordered_ = false;
   lastMatched_ = matched;
   if (!matched) nameAt = store.AppendBytes(name);
   const std::uint32_t valueAt = store.AppendBytes(value);
-  fields.push_back({nameAt, static_cast<std::uint32_t>(name.size()), valueAt,
-                    static_cast<std::uint32_t>(value.size())});
+  fields.push_back(
+      {nameAt, static_cast<std::uint32_t>(name.size()), valueAt, static_cast<std::uint32_t>(value.size())});
 }
 
 // The record so far becomes a map; the store is left to the records already handed out.
@@ -78,8 +75,7 @@ void NVRecordBuilder::MoveCurrentRecordToMap() {
   std::vector<NVFieldRef>& fields = store_->FieldRefs();
   oversizedRecord_.clear();
   for (std::size_t i = first_; i < fields.size(); ++i)
-    oversizedRecord_.insert_or_assign(NVString(store_->Name(fields[i])),
-                                      NVString(store_->Value(fields[i])));
+    oversizedRecord_.insert_or_assign(NVString(store_->Name(fields[i])), NVString(store_->Value(fields[i])));
   fields.resize(first_);
   oversized_ = true;
 }
@@ -89,9 +85,8 @@ void NVRecordBuilder::OrderCurrentRecord() {
   std::vector<NVFieldRef>& fields = store_->FieldRefs();
   const NVRecordStore& store = *store_;
   auto begin = fields.begin() + first_;
-  std::stable_sort(begin, fields.end(), [&store](const NVFieldRef& a, const NVFieldRef& b) {
-    return store.Name(a) < store.Name(b);
-  });
+  std::stable_sort(begin, fields.end(),
+                   [&store](const NVFieldRef& a, const NVFieldRef& b) { return store.Name(a) < store.Name(b); });
   auto kept = begin;
   for (auto it = begin; it != fields.end(); ++it) {
     const bool lastOfItsName = it + 1 == fields.end() || store.Name(*(it + 1)) != store.Name(*it);
@@ -119,8 +114,7 @@ NVProperty NVRecordBuilder::TakeRecord() {
   previousCount_ = count;
   first_ = static_cast<std::uint32_t>(fields.size());
   const std::size_t bytes = store_->ByteSize();
-  const bool full = bytes >= storeBytes_ - storeBytes_ / 8 ||
-                    fields.size() >= storeFields_ - storeFields_ / 8 ||
+  const bool full = bytes >= storeBytes_ - storeBytes_ / 8 || fields.size() >= storeFields_ - storeFields_ / 8 ||
                     bytes > positionLimit_ / 2 || fields.size() > positionLimit_ / 2;
   if (full) StartStore(storeBytes_);
   return record;

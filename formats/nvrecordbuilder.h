@@ -49,8 +49,8 @@ class NVRecordBuilder {
   std::uint32_t first_ = 0;          // the current record's first field entry
   std::uint32_t previousFirst_ = 0;  // the record handed out last, whose names are reused
   std::uint32_t previousCount_ = 0;
-  bool ordered_ = true;              // the current record's names arrived strictly ascending
-  bool lastMatched_ = false;         // the last field added had the predecessor's name there
-  bool oversized_ = false;           // the current record is being built as a map
+  bool ordered_ = true;       // the current record's names arrived strictly ascending
+  bool lastMatched_ = false;  // the last field added had the predecessor's name there
+  bool oversized_ = false;    // the current record is being built as a map
   NVProperty oversizedRecord_;
 };

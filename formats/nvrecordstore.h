@@ -29,12 +29,8 @@ class NVRecordStore {
   NVRecordStore(const NVRecordStore&) = delete;
   NVRecordStore& operator=(const NVRecordStore&) = delete;
 
-  std::string_view Name(const NVFieldRef& field) const {
-    return {bytes_.get() + field.name, field.nameSize};
-  }
-  std::string_view Value(const NVFieldRef& field) const {
-    return {bytes_.get() + field.value, field.valueSize};
-  }
+  std::string_view Name(const NVFieldRef& field) const { return {bytes_.get() + field.name, field.nameSize}; }
+  std::string_view Value(const NVFieldRef& field) const { return {bytes_.get() + field.value, field.valueSize}; }
   const NVFieldRef* Fields(std::uint32_t first) const { return fields_.data() + first; }
 
   // Reference counting by the records that share the store (and the reader while it fills it).

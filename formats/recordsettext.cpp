@@ -70,12 +70,9 @@ bool HasToken(std::string_view text) {
   return false;
 }
 
-bool MayHoldToken(std::string_view text) {
-  return text.find_first_of("sc/>") != std::string_view::npos;
-}
+bool MayHoldToken(std::string_view text) { return text.find_first_of("sc/>") != std::string_view::npos; }
 
-void AppendRecord(NVString& out, const NVProperty& record, std::string_view separator,
-                  bool trailing) {
+void AppendRecord(NVString& out, const NVProperty& record, std::string_view separator, bool trailing) {
   if (record.empty()) {
     if (trailing) out.append(separator);
     return;
@@ -108,8 +105,8 @@ void SetField(NVProperty& record, std::string_view name, std::string_view value)
   // Fields usually arrive in key order, so the end is the right hint; a duplicate name keeps
   // its node and takes the later value.
   const std::size_t before = record.size();
-  auto it = record.emplace_hint(record.end(), std::piecewise_construct,
-                                std::forward_as_tuple(name), std::forward_as_tuple(value));
+  auto it = record.emplace_hint(record.end(), std::piecewise_construct, std::forward_as_tuple(name),
+                                std::forward_as_tuple(value));
   if (record.size() == before) it->second.assign(value);
 }
 
@@ -125,6 +122,5 @@ std::size_t FindSeparator(std::string_view text, std::string_view separator, std
   }
   return std::string_view::npos;
 }
-
 
 }  // namespace RecordSetText

@@ -33,8 +33,7 @@ bool MayHoldToken(std::string_view text);
 // Appends one record line without its record separator: NAME=escaped value, each followed by
 // separator; the last separator only when trailing. A record without fields gives the
 // separator alone when trailing, else nothing.
-void AppendRecord(NVString& out, const NVProperty& record, std::string_view separator,
-                  bool trailing);
+void AppendRecord(NVString& out, const NVProperty& record, std::string_view separator, bool trailing);
 
 // Appends every section of sections: header line, then one line per record.
 void AppendSections(NVString& out, const NVMap<NVPropertyVector>& sections);
@@ -74,8 +73,7 @@ inline std::string_view NextLine(std::string_view text, std::size_t& pos) {
 // The section name when line is a header line: the first character other than space, tab or
 // CR is '[', the name runs to the last ']', and only spaces, tabs and CR follow it.
 inline bool HeaderName(std::string_view line, std::string_view& name) {
-  if (!line.empty() && line[0] != '[' && line[0] != ' ' && line[0] != '\t' && line[0] != '\r')
-    return false;
+  if (!line.empty() && line[0] != '[' && line[0] != ' ' && line[0] != '\t' && line[0] != '\r') return false;
   const std::size_t open = line.find_first_not_of(" \t\r");
   if (open == std::string_view::npos || line[open] != '[') return false;
   const std::size_t close = line.rfind(']');

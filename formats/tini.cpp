@@ -108,9 +108,7 @@ NVPairVector& TIni::SectionOf(std::string_view section) {
   return sections_.emplace(NVString(section), NVPairVector{}).first->second;
 }
 
-void TIni::AddSection(std::string_view name, const NVStringVector& lines) {
-  AddVecPair(SectionOf(name), lines);
-}
+void TIni::AddSection(std::string_view name, const NVStringVector& lines) { AddVecPair(SectionOf(name), lines); }
 
 NVString TIni::GetProperty(std::string_view section, std::string_view key) const {
   auto it = sections_.find(section);

@@ -9,13 +9,9 @@ using namespace RecordSetText;
 
 namespace {
 
-bool IsHeaderLine(std::string_view line) {
-  return line.size() >= 2 && line.front() == '[' && line.back() == ']';
-}
+bool IsHeaderLine(std::string_view line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
 
-bool IsSkippedLine(std::string_view line) {
-  return line.empty() || line.front() == ';' || line.front() == '#';
-}
+bool IsSkippedLine(std::string_view line) { return line.empty() || line.front() == ';' || line.front() == '#'; }
 
 // Splits a record line at the field separator " ;" and passes each field that counts to
 // add(name, value), in one pass per field: names are short, so the '=' is found by a plain loop
@@ -94,9 +90,7 @@ void TIniPlus::LoadStream(std::string_view text, bool escapeBreaks) {
     text = escaped;
   }
   NVRecordBuilder builder(text.size());
-  auto addField = [&builder](std::string_view name, std::string_view value) {
-    builder.AddField(name, value);
-  };
+  auto addField = [&builder](std::string_view name, std::string_view value) { builder.AddField(name, value); };
   NVString unescaped;
   NVString current;
   NVPropertyVector collected;
@@ -129,8 +123,7 @@ NVPropertyVector& TIniPlus::SectionOf(std::string_view section) {
   return sections_.emplace(NVString(section), NVPropertyVector{}).first->second;
 }
 
-void TIniPlus::PutField(std::string_view section, std::string_view field, std::string_view value,
-                        int index) {
+void TIniPlus::PutField(std::string_view section, std::string_view field, std::string_view value, int index) {
   NVPropertyVector& records = SectionOf(section);
   if (index >= 0 && static_cast<std::size_t>(index) < records.size()) {
     SetField(records[index], field, value);
@@ -168,13 +161,9 @@ void TIniPlus::GetProperty(NVProperty& record, std::string_view section, int ind
   });
 }
 
-int TIniPlus::GetSectionSize(std::string_view section) {
-  return static_cast<int>(SectionOf(section).size());
-}
+int TIniPlus::GetSectionSize(std::string_view section) { return static_cast<int>(SectionOf(section).size()); }
 
-bool TIniPlus::IsSectionExist(std::string_view section) const {
-  return sections_.find(section) != sections_.end();
-}
+bool TIniPlus::IsSectionExist(std::string_view section) const { return sections_.find(section) != sections_.end(); }
 
 NVStringVector TIniPlus::ListSectionName() const {
   NVStringVector names;
@@ -200,8 +189,7 @@ void TIniPlus::Add(const TIniPlus& other) {
 
 void TIniPlus::Clear() { sections_.clear(); }
 
-NVString TIniPlus::ToString(const NVProperty& record, std::string_view separator,
-                            bool trailing) const {
+NVString TIniPlus::ToString(const NVProperty& record, std::string_view separator, bool trailing) const {
   NVString out;
   AppendRecord(out, record, separator, trailing);
   return out;
@@ -217,8 +205,7 @@ NVString TIniPlus::ToString(const NVPropertyVector& records, std::string_view fi
   return out;
 }
 
-void TIniPlus::ParseString(std::string_view text, std::string_view separator,
-                           NVStringVector& pieces) {
+void TIniPlus::ParseString(std::string_view text, std::string_view separator, NVStringVector& pieces) {
   pieces.clear();
   if (separator.empty()) {
     pieces.emplace_back(text);
@@ -236,13 +223,10 @@ void TIniPlus::ParseString(std::string_view text, std::string_view separator,
 
 void TIniPlus::ParseString(std::string_view text, NVProperty& record, std::string_view separator) {
   NVRecordBuilder builder(text.size());
-  auto addField = [&builder](std::string_view name, std::string_view value) {
-    builder.AddField(name, value);
-  };
+  auto addField = [&builder](std::string_view name, std::string_view value) { builder.AddField(name, value); };
   if (separator.empty()) {
     const std::size_t eq = text.find('=');
-    if (!text.empty() && text.front() != ';' && text.front() != '#' &&
-        eq != std::string_view::npos)
+    if (!text.empty() && text.front() != ';' && text.front() != '#' && eq != std::string_view::npos)
       addField(text.substr(0, eq), text.substr(eq + 1));
   } else {
     ParseRecordLine(text, separator, addField);
@@ -250,8 +234,7 @@ void TIniPlus::ParseString(std::string_view text, NVProperty& record, std::strin
   record = builder.TakeRecord();
 }
 
-NVString TIniPlus::ReplaceRetChar(std::string_view text, std::string_view crlfToken,
-                                  std::string_view lfToken) {
+NVString TIniPlus::ReplaceRetChar(std::string_view text, std::string_view crlfToken, std::string_view lfToken) {
   NVString out;
   out.reserve(text.size() + text.size() / 16);
   const std::size_t n = text.size();

@@ -32,8 +32,7 @@ class TIniPlus {
 
   // Sets field in record index when the section has more than index records; otherwise
   // appends a new record holding only that field (creating the section when missing).
-  void PutField(std::string_view section, std::string_view field, std::string_view value,
-                int index = 0);
+  void PutField(std::string_view section, std::string_view field, std::string_view value, int index = 0);
   // Replaces record index, or appends record when there is no such record.
   void PutProperty(std::string_view section, const NVProperty& record, int index = 0);
   // The section's records become a copy of records; the section is created when missing.
@@ -55,8 +54,7 @@ class TIniPlus {
   NVIniPlus& Sections() { return sections_; }
 
   // One record line without the record separator; see RecordSetText::AppendRecord.
-  NVString ToString(const NVProperty& record, std::string_view separator = " ;",
-                    bool trailing = true) const;
+  NVString ToString(const NVProperty& record, std::string_view separator = " ;", bool trailing = true) const;
   // Each record as by the previous form with trailing true, followed by recordSeparator.
   NVString ToString(const NVPropertyVector& records, std::string_view fieldSeparator = " ;",
                     std::string_view recordSeparator = "\r\n") const;
@@ -64,19 +62,16 @@ class TIniPlus {
   // Splits text at every occurrence of separator. Empty pieces are kept, and the rest after
   // the last separator is always appended: "A=1 ;B=2 ;" gives "A=1", "B=2", "". An empty
   // separator gives the whole text as one piece.
-  static void ParseString(std::string_view text, std::string_view separator,
-                          NVStringVector& pieces);
+  static void ParseString(std::string_view text, std::string_view separator, NVStringVector& pieces);
   // Parses one record line into record (cleared first): pieces that are not empty, do not
   // begin with ';' or '#' and hold '=' give name (before the first '=') and value (after it),
   // neither trimmed; a later piece of the same name wins; other pieces are ignored.
-  static void ParseString(std::string_view text, NVProperty& record,
-                          std::string_view separator = " ;");
+  static void ParseString(std::string_view text, NVProperty& record, std::string_view separator = " ;");
   // Escapes the line breaks that lie inside values: a break stays when it ends a header line
   // (the last character before it other than CR and LF is ']'), ends a record (preceded by
   // " ;") or begins a header (followed by '['); every other CR LF or lone CR becomes crlfToken
   // and every other lone LF becomes lfToken.
-  static NVString ReplaceRetChar(std::string_view text, std::string_view crlfToken,
-                                 std::string_view lfToken);
+  static NVString ReplaceRetChar(std::string_view text, std::string_view crlfToken, std::string_view lfToken);
 
  private:
   NVPropertyVector& SectionOf(std::string_view section);

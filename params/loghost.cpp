@@ -14,9 +14,8 @@ void UseHost(TNVCrypt* crypt) {
     return record;
   };
   TLog::Encipher encipher;
-  if (crypt) encipher = [crypt](const NVString& text, const NVString& password) {
-    return crypt->SymkeyEncrypt(text, password);
-  };
+  if (crypt)
+    encipher = [crypt](const NVString& text, const NVString& password) { return crypt->SymkeyEncrypt(text, password); };
   Install(std::make_unique<TLog>(reader, encipher));
 }
 

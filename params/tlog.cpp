@@ -94,11 +94,11 @@ std::int64_t TLog::ParseMaxSize(const NVString& text) {
 
 bool TLog::TrimFile(const NVString& path, std::int64_t maxSize) {
   // Most lines find the file within its size: one stat, without opening it, tells.
-  struct stat before{};
+  struct stat before {};
   if (maxSize <= 0 || ::stat(path.c_str(), &before) != 0 || before.st_size <= maxSize) return true;
   Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
   if (fd.get() < 0) return true;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return false;
   if (maxSize <= 0 || st.st_size <= maxSize) return true;
   NVString content;

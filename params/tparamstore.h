@@ -15,11 +15,9 @@ class TParamStore {
   // One section of a TIni table as one record line, "KEY=value ;" per pair (306).
   virtual NVString GetTableSection(const NVString& table, const NVString& section) = 0;
   // The value of key in section; empty when absent (308).
-  virtual NVString GetTableValue(const NVString& table, const NVString& section,
-                                 const NVString& key) = 0;
+  virtual NVString GetTableValue(const NVString& table, const NVString& section, const NVString& key) = 0;
   // The first key of section whose value equals value; empty when none (309).
-  virtual NVString GetTableKey(const NVString& table, const NVString& section,
-                               const NVString& value) = 0;
+  virtual NVString GetTableKey(const NVString& table, const NVString& section, const NVString& value) = 0;
   // A TIniPlus table as its text (350) and its replacement (351).
   virtual NVString GetRecordSetTable(const NVString& table) = 0;
   virtual void SetRecordSetTable(const NVString& table, const NVString& text) = 0;

@@ -134,10 +134,16 @@ void TSysProperty::GetHostParamEx(const NVString& section, TProperties& props) {
 
 NVString TSysProperty::GetSysParamByKey(const NVString& s, const NVString& k) { return Lookup(kSysParam, s, k); }
 NVString TSysProperty::GetHostParamByKey(const NVString& s, const NVString& k) { return Lookup(kNewHostParam, s, k); }
-NVString TSysProperty::GetNewHostParamByKey(const NVString& s, const NVString& k) { return Lookup(kNewHostParam, s, k); }
+NVString TSysProperty::GetNewHostParamByKey(const NVString& s, const NVString& k) {
+  return Lookup(kNewHostParam, s, k);
+}
 NVString TSysProperty::GetSysParamByValue(const NVString& s, const NVString& v) { return Reverse(kSysParam, s, v); }
-NVString TSysProperty::GetHostParamByValue(const NVString& s, const NVString& v) { return Reverse(kNewHostParam, s, v); }
-NVString TSysProperty::GetNewHostParamByValue(const NVString& s, const NVString& v) { return Reverse(kNewHostParam, s, v); }
+NVString TSysProperty::GetHostParamByValue(const NVString& s, const NVString& v) {
+  return Reverse(kNewHostParam, s, v);
+}
+NVString TSysProperty::GetNewHostParamByValue(const NVString& s, const NVString& v) {
+  return Reverse(kNewHostParam, s, v);
+}
 NVString TSysProperty::GetValue(const NVString& s, const NVString& k) { return Lookup(kSysParam, s, k); }
 NVString TSysProperty::GetKey(const NVString& s, const NVString& v) { return Reverse(kSysParam, s, v); }
 
@@ -331,11 +337,14 @@ void TSysProperty::LoadEncryptProp(const NVString& file, NVProperty& record) {
 void TSysProperty::LoadDataDef(NVString& text) { LoadEncryptStream("datadef.ini", text); }
 
 void TSysProperty::LoadWithKey() {
-  struct IniFile { const char* file; const NVString& key; };
-  const IniFile iniFiles[] = {{"city.ini", kCity}, {"newcity.ini", kNewCity}, {"sysparam.ini", kSysParam},
-                              {"financefmt.ini", kFinanceFmt}};
-  const IniFile plusFiles[] = {{"repcontent.ini", kRepContent}, {"repdescript.ini", kRepDescript},
-                               {"international.ini", kLC}};
+  struct IniFile {
+    const char* file;
+    const NVString& key;
+  };
+  const IniFile iniFiles[] = {
+      {"city.ini", kCity}, {"newcity.ini", kNewCity}, {"sysparam.ini", kSysParam}, {"financefmt.ini", kFinanceFmt}};
+  const IniFile plusFiles[] = {
+      {"repcontent.ini", kRepContent}, {"repdescript.ini", kRepDescript}, {"international.ini", kLC}};
   for (const IniFile& f : iniFiles) {
     TIni table;
     LoadEncryptIni(f.file, table);

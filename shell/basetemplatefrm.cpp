@@ -5,12 +5,12 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
 #include <QTableView>
 #include <QTextEdit>
-#include <QLabel>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -190,9 +190,7 @@ void TBaseTemplateFrm::resizeEvent(QResizeEvent* e) {
   FormResize();
 }
 
-void TBaseTemplateFrm::FormResize() {
-  SendHostMessage(services_->MainForm(), NVMSG_WINDOW_SIZE, width(), height());
-}
+void TBaseTemplateFrm::FormResize() { SendHostMessage(services_->MainForm(), NVMSG_WINDOW_SIZE, width(), height()); }
 
 void TBaseTemplateFrm::FormDestroy() {
   NVProperty geometry;
@@ -227,8 +225,9 @@ void TBaseTemplateFrm::RestoreGeometry() {
   }
   for (QTableView* table : findChildren<QTableView*>()) {
     if (table->objectName().isEmpty() || table->model() == nullptr) continue;
-    const QStringList widths = QString::fromStdString(FieldOf(saved, (table->objectName() + QStringLiteral("_WIDTHS")).toStdString()))
-                                   .split(',', Qt::SkipEmptyParts);
+    const QStringList widths =
+        QString::fromStdString(FieldOf(saved, (table->objectName() + QStringLiteral("_WIDTHS")).toStdString()))
+            .split(',', Qt::SkipEmptyParts);
     // Widths recorded for other columns than the list has now are of no use.
     if (widths.size() != table->model()->columnCount()) continue;
     QList<QVariant> kept;
@@ -343,4 +342,3 @@ void TBaseTemplateFrm::SetExitButton(QAbstractButton* button) {
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, [this] { CloseWindow(0); });
 }
-

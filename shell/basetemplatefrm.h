@@ -9,7 +9,8 @@
 // - FormShow runs on the first showing and on each showing after the window itself was hidden,
 //   not when a hidden ancestor such as the host's tab page reappears, so switching tabs loads
 //   nothing again. Then the first enabled, editable data-bound control in tab order takes the
-//   focus, unless a control of the window has it already, so typing goes to the first condition. A help context number of six digits or more adds " (" + its first six digits +
+//   focus, unless a control of the window has it already, so typing goes to the first condition. A help context number
+//   of six digits or more adds " (" + its first six digits +
 //   ")" to the caption.
 // - Keys (seen before the controls): F1 sends 1229 to the host; Enter presses the focused
 //   button or box (never in a memo or rich text, where it breaks the line) and, with

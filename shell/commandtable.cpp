@@ -8,7 +8,8 @@ bool TCommandArgs::FirstDataRecord(NVProperty& record) const {
 
 void TCommandTable::Fill(std::span<const TCommandDef> commands) {
   entries_.clear();
-  for (const TCommandDef& def : commands) Add(def.command, def.make != nullptr ? TWindowFactory(def.make) : nullptr, def.tag);
+  for (const TCommandDef& def : commands)
+    Add(def.command, def.make != nullptr ? TWindowFactory(def.make) : nullptr, def.tag);
 }
 
 void TCommandTable::Add(int command, TWindowFactory factory, int tag) {

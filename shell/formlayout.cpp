@@ -136,8 +136,9 @@ void TFormLayout::Stretch() {
 void TFormLayout::ApplyRules(TNVDataBinding* control, const TControlRow& item) {
   NVFieldRules rules;
   rules.field = item.field != nullptr ? item.field : "";
-  QString display = item.display != nullptr ? QString::fromUtf8(item.display)
-                                            : DisplayName(QString::fromUtf8(item.caption != nullptr ? item.caption : ""));
+  QString display = item.display != nullptr
+                        ? QString::fromUtf8(item.display)
+                        : DisplayName(QString::fromUtf8(item.caption != nullptr ? item.caption : ""));
   // Display names are design data (simplified Chinese); the framework gives them the interface
   // language when it applies the window's control texts.
   rules.ctrlName = NVText::FromQt(display, NVText::kGbk);
@@ -198,7 +199,8 @@ void TFormLayout::Place(QWidget* control, const TControlRow& item) {
     level.lastRow = row;
   }
   if (item.suffix != nullptr) {
-    QString name = item.suffixName != nullptr ? QString::fromUtf8(item.suffixName) : QString::fromUtf8(item.name) + QStringLiteral("_unit");
+    QString name = item.suffixName != nullptr ? QString::fromUtf8(item.suffixName)
+                                              : QString::fromUtf8(item.name) + QStringLiteral("_unit");
     level.lastRow->addWidget(NewLabel(item.suffix, name));
   }
 }

@@ -40,11 +40,11 @@
 
 // One row of a window's control table. Designated initialisers must follow this order.
 struct TControlRow {
-  const char* name = "";             // object name: the control's name in the window's table
-  const char* caption = nullptr;     // row label; the own text of buttons, check and radio boxes, labels
-  const char* field = nullptr;       // data field (data-bound controls)
-  bool required = false;             // may not be empty
-  int maxLength = 0;                 // in bytes; 0: no limit
+  const char* name = "";          // object name: the control's name in the window's table
+  const char* caption = nullptr;  // row label; the own text of buttons, check and radio boxes, labels
+  const char* field = nullptr;    // data field (data-bound controls)
+  bool required = false;          // may not be empty
+  int maxLength = 0;              // in bytes; 0: no limit
   NVTextType type = NVTextType::Any;
   const char* hint = nullptr;        // tool tip
   const char* suffix = nullptr;      // unit text after the control ("天")
@@ -53,11 +53,11 @@ struct TControlRow {
   bool beside = false;               // on the row of the previous control
   bool readOnly = false;
   bool disabled = false;
-  bool editable = false;             // combo boxes: the user may type
-  bool yieldKey = false;             // TNVComboBoxEx: the value is the selected key
-  bool checked = false;              // check and radio boxes: checked at start
-  const char* codeTable = nullptr;   // TNVComboBoxEx: the code table of SYS:PROP:NEWHOSTPARAM it shows
-  const char* defaultCode = nullptr; // with codeTable: the code selected when the window opens
+  bool editable = false;              // combo boxes: the user may type
+  bool yieldKey = false;              // TNVComboBoxEx: the value is the selected key
+  bool checked = false;               // check and radio boxes: checked at start
+  const char* codeTable = nullptr;    // TNVComboBoxEx: the code table of SYS:PROP:NEWHOSTPARAM it shows
+  const char* defaultCode = nullptr;  // with codeTable: the code selected when the window opens
 };
 
 // A code-table combo keeps its table and default code as these dynamic properties, for the
@@ -106,10 +106,10 @@ class TFormLayout {
   struct Level {
     QWidget* container = nullptr;
     QVBoxLayout* column = nullptr;
-    QFormLayout* form = nullptr;       // the rows being added; null until the first row
-    QHBoxLayout* lastRow = nullptr;    // the field part of the last row, for `beside`
-    QHBoxLayout* buttons = nullptr;    // set while in a button bar
-    TNVPageControl* pages = nullptr;   // set while between BeginPages and End
+    QFormLayout* form = nullptr;      // the rows being added; null until the first row
+    QHBoxLayout* lastRow = nullptr;   // the field part of the last row, for `beside`
+    QHBoxLayout* buttons = nullptr;   // set while in a button bar
+    TNVPageControl* pages = nullptr;  // set while between BeginPages and End
   };
 
   QWidget* Container() const { return levels_.back().container; }

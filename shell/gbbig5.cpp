@@ -25,7 +25,7 @@ std::vector<std::uint16_t> SpreadTable(const std::string& table, IndexFn index) 
     const long at = index(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xFF));
     const bool covered = at >= 0 && static_cast<size_t>(at) + 1 < table.size();
     pairs[code] = covered ? static_cast<std::uint16_t>(static_cast<unsigned char>(table[at]) << 8 |
-                                                        static_cast<unsigned char>(table[at + 1]))
+                                                       static_cast<unsigned char>(table[at + 1]))
                           : static_cast<std::uint16_t>(code);
   }
   return pairs;
@@ -92,16 +92,14 @@ std::string Convert(std::string_view text, const std::vector<std::uint16_t>& pai
 // GBK: a lead byte takes the next byte along whatever it is (a pair the table does not cover maps
 // to itself). Big5: only a lead byte followed by a trail byte forms a pair.
 bool StartsGbPair(unsigned char lead, unsigned char) { return lead >= 0x81 && lead <= 0xFE; }
-bool StartsBig5Pair(unsigned char lead, unsigned char trail) {
-  return TGbBig5Tables::Big5Index(lead, trail) >= 0;
-}
+bool StartsBig5Pair(unsigned char lead, unsigned char trail) { return TGbBig5Tables::Big5Index(lead, trail) >= 0; }
 
 }  // namespace
 
 bool TGbBig5Tables::Load(const std::string& dir) {
   std::string gb, big5;
-  loaded_ = ReadExactly(dir + kGbToBig5File, kGbToBig5Size, gb) &&
-            ReadExactly(dir + kBig5ToGbFile, kBig5ToGbSize, big5);
+  loaded_ =
+      ReadExactly(dir + kGbToBig5File, kGbToBig5Size, gb) && ReadExactly(dir + kBig5ToGbFile, kBig5ToGbSize, big5);
   gbPairs_ = loaded_ ? SpreadTable(gb, GbIndex) : std::vector<std::uint16_t>();
   big5Pairs_ = loaded_ ? SpreadTable(big5, Big5Index) : std::vector<std::uint16_t>();
   return loaded_;

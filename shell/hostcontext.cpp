@@ -13,8 +13,8 @@ namespace {
 constexpr int kErrLen = 256;
 
 std::vector<int> BuildRequiredOrdinals() {
-  std::vector<int> list = {1, 2, 3, 4, 7, 5, 6, 110, 111, 112, 113, 120, 121, 122, 123, 130, 131, 132,
-                           140, 141, 142, 143, 150, 151, 152, 153, 160, 161, 162, 163, 170, 171, 172, 173};
+  std::vector<int> list = {1,   2,   3,   4,   7,   5,   6,   110, 111, 112, 113, 120, 121, 122, 123, 130, 131,
+                           132, 140, 141, 142, 143, 150, 151, 152, 153, 160, 161, 162, 163, 170, 171, 172, 173};
   auto range = [&list](int from, int to) {
     for (int n = from; n <= to; ++n) list.push_back(n);
   };
@@ -177,8 +177,7 @@ std::string THostContext::GetBinary(const std::string& key) const {
 
 void THostContext::SetBinary(const std::string& key, const std::string& bytes) const {
   char err[kErrLen] = {};
-  if (Fn<SetBuf>(151)(key.c_str(), bytes.data(), static_cast<int>(bytes.size()), err, kErrLen) != 0)
-    Raise(err, key);
+  if (Fn<SetBuf>(151)(key.c_str(), bytes.data(), static_cast<int>(bytes.size()), err, kErrLen) != 0) Raise(err, key);
 }
 
 std::string THostContext::GetText(const std::string& key) const {
@@ -199,9 +198,7 @@ void THostContext::RemoveText(const std::string& key) const {
   if (Fn<KeyOp>(163)(key.c_str(), err, kErrLen) != 0) Raise(err, key);
 }
 
-bool THostContext::HasKey(const std::string& key) const noexcept {
-  return Fn<KeyTest>(162)(key.c_str()) != 0;
-}
+bool THostContext::HasKey(const std::string& key) const noexcept { return Fn<KeyTest>(162)(key.c_str()) != 0; }
 
 std::intptr_t THostContext::GetHandle(const std::string& key) const {
   char err[kErrLen] = {};
@@ -281,8 +278,7 @@ std::string THostContext::GetTableValue(const std::string& table, const std::str
                                         const std::string& key) const {
   char err[kErrLen] = {};
   char* out = nullptr;
-  if (Fn<GetVal>(308)(table.c_str(), section.c_str(), key.c_str(), &out, err, kErrLen) != 0)
-    Raise(err, table);
+  if (Fn<GetVal>(308)(table.c_str(), section.c_str(), key.c_str(), &out, err, kErrLen) != 0) Raise(err, table);
   return TakeText(out);
 }
 
@@ -290,8 +286,7 @@ std::string THostContext::GetTableKey(const std::string& table, const std::strin
                                       const std::string& value) const {
   char err[kErrLen] = {};
   char* out = nullptr;
-  if (Fn<GetVal>(309)(table.c_str(), section.c_str(), value.c_str(), &out, err, kErrLen) != 0)
-    Raise(err, table);
+  if (Fn<GetVal>(309)(table.c_str(), section.c_str(), value.c_str(), &out, err, kErrLen) != 0) Raise(err, table);
   return TakeText(out);
 }
 
@@ -325,8 +320,7 @@ std::string THostContext::CallModule(const std::string& module, const std::strin
                                      const std::string& params) const {
   char err[kErrLen] = {};
   char* out = nullptr;
-  if (Fn<CallMod>(5)(module.c_str(), command.c_str(), params.c_str(), &out, err, kErrLen) != 0)
-    Raise(err, module);
+  if (Fn<CallMod>(5)(module.c_str(), command.c_str(), params.c_str(), &out, err, kErrLen) != 0) Raise(err, module);
   return TakeText(out);
 }
 

@@ -75,27 +75,27 @@ class THostContext {
   void SetRecords(const std::string& key, const NVPropertyVector& records) const;
 
   // Parameter store, TIni tables behind SYS:PROP: keys.
-  std::string GetTable(const std::string& table) const;                             // 300
-  void SetTable(const std::string& table, const std::string& text) const;           // 301
+  std::string GetTable(const std::string& table) const;                                     // 300
+  void SetTable(const std::string& table, const std::string& text) const;                   // 301
   std::string GetTableSection(const std::string& table, const std::string& section) const;  // 306
   std::string GetTableValue(const std::string& table, const std::string& section,
-                            const std::string& key) const;                          // 308
+                            const std::string& key) const;  // 308
   std::string GetTableKey(const std::string& table, const std::string& section,
-                          const std::string& value) const;                          // 309
+                          const std::string& value) const;                                      // 309
   std::string GetTableSectionText(const std::string& table, const std::string& section) const;  // 311
   // Parameter store, record-set tables.
-  std::string GetRecordSetTable(const std::string& table) const;                    // 350
-  void SetRecordSetTable(const std::string& table, const std::string& text) const;  // 351
+  std::string GetRecordSetTable(const std::string& table) const;                                // 350
+  void SetRecordSetTable(const std::string& table, const std::string& text) const;              // 351
   std::string GetRecordSetSection(const std::string& table, const std::string& section) const;  // 355
 
   // Inter-module call (5): the target module's answer text. Callers that talk to a module on
   // behalf of a window use the host services (they tell the main window first, message 1227).
-  std::string CallModule(const std::string& module, const std::string& command,
-                         const std::string& params) const;
+  std::string CallModule(const std::string& module, const std::string& command, const std::string& params) const;
 
  private:
   explicit THostContext(void* lib);
-  template <typename F> F Fn(int ordinal) const;
+  template <typename F>
+  F Fn(int ordinal) const;
   std::string TakeText(char* buffer, int len) const;
   std::string TakeText(char* buffer) const;
 

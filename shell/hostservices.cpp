@@ -57,9 +57,7 @@ void ShowBox(int command, const std::string& text, const std::string& data, bool
   }
 }
 
-bool IsMessageCode(const std::string& text) {
-  return text.size() >= 7 && (text.size() == 7 || text[7] == ' ');
-}
+bool IsMessageCode(const std::string& text) { return text.size() >= 7 && (text.size() == 7 || text[7] == ' '); }
 
 bool BoxComposes(const std::string& text) {
   if (text.size() < 2) return false;
@@ -89,13 +87,9 @@ std::string ComposeBoxText(const std::string& text, bool plain) {
   return CatalogueForCharset(text);
 }
 
-void ShowMsg(const std::string& text, const std::string& data, bool plain) {
-  ShowBox(kCmdInfo, text, data, plain);
-}
+void ShowMsg(const std::string& text, const std::string& data, bool plain) { ShowBox(kCmdInfo, text, data, plain); }
 
-void ShowMsg12(const std::string& text, const std::string& data, bool plain) {
-  ShowBox(kCmdInfo12, text, data, plain);
-}
+void ShowMsg12(const std::string& text, const std::string& data, bool plain) { ShowBox(kCmdInfo12, text, data, plain); }
 
 bool AskYesNo(const std::string& text, const std::string& data, bool plain) {
   std::string composed = ComposeBoxText(text, plain);
@@ -136,14 +130,12 @@ bool CheckDates(const std::string& beginDate, const std::string& endDate, int ma
 
 std::string GetModals(const std::string& busCod, const std::string& busMod) {
   return FirstPermissionField(
-      [&](const NVProperty& r) { return FieldOf(r, "BUSCOD") == busCod && FieldOf(r, "BUSMOD") == busMod; },
-      "MODALS");
+      [&](const NVProperty& r) { return FieldOf(r, "BUSCOD") == busCod && FieldOf(r, "BUSMOD") == busMod; }, "MODALS");
 }
 
 std::string GetBusMod(const std::string& busCod, const std::string& modals) {
   return FirstPermissionField(
-      [&](const NVProperty& r) { return FieldOf(r, "BUSCOD") == busCod && FieldOf(r, "MODALS") == modals; },
-      "BUSMOD");
+      [&](const NVProperty& r) { return FieldOf(r, "BUSCOD") == busCod && FieldOf(r, "MODALS") == modals; }, "BUSMOD");
 }
 
 void GetUserBusinessModes(const std::string& busCod, NVPropertyVector& rows, bool stepFlag) {

@@ -55,8 +55,7 @@ void CallCommonBusMode(const std::string& busCod, const std::string& busMod);
 
 // Calls another module of the client through the host (ordinal 5), after telling the host main
 // window (message 1227 with the module name). Raises TException with the host's error text.
-std::string CallOtherModule(const std::string& module, const std::string& command,
-                            const std::string& params);
+std::string CallOtherModule(const std::string& module, const std::string& command, const std::string& params);
 // Calls the shared module "Common" with "COMMAND=<n> ;MODULE_NAME=Common" and `params`.
 std::string CallCommon(int command, const std::string& params);
 

@@ -50,8 +50,7 @@ void ReleaseAtDetach() { static ModuleLifetime lifetime; }
 // event that the window may refuse.
 bool AskClose(QWidget* window) {
   bool answer = true;
-  if (QMetaObject::invokeMethod(window, "CloseQuery", Qt::DirectConnection, Q_RETURN_ARG(bool, answer)))
-    return answer;
+  if (QMetaObject::invokeMethod(window, "CloseQuery", Qt::DirectConnection, Q_RETURN_ARG(bool, answer))) return answer;
   QCloseEvent event;
   QCoreApplication::sendEvent(window, &event);
   return event.isAccepted();
@@ -122,4 +121,3 @@ std::int32_t CloseQuery(std::uint32_t window) {
 }
 
 void FreeBuffer(char* buffer) { delete[] buffer; }
-

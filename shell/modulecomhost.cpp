@@ -1,12 +1,12 @@
 #include "shell/modulecomhost.h"
 
+#include "comm/tnvcrypt.h"
 #include "formats/tiniplus.h"
+#include "params/tsysproperty.h"
 #include "shell/hostcontext.h"
 #include "shell/hostservices.h"
 #include "shell/moduleservices.h"
 #include "shell/shelllog.h"
-#include "comm/tnvcrypt.h"
-#include "params/tsysproperty.h"
 
 namespace {
 
@@ -17,9 +17,7 @@ const THostContext& Ctx() { return THostContext::Instance(); }
 
 }  // namespace
 
-bool TModuleComHost::SessionOutOfTime() {
-  return Ctx().HasKey(kSessionFlag) && Ctx().GetInt(kSessionFlag) != 0;
-}
+bool TModuleComHost::SessionOutOfTime() { return Ctx().HasKey(kSessionFlag) && Ctx().GetInt(kSessionFlag) != 0; }
 
 void TModuleComHost::SetSessionOutOfTime() { Ctx().SetInt(kSessionFlag, 1); }
 

@@ -108,7 +108,8 @@ class TModuleFormServices : public TFormServices {
     QDir().mkpath(dir);
     QSettings store(dir + QStringLiteral("/geometry.ini"), QSettings::IniFormat);
     store.beginGroup(QString::fromStdString(key));
-    for (const auto& [name, value] : geometry) store.setValue(QString::fromStdString(name), QString::fromStdString(value));
+    for (const auto& [name, value] : geometry)
+      store.setValue(QString::fromStdString(name), QString::fromStdString(value));
     store.endGroup();
   }
 
@@ -119,7 +120,8 @@ class TModuleFormServices : public TFormServices {
     if (!QFileInfo::exists(path)) return geometry;
     QSettings store(path, QSettings::IniFormat);
     store.beginGroup(QString::fromStdString(key));
-    for (const QString& name : store.childKeys()) geometry[name.toStdString()] = store.value(name).toString().toStdString();
+    for (const QString& name : store.childKeys())
+      geometry[name.toStdString()] = store.value(name).toString().toStdString();
     return geometry;
   }
 };

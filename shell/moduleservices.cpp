@@ -1,14 +1,14 @@
 #include "shell/moduleservices.h"
 
+#include "comm/tnvcom.h"
+#include "comm/tnvcrypt.h"
+#include "params/log.h"
+#include "params/tsysproperty.h"
 #include "shell/hostcontext.h"
 #include "shell/kestrine.h"
 #include "shell/modulecomhost.h"
 #include "shell/nvprintlib.h"
 #include "shell/spreadsheetservice.h"
-#include "comm/tnvcrypt.h"
-#include "comm/tnvcom.h"
-#include "params/log.h"
-#include "params/tsysproperty.h"
 
 // The exported host context information reference (see kestrine.h).
 TSysInfo* _g_SysInfo = nullptr;
@@ -86,17 +86,11 @@ void FreeServices() {
 
 TSysInfo* ModuleSysInfo() { return Refs().sysInfo.get(); }
 
-TNVCrypt* ModuleCrypt() {
-  return Refs().crypt.get();
-}
+TNVCrypt* ModuleCrypt() { return Refs().crypt.get(); }
 
-TNVCom* ModuleCom() {
-  return Refs().com.get();
-}
+TNVCom* ModuleCom() { return Refs().com.get(); }
 
-TSysProperty* ModuleSysProperty() {
-  return Refs().sysProperty.get();
-}
+TSysProperty* ModuleSysProperty() { return Refs().sysProperty.get(); }
 
 TSpreadsheetService* ModuleSpreadsheet() { return Refs().spreadsheet.get(); }
 

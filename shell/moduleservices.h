@@ -17,12 +17,12 @@ class TNVPrint;
 
 // The library handles start-up reads from the host, in its order.
 struct TSiblingHandles {
-  void* crypt = nullptr;    // SYS:BASEDLL:NVCRYPT
-  void* com = nullptr;      // SYS:BASEDLL:NVCOM
-  void* finance = nullptr;  // SYS:BASEDLL:FINANCE
+  void* crypt = nullptr;      // SYS:BASEDLL:NVCRYPT
+  void* com = nullptr;        // SYS:BASEDLL:NVCOM
+  void* finance = nullptr;    // SYS:BASEDLL:FINANCE
   std::intptr_t mainApp = 0;  // SYS:BASEDLL:MAINAPP
-  void* print = nullptr;    // SYS:BASEDLL:PRINT
-  void* excel = nullptr;    // SYS:BASEDLL:EXCEL
+  void* print = nullptr;      // SYS:BASEDLL:PRINT
+  void* excel = nullptr;      // SYS:BASEDLL:EXCEL
 };
 
 // Reads the six handles in start-up order; raises TException when the host lacks one.

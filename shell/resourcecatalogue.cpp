@@ -9,23 +9,19 @@
 
 namespace {
 
-constexpr const char* kDbFiles[] = {"resource.db", "resource.cli", "resource.svr", "resource.vcl",
-                                    "resource.fld"};
+constexpr const char* kDbFiles[] = {"resource.db", "resource.cli", "resource.svr", "resource.vcl", "resource.fld"};
 
 constexpr const char* kLanguageSql = "select charset from languagenames where [name] = ?";
 constexpr const char* kClientMessageSql = "select content from msgstrings where msgid = ? and charset = ?";
-constexpr const char* kServerMessageSql =
-    "select content from msgstrings_server where msgid = ? and charset = ?";
+constexpr const char* kServerMessageSql = "select content from msgstrings_server where msgid = ? and charset = ?";
 constexpr const char* kKeyValueSql = "select content from nvinis where key = ? and charset = ?";
 constexpr const char* kRecordSetSql = "select content from nvinipluss where key = ? and charset = ?";
 constexpr const char* kArticleSql = "select content from articles where key = ? and charset = ?";
 constexpr const char* kFormSql =
     "select control,property,content from vclstrings where \t\t\t\t  appname = ? and charset = ? "
     "and formid = ?";
-constexpr const char* kStringIdSql =
-    "select stringid from stringmap where \t\t\t\t  content= ? and charset = 936";
-constexpr const char* kStringContentSql =
-    "select content from stringmap where \t\t\t\t  stringid = ? and charset = ?";
+constexpr const char* kStringIdSql = "select stringid from stringmap where \t\t\t\t  content= ? and charset = 936";
+constexpr const char* kStringContentSql = "select content from stringmap where \t\t\t\t  stringid = ? and charset = ?";
 constexpr const char* kTransformSql =
     "select filnam, maxlen, minlen, defval, fixval, trstyp, para1, para2, para3, para4, para5 "
     "from v_transformparas";
@@ -68,8 +64,7 @@ const std::string& ThreadKey() {
 
 // The inline text and the arguments of a message request longer than 9 characters: the text from
 // position 7 cut at every " ;"; a separator at the very end adds no argument.
-void SplitRequest(const std::string& request, std::string& inlineText,
-                  std::vector<std::string>& args) {
+void SplitRequest(const std::string& request, std::string& inlineText, std::vector<std::string>& args) {
   static const std::string kSeparator = " ;";
   if (request.size() <= 9) return;
   const std::string rest = request.substr(7);
@@ -187,8 +182,7 @@ void TResourceCatalogue::EnsureInitialised() {
 void TResourceCatalogue::Initialise() {
   ResetState();
   const std::string root = context_.rootDir();
-  sqlite_.Load({root.empty() ? std::string() : NativePath(JoinPath(root, "Bin/libsqlite3.so.0")),
-                "libsqlite3.so.0"});
+  sqlite_.Load({root.empty() ? std::string() : NativePath(JoinPath(root, "Bin/libsqlite3.so.0")), "libsqlite3.so.0"});
   std::string common = context_.commonAppData();
   if (common.empty()) {
     ResetState();
@@ -255,9 +249,8 @@ sqlite3_stmt* TResourceCatalogue::Statement(Connection* conn, const std::string&
   return stmt;
 }
 
-TResourceCatalogue::Outcome TResourceCatalogue::LookupContent(Db db, const std::string& sql,
-                                                              const std::string& key, int charset,
-                                                              std::string& content) {
+TResourceCatalogue::Outcome TResourceCatalogue::LookupContent(Db db, const std::string& sql, const std::string& key,
+                                                              int charset, std::string& content) {
   Connection* conn = ConnectionFor(db);
   sqlite3_stmt* stmt = conn != nullptr ? Statement(conn, sql) : nullptr;
   if (stmt == nullptr) return kPrepareFailed;
@@ -269,8 +262,7 @@ TResourceCatalogue::Outcome TResourceCatalogue::LookupContent(Db db, const std::
   return kFound;
 }
 
-std::string TResourceCatalogue::Compose(const std::string& request, int charset, int kind,
-                                        bool showCode) {
+std::string TResourceCatalogue::Compose(const std::string& request, int charset, int kind, bool showCode) {
   if (request.size() < 7) return request;
   const std::string code = request.substr(0, 7);
   std::string inlineText;
@@ -281,9 +273,8 @@ std::string TResourceCatalogue::Compose(const std::string& request, int charset,
     text = inlineText;
   } else {
     const bool server = kind == kServerMessage;
-    if (LookupContent(server ? kResourceSvr : kResourceCli,
-                      server ? kServerMessageSql : kClientMessageSql, code, charset,
-                      text) != kFound) {
+    if (LookupContent(server ? kResourceSvr : kResourceCli, server ? kServerMessageSql : kClientMessageSql, code,
+                      charset, text) != kFound) {
       return request;
     }
   }
@@ -304,8 +295,7 @@ std::string TResourceCatalogue::SysDataDir() const {
   return sysDataDir_;
 }
 
-std::string TResourceCatalogue::GetResource(const std::string& key, int charset, int kind,
-                                            bool showCode) {
+std::string TResourceCatalogue::GetResource(const std::string& key, int charset, int kind, bool showCode) {
   EnsureInitialised();
   if (key.empty() || kind < kClientMessage || kind > kServerMessage) return "";
   if (kind == kClientMessage || kind == kServerMessage) return Compose(key, charset, kind, showCode);
@@ -318,8 +308,7 @@ std::string TResourceCatalogue::GetMessage(const std::string& request, bool show
   return GetMessage(request, GetCharset(), showCode);
 }
 
-std::string TResourceCatalogue::GetMessage(const std::string& request, int charset,
-                                           bool showCode) {
+std::string TResourceCatalogue::GetMessage(const std::string& request, int charset, bool showCode) {
   EnsureInitialised();
   std::string result = Compose(request, charset, kClientMessage, showCode);
   if (charset == kCharsetGb || result != request) return result;
@@ -353,8 +342,8 @@ std::string TResourceCatalogue::TranslateText(const std::string& text, int chars
   return content;
 }
 
-bool TResourceCatalogue::TranslateForm(const std::string& formId, const std::string& appName,
-                                       int charset, TFormTexts& form) {
+bool TResourceCatalogue::TranslateForm(const std::string& formId, const std::string& appName, int charset,
+                                       TFormTexts& form) {
   form.clear();
   EnsureInitialised();
   Connection* conn = ConnectionFor(kResourceVcl);
@@ -365,8 +354,7 @@ bool TResourceCatalogue::TranslateForm(const std::string& formId, const std::str
   if (sqlite_.BindInt(stmt, 2, charset) != TSqliteApi::kOk) return false;
   if (sqlite_.BindText(stmt, 3, formId) != TSqliteApi::kOk) return false;
   while (sqlite_.Step(stmt) == TSqliteApi::kRow) {
-    form[sqlite_.ColumnText(stmt, 0)].push_back(
-        {sqlite_.ColumnText(stmt, 1), sqlite_.ColumnText(stmt, 2)});
+    form[sqlite_.ColumnText(stmt, 0)].push_back({sqlite_.ColumnText(stmt, 1), sqlite_.ColumnText(stmt, 2)});
   }
   return true;
 }

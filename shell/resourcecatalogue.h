@@ -90,8 +90,7 @@ class TResourceCatalogue {
 
   // The control texts of window `formId` of application `appName` in `charset`, grouped by
   // control, replacing `form`. False when the database could not be queried.
-  bool TranslateForm(const std::string& formId, const std::string& appName, int charset,
-                     TFormTexts& form);
+  bool TranslateForm(const std::string& formId, const std::string& appName, int charset, TFormTexts& form);
   // The same for this module ("Kestrine") in the current code page.
   bool TranslateForm(const std::string& formId, TFormTexts& form);
 
@@ -101,8 +100,7 @@ class TResourceCatalogue {
   std::string Big5ToGb(const std::string& text);
 
   // Field transformation parameters of interface `itfcid`, optionally of one file only.
-  std::vector<TTransformPara> GetTransformParas(const std::string& itfcid,
-                                                const std::string& filnam = "");
+  std::vector<TTransformPara> GetTransformParas(const std::string& itfcid, const std::string& filnam = "");
 
   // Frees the conversion tables (module shutdown); they are read again when next needed.
   void Release();
@@ -111,8 +109,7 @@ class TResourceCatalogue {
   size_t ConnectionCount() const;
 
   // Outcome of one keyed lookup.
-  enum Outcome { kFound = 0, kPrepareFailed = 1, kBindKeyFailed = 2, kBindCharsetFailed = 3,
-                 kNoRow = 4 };
+  enum Outcome { kFound = 0, kPrepareFailed = 1, kBindKeyFailed = 2, kBindCharsetFailed = 3, kNoRow = 4 };
 
  private:
   struct Connection;
@@ -128,8 +125,7 @@ class TResourceCatalogue {
   // The prepared statement `sql` on `conn`, reset and ready for binding; null on failure.
   sqlite3_stmt* Statement(Connection* conn, const std::string& sql);
   // Runs a "select content ... where <key> = ? and charset = ?" statement.
-  Outcome LookupContent(Db db, const std::string& sql, const std::string& key, int charset,
-                        std::string& content);
+  Outcome LookupContent(Db db, const std::string& sql, const std::string& key, int charset, std::string& content);
   std::string Compose(const std::string& request, int charset, int kind, bool showCode);
   std::shared_ptr<const TGbBig5Tables> Tables();
 

@@ -10,13 +10,13 @@ namespace {
 
 // In the order of TSqliteApi::Fn.
 constexpr const char* kNames[] = {
-    "sqlite3_open",          "sqlite3_exec",          "sqlite3_free",
-    "sqlite3_close",         "sqlite3_key",           "sqlite3_rekey",
-    "sqlite3_bind_double",   "sqlite3_bind_int",      "sqlite3_bind_text",
-    "sqlite3_prepare_v2",    "sqlite3_finalize",      "sqlite3_step",
-    "sqlite3_reset",         "sqlite3_errmsg",        "sqlite3_column_count",
-    "sqlite3_column_double", "sqlite3_column_int",    "sqlite3_column_text",
-    "sqlite3_column_type",   "sqlite3_column_name",   "sqlite3_last_insert_rowid",
+    "sqlite3_open",          "sqlite3_exec",        "sqlite3_free",
+    "sqlite3_close",         "sqlite3_key",         "sqlite3_rekey",
+    "sqlite3_bind_double",   "sqlite3_bind_int",    "sqlite3_bind_text",
+    "sqlite3_prepare_v2",    "sqlite3_finalize",    "sqlite3_step",
+    "sqlite3_reset",         "sqlite3_errmsg",      "sqlite3_column_count",
+    "sqlite3_column_double", "sqlite3_column_int",  "sqlite3_column_text",
+    "sqlite3_column_type",   "sqlite3_column_name", "sqlite3_last_insert_rowid",
 };
 
 }  // namespace
@@ -53,8 +53,7 @@ int TSqliteApi::Open(const std::string& path, sqlite3** db) const {
 }
 
 int TSqliteApi::Exec(sqlite3* db, const char* sql, char** errmsg) const {
-  auto f = Get<int (*)(sqlite3*, const char*, int (*)(void*, int, char**, char**), void*,
-                       char**)>(kExec);
+  auto f = Get<int (*)(sqlite3*, const char*, int (*)(void*, int, char**, char**), void*, char**)>(kExec);
   return f(db, sql, nullptr, nullptr, errmsg);
 }
 
@@ -88,24 +87,18 @@ int TSqliteApi::PrepareV2(sqlite3* db, const std::string& sql, sqlite3_stmt** st
   return f(db, sql.c_str(), static_cast<int>(sql.size()) + 1, stmt, nullptr);
 }
 
-int TSqliteApi::Finalize(sqlite3_stmt* stmt) const {
-  return Get<int (*)(sqlite3_stmt*)>(kFinalize)(stmt);
-}
+int TSqliteApi::Finalize(sqlite3_stmt* stmt) const { return Get<int (*)(sqlite3_stmt*)>(kFinalize)(stmt); }
 
 int TSqliteApi::Step(sqlite3_stmt* stmt) const { return Get<int (*)(sqlite3_stmt*)>(kStep)(stmt); }
 
-int TSqliteApi::Reset(sqlite3_stmt* stmt) const {
-  return Get<int (*)(sqlite3_stmt*)>(kReset)(stmt);
-}
+int TSqliteApi::Reset(sqlite3_stmt* stmt) const { return Get<int (*)(sqlite3_stmt*)>(kReset)(stmt); }
 
 std::string TSqliteApi::ErrMsg(sqlite3* db) const {
   const char* text = Get<const char* (*)(sqlite3*)>(kErrMsg)(db);
   return text != nullptr ? text : "";
 }
 
-int TSqliteApi::ColumnCount(sqlite3_stmt* stmt) const {
-  return Get<int (*)(sqlite3_stmt*)>(kColumnCount)(stmt);
-}
+int TSqliteApi::ColumnCount(sqlite3_stmt* stmt) const { return Get<int (*)(sqlite3_stmt*)>(kColumnCount)(stmt); }
 
 double TSqliteApi::ColumnDouble(sqlite3_stmt* stmt, int column) const {
   return Get<double (*)(sqlite3_stmt*, int)>(kColumnDouble)(stmt, column);

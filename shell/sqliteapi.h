@@ -57,9 +57,28 @@ class TSqliteApi {
 
  private:
   enum Fn {
-    kOpen, kExec, kFree, kClose, kKey, kRekey, kBindDouble, kBindInt, kBindText, kPrepareV2,
-    kFinalize, kStep, kReset, kErrMsg, kColumnCount, kColumnDouble, kColumnInt, kColumnText,
-    kColumnType, kColumnName, kLastInsertRowid, kFnCount
+    kOpen,
+    kExec,
+    kFree,
+    kClose,
+    kKey,
+    kRekey,
+    kBindDouble,
+    kBindInt,
+    kBindText,
+    kPrepareV2,
+    kFinalize,
+    kStep,
+    kReset,
+    kErrMsg,
+    kColumnCount,
+    kColumnDouble,
+    kColumnInt,
+    kColumnText,
+    kColumnType,
+    kColumnName,
+    kLastInsertRowid,
+    kFnCount
   };
   // The resolved entry point of `fn` cast to its type; raises when it was not resolved.
   template <typename F>

@@ -22,9 +22,7 @@ long long TBaseInfo::Align() const { return Ctx().GetLong("SYS:BASE:ALIGN"); }
 std::string TUserInfo::ICNo() const { return Text("SYS:USER:ICNO"); }
 std::string TUserInfo::Cert() const { return Text("SYS:USER:CERT"); }
 std::string TUserInfo::VerInf() const { return Text("SYS:USER:VERINF"); }
-bool TUserInfo::HasVerInf() const noexcept {
-  return THostContext::IsBound() && Ctx().HasKey("SYS:USER:VERINF");
-}
+bool TUserInfo::HasVerInf() const noexcept { return THostContext::IsBound() && Ctx().HasKey("SYS:USER:VERINF"); }
 int TUserInfo::CertLogin() const { return Ctx().GetInt("SYS:USER:CERTLOGIN"); }
 char TUserInfo::AdmType() const { return FirstChar("SYS:USER:ADMTYPE"); }
 long long TUserInfo::Status() const { return Ctx().GetLong("SYS:USER:STATUS"); }

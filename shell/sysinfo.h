@@ -16,14 +16,14 @@ class TBaseInfo {
 
 class TUserInfo {
  public:
-  std::string ICNo() const;          // SYS:USER:ICNO
-  std::string Cert() const;          // SYS:USER:CERT
-  std::string VerInf() const;        // SYS:USER:VERINF
-  bool HasVerInf() const noexcept;   // key test of SYS:USER:VERINF
-  int CertLogin() const;             // SYS:USER:CERTLOGIN, 1 = logged in by certificate
-  char AdmType() const;              // SYS:USER:ADMTYPE, first character
-  long long Status() const;          // SYS:USER:STATUS
-  NVPropertyVector VPAuty() const;   // SYS:USER:VPAUTY: BUSCOD, OPRSTP, BUSMOD, MODALS, ...
+  std::string ICNo() const;         // SYS:USER:ICNO
+  std::string Cert() const;         // SYS:USER:CERT
+  std::string VerInf() const;       // SYS:USER:VERINF
+  bool HasVerInf() const noexcept;  // key test of SYS:USER:VERINF
+  int CertLogin() const;            // SYS:USER:CERTLOGIN, 1 = logged in by certificate
+  char AdmType() const;             // SYS:USER:ADMTYPE, first character
+  long long Status() const;         // SYS:USER:STATUS
+  NVPropertyVector VPAuty() const;  // SYS:USER:VPAUTY: BUSCOD, OPRSTP, BUSMOD, MODALS, ...
 };
 
 class TCorpInfo {

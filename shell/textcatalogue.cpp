@@ -79,4 +79,3 @@ int CatalogueCharset() {
 }
 
 void CatalogueRelease() { TResourceCatalogue::Instance().Release(); }
-

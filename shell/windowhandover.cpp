@@ -53,4 +53,3 @@ void HandOverWindow(QWidget* window) {
 }
 
 const TEmbedRecord& LastEmbedRecord() { return Record(); }
-

@@ -57,8 +57,7 @@ void BM_BareLookup(benchmark::State& state) {
     return;
   }
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, "select content from msgstrings where msgid = ? and charset = ?", -1,
-                     &stmt, nullptr);
+  sqlite3_prepare_v2(db, "select content from msgstrings where msgid = ? and charset = ?", -1, &stmt, nullptr);
   for (auto _ : state) {
     sqlite3_bind_text(stmt, 1, "NVIF003", 7, SQLITE_TRANSIENT);
     sqlite3_bind_int(stmt, 2, 936);
@@ -123,7 +122,8 @@ void BM_GbToBig5Text(benchmark::State& state) {
 void BM_IconvGbkToBig5Text(benchmark::State& state) {
   const std::string& text = MessageTexts();
   iconv_t cd = iconv_open(state.range(0) == 0 ? "BIG5//TRANSLIT" : "BIG5//IGNORE", "GBK");
-  if (cd == reinterpret_cast<iconv_t>(-1) || text.empty()) return state.SkipWithError("no iconv GBK to BIG5 or no texts");
+  if (cd == reinterpret_cast<iconv_t>(-1) || text.empty())
+    return state.SkipWithError("no iconv GBK to BIG5 or no texts");
   size_t converted = 0;
   for (auto _ : state) {
     std::string out(text.size() * 2, '\0');
@@ -147,8 +147,17 @@ void BM_IconvGbkToBig5Text(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-BENCHMARK(BM_GbToBig5Text)->Unit(benchmark::kMicrosecond)->Repetitions(benchfigures::kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_IconvGbkToBig5Text)->ArgName("ignore")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(benchfigures::kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GbToBig5Text)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(benchfigures::kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_IconvGbkToBig5Text)
+    ->ArgName("ignore")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(benchfigures::kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -159,11 +168,11 @@ int main(int argc, char** argv) {
   std::printf("text for the conversion: %zu bytes of client messages\n", MessageTexts().size());
   const double ratio = reporter.Ratio("BM_GbToBig5Text", "BM_IconvGbkToBig5Text/ignore:0");
   const double ignoring = reporter.Ratio("BM_GbToBig5Text", "BM_IconvGbkToBig5Text/ignore:1");
-  std::printf("GB to Big5 against iconv dropping what Big5 lacks (//IGNORE): %.2fx as fast\n", ignoring > 0 ? 1 / ignoring : 0);
+  std::printf("GB to Big5 against iconv dropping what Big5 lacks (//IGNORE): %.2fx as fast\n",
+              ignoring > 0 ? 1 / ignoring : 0);
   benchfigures::PrintFigure("GB to Big5 (TGbBig5Tables::GbToBig5), speed against iconv GBK to BIG5//TRANSLIT",
-                            ratio > 0 ? 1 / ratio : 0, benchfigures::Goal::AtLeast, 10,
-                            reporter.How("BM_GbToBig5Text"), "",
-                            reporter.Against("BM_GbToBig5Text", "BM_IconvGbkToBig5Text/ignore:0"));
+                            ratio > 0 ? 1 / ratio : 0, benchfigures::Goal::AtLeast, 10, reporter.How("BM_GbToBig5Text"),
+                            "", reporter.Against("BM_GbToBig5Text", "BM_IconvGbkToBig5Text/ignore:0"));
   benchmark::Shutdown();
   return 0;
 }

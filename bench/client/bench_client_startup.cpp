@@ -82,8 +82,8 @@ void BM_WholeProcessToMenu(benchmark::State& state) {
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(KX_CLIENT_EXE, {"--module", QString::fromStdString(Module()), "--bank",
-                                  QString::fromStdString("embedded:" + BankDb()), "--user", "both",
-                                  "--password", "demo", "--print-menu"});
+                                  QString::fromStdString("embedded:" + BankDb()), "--user", "both", "--password",
+                                  "demo", "--print-menu"});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
       state.SkipWithError("nelvar-client failed");
       return;

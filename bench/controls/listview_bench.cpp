@@ -16,9 +16,10 @@
 namespace {
 
 constexpr int kColumns = 12;
-const char* kFields[kColumns] = {"TRXNBR", "BUSCOD", "BUSMOD", "SELNBR", "BUYNAM", "INVNBR",
+const char* kFields[kColumns] = {"TRXNBR", "BUSCOD",   "BUSMOD", "SELNBR", "BUYNAM",   "INVNBR",
                                  "INVCCY", "C_IVCAMT", "INVDAT", "DUEDAT", "C_STATUS", "COMENT"};
-const NVString kColumnList = "TRXNBR; BUSCOD; BUSMOD; SELNBR; BUYNAM; INVNBR; INVCCY; C_IVCAMT; INVDAT; DUEDAT; C_STATUS; COMENT";
+const NVString kColumnList =
+    "TRXNBR; BUSCOD; BUSMOD; SELNBR; BUYNAM; INVNBR; INVCCY; C_IVCAMT; INVDAT; DUEDAT; C_STATUS; COMENT";
 
 NVPropertyVector MakeRecords(int count) {
   NVPropertyVector rows;
@@ -26,10 +27,18 @@ NVPropertyVector MakeRecords(int count) {
   const NVString status = NVText::FromUtf8("等待审批", NVText::kGbk);
   for (int i = 0; i < count; ++i) {
     std::string n = std::to_string(i);
-    rows.push_back({{"TRXNBR", "T" + n}, {"BUSCOD", "N33010"}, {"BUSMOD", "00001"}, {"SELNBR", "S" + n},
-                    {"BUYNAM", "ACME Trading " + n}, {"INVNBR", "INV-" + n}, {"INVCCY", "USD"},
-                    {"C_IVCAMT", "1,234,567.89"}, {"INVDAT", "20210203"}, {"DUEDAT", "20210503"},
-                    {"C_STATUS", status}, {"COMENT", "comment " + n}});
+    rows.push_back({{"TRXNBR", "T" + n},
+                    {"BUSCOD", "N33010"},
+                    {"BUSMOD", "00001"},
+                    {"SELNBR", "S" + n},
+                    {"BUYNAM", "ACME Trading " + n},
+                    {"INVNBR", "INV-" + n},
+                    {"INVCCY", "USD"},
+                    {"C_IVCAMT", "1,234,567.89"},
+                    {"INVDAT", "20210203"},
+                    {"DUEDAT", "20210503"},
+                    {"C_STATUS", status},
+                    {"COMENT", "comment " + n}});
   }
   return rows;
 }
@@ -62,7 +71,9 @@ class PlainModel : public QAbstractTableModel {
     }
     return out;
   }
-  int rowCount(const QModelIndex& p = QModelIndex()) const override { return p.isValid() ? 0 : static_cast<int>(lines_.size()); }
+  int rowCount(const QModelIndex& p = QModelIndex()) const override {
+    return p.isValid() ? 0 : static_cast<int>(lines_.size());
+  }
   int columnCount(const QModelIndex& p = QModelIndex()) const override { return p.isValid() ? 0 : kColumns; }
   QVariant data(const QModelIndex& i, int role) const override {
     if (role != Qt::DisplayRole) return {};
@@ -108,11 +119,17 @@ void BM_PlainTableView_FillAndRead(benchmark::State& state) {
 }
 
 BENCHMARK(BM_NVListView_FillAndRead)
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
-    ->Repetitions(benchfigures::kRepetitions)->ReportAggregatesOnly(true);
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(benchfigures::kRepetitions)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainTableView_FillAndRead)
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
-    ->Repetitions(benchfigures::kRepetitions)->ReportAggregatesOnly(true);
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(benchfigures::kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

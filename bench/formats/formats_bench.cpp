@@ -63,7 +63,7 @@ std::vector<Field> MakeRecord(int i, std::mt19937& rng) {
 struct Data {
   std::string recordSet;
   std::string json;
-  std::string bytes;   // for Base64
+  std::string bytes;  // for Base64
   std::string base64;
 };
 
@@ -169,9 +169,9 @@ void BM_OpenSslEncode(benchmark::State& state) {
   const Data& d = TheData();
   for (auto _ : state) {
     std::string text((d.bytes.size() + 2) / 3 * 4 + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                                  reinterpret_cast<const unsigned char*>(d.bytes.data()),
-                                  static_cast<int>(d.bytes.size()));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                        reinterpret_cast<const unsigned char*>(d.bytes.data()), static_cast<int>(d.bytes.size()));
     text.resize(n);
     benchmark::DoNotOptimize(text);
   }
@@ -191,9 +191,9 @@ void BM_OpenSslDecode(benchmark::State& state) {
   const Data& d = TheData();
   for (auto _ : state) {
     std::string bytes(d.base64.size() / 4 * 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                  reinterpret_cast<const unsigned char*>(d.base64.data()),
-                                  static_cast<int>(d.base64.size()));
+    const int n =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                        reinterpret_cast<const unsigned char*>(d.base64.data()), static_cast<int>(d.base64.size()));
     bytes.resize(n);
     benchmark::DoNotOptimize(bytes);
   }
@@ -220,12 +220,14 @@ void PrintFigures(const benchfigures::FigureReporter& r) {
   for (const auto& reader : readers) {
     const std::string parse = std::string(reader.name) + "/free:0";
     const std::string freed = std::string(reader.name) + "/free:1";
-    benchfigures::PrintFigure(std::string("record-set read (") + reader.reader + "), parse only, against RapidJSON DOM parse",
-                              r.Ratio(parse, "BM_RapidJsonParse/free:0"), Goal::AtMost, 0.7, r.How(parse), "",
-                              r.Against(parse, "BM_RapidJsonParse/free:0"));
-    benchfigures::PrintFigure(std::string("record-set read (") + reader.reader + ") including freeing the records, against RapidJSON",
-                              r.Ratio(freed, "BM_RapidJsonParse/free:1"), Goal::AtMost, 1.0, r.How(freed), "0.5x",
-                              r.Against(freed, "BM_RapidJsonParse/free:1"));
+    benchfigures::PrintFigure(
+        std::string("record-set read (") + reader.reader + "), parse only, against RapidJSON DOM parse",
+        r.Ratio(parse, "BM_RapidJsonParse/free:0"), Goal::AtMost, 0.7, r.How(parse), "",
+        r.Against(parse, "BM_RapidJsonParse/free:0"));
+    benchfigures::PrintFigure(
+        std::string("record-set read (") + reader.reader + ") including freeing the records, against RapidJSON",
+        r.Ratio(freed, "BM_RapidJsonParse/free:1"), Goal::AtMost, 1.0, r.How(freed), "0.5x",
+        r.Against(freed, "BM_RapidJsonParse/free:1"));
   }
   std::printf("\nother ratios, ours / reference (CPU time medians; below 1.00 means ours is faster)\n");
   const std::pair<const char*, const char*> pairs[] = {{"BM_RecordSetWrite", "BM_RapidJsonWrite"},

@@ -18,9 +18,15 @@ NVPropertyVector Lines() {
   NVPropertyVector lines;
   for (int i = 0; i < 1000; ++i) {
     const std::string n = std::to_string(i);
-    lines.push_back({{"CONNBR", "IF2026000001"}, {"IVCNBR", "INV-0001-" + n}, {"C_PAYFAG", "O/A"},
-                     {"C_IVCAMT", "4,250.00"}, {"C_LEDAMT", "2,000.00"}, {"IVCAMT", "4250.00"},
-                     {"LEDAMT", "2000.00"}, {"PAYFAG", "O"}, {"TRXNBR", "NT2026000113"}});
+    lines.push_back({{"CONNBR", "IF2026000001"},
+                     {"IVCNBR", "INV-0001-" + n},
+                     {"C_PAYFAG", "O/A"},
+                     {"C_IVCAMT", "4,250.00"},
+                     {"C_LEDAMT", "2,000.00"},
+                     {"IVCAMT", "4250.00"},
+                     {"LEDAMT", "2000.00"},
+                     {"PAYFAG", "O"},
+                     {"TRXNBR", "NT2026000113"}});
   }
   return lines;
 }
@@ -30,8 +36,8 @@ void BM_ComposeNoticePage(benchmark::State& state) {
   context.templateDir = kTemplateDir;
   context.message = [](const std::string& code) { return code; };
   THtmlPageService service(context);
-  const NVProperty record{{"_formatfile", kTemplate}, {"TRXNBR", "NT2026000113"},
-                          {"IVOSUM", "4,250,000.00"}, {"REVAMT", "2,000,000.00"}};
+  const NVProperty record{
+      {"_formatfile", kTemplate}, {"TRXNBR", "NT2026000113"}, {"IVOSUM", "4,250,000.00"}, {"REVAMT", "2,000,000.00"}};
   const NVPropertyVector lines = Lines();
   if (service.ComposePage(record, lines).size() < 100000) {
     state.SkipWithError("the template is missing: build kx_templates first");

@@ -35,7 +35,8 @@ NVString HostText(TSysProperty& props, const char* table, const NVString& code) 
 void CombinedBusinessType(NVProperty& record, TSysProperty& props) {
   const NVString& type = FieldOf(record, "BUSTYP");
   if (type.size() != 2) return;
-  record["C_BUSTYP"] = HostText(props, "NCBFTTYP", type.substr(0, 1)) + "+" + HostText(props, "NCBFTTYP", type.substr(1));
+  record["C_BUSTYP"] =
+      HostText(props, "NCBFTTYP", type.substr(0, 1)) + "+" + HostText(props, "NCBFTTYP", type.substr(1));
 }
 
 // "20260314" and "093005" -> "2026-03-14 09:30:05"; parts that are not digits of the right
@@ -56,7 +57,8 @@ void BankUser(NVProperty& step, const TFlowContext& context) {
   const bool automatic = login == "AUTO";
   if (!automatic && login != "BANK" && FieldOf(step, "USRREL") != "B") return;
   // GBK: 银行自动用户 (bank automatic user), 银行用户 (bank user).
-  const std::string text = automatic ? "\xD2\xF8\xD0\xD0\xD7\xD4\xB6\xAF\xD3\xC3\xBB\xA7" : "\xD2\xF8\xD0\xD0\xD3\xC3\xBB\xA7";
+  const std::string text =
+      automatic ? "\xD2\xF8\xD0\xD0\xD7\xD4\xB6\xAF\xD3\xC3\xBB\xA7" : "\xD2\xF8\xD0\xD0\xD3\xC3\xBB\xA7";
   const NVString shown = context.translate ? context.translate(text) : text;
   step["LGNNAM"] = shown;
   step["USRNAM"] = shown;

@@ -51,8 +51,7 @@ struct TFlowContext {
 
 // The flow page: `steps` (the NTQBSHSTZ records) get their display fields, and `record` the
 // inline template under _format.
-void PrepareBusinessFlow(NVPropertyVector& steps, TSysProperty& props, const TFlowContext& context,
-                         NVProperty& record);
+void PrepareBusinessFlow(NVPropertyVector& steps, TSysProperty& props, const TFlowContext& context, NVProperty& record);
 
 // The flow page's template: one block per step, field labels from the catalogue.
 extern const char* const kFlowTemplate;

@@ -9,10 +9,9 @@ namespace displayformat {
 
 const std::vector<NVString>& AmountFields() {
   static const std::vector<NVString> fields = {
-      "CLTAMT", "OTCAMT", "FLBAMT", "EXPEOR", "EXPEVR", "EXPOEV", "BUSAMT", "REQAMT",
-      "CLBAMT", "MAGAMT", "CZDAMT", "IVCAMT", "LEDAMT", "CRDAMT", "RELAMT", "TRSAMT",
-      "DOCAMT", "ORIAMT", "PAYAMT", "OUPAMT", "LOAAMT", "LOLAMT", "WFLAMT", "YFLAMT",
-      "FAGAMT", "DISAMT", "OTSAMT", "INVAMT", "IVCLON", "IVCMNY", "IVCMAX", "IVCAMY"};
+      "CLTAMT", "OTCAMT", "FLBAMT", "EXPEOR", "EXPEVR", "EXPOEV", "BUSAMT", "REQAMT", "CLBAMT", "MAGAMT", "CZDAMT",
+      "IVCAMT", "LEDAMT", "CRDAMT", "RELAMT", "TRSAMT", "DOCAMT", "ORIAMT", "PAYAMT", "OUPAMT", "LOAAMT", "LOLAMT",
+      "WFLAMT", "YFLAMT", "FAGAMT", "DISAMT", "OTSAMT", "INVAMT", "IVCLON", "IVCMNY", "IVCMAX", "IVCAMY"};
   return fields;
 }
 
@@ -28,14 +27,12 @@ const std::vector<NVString>& RateFields() {
 
 const std::vector<std::pair<NVString, NVString>>& CodedFields() {
   static const std::vector<std::pair<NVString, NVString>> fields = {
-      {"TENWAY", "NCTENWAY"}, {"TENFAG", "NCTENWAY"}, {"FENFAG", "NCTENWAY"},
-      {"ENTTYP", "NCENTTYP"}, {"FCTTAG", "NCFCTTAG"}, {"PAYFAG", "NCPDFFLG"},
-      {"LONFLG", "NCLONFLG"}, {"BLTYPE", "NCBLTTYP"}, {"BUSTYP", "NCBFTTYP"},
-      {"PFDFLG", "NCPFDFLG"}, {"DIYTMS", "NCDIYTMS"}, {"CONFLG", "NCCONFLG"},
-      {"DICONT", "NCDICONT"}, {"STATUS", "NCSTATUS"}, {"BRHNBR", "SYBRNNBR"},
-      {"PAYWAY", "NCTENWAY"}, {"BUYCRY", "SYCNRCOD"}, {"RTNFLG", "NCRTNFLG"},
-      {"REQSTA", "NCREQSTA"}, {"REASON", "NCAGURSN"}, {"STSCOD", "NCSTATUS"},
-      {"ITEMID", "NCAGURSN"}, {"PAYFAB", "NCPDFFLG"}, {"TENWAB", "NCTENWAY"},
+      {"TENWAY", "NCTENWAY"}, {"TENFAG", "NCTENWAY"}, {"FENFAG", "NCTENWAY"}, {"ENTTYP", "NCENTTYP"},
+      {"FCTTAG", "NCFCTTAG"}, {"PAYFAG", "NCPDFFLG"}, {"LONFLG", "NCLONFLG"}, {"BLTYPE", "NCBLTTYP"},
+      {"BUSTYP", "NCBFTTYP"}, {"PFDFLG", "NCPFDFLG"}, {"DIYTMS", "NCDIYTMS"}, {"CONFLG", "NCCONFLG"},
+      {"DICONT", "NCDICONT"}, {"STATUS", "NCSTATUS"}, {"BRHNBR", "SYBRNNBR"}, {"PAYWAY", "NCTENWAY"},
+      {"BUYCRY", "SYCNRCOD"}, {"RTNFLG", "NCRTNFLG"}, {"REQSTA", "NCREQSTA"}, {"REASON", "NCAGURSN"},
+      {"STSCOD", "NCSTATUS"}, {"ITEMID", "NCAGURSN"}, {"PAYFAB", "NCPDFFLG"}, {"TENWAB", "NCTENWAY"},
       {"SELBBK", "NCBBKNBR"}, {"SELBRN", "SYBRNNBR"}, {"EXTCOL", "NCLMTSTS"}};
   return fields;
 }
@@ -46,9 +43,7 @@ bool IsAmountField(std::string_view field) {
   return false;
 }
 
-int CurrencyDecimals(std::string_view currency) {
-  return (currency == "65" || currency == "JPY") ? 0 : 2;
-}
+int CurrencyDecimals(std::string_view currency) { return (currency == "65" || currency == "JPY") ? 0 : 2; }
 
 NVString RecordCurrency(const NVProperty& record) {
   for (const auto& field : CurrencyFields()) {

@@ -63,9 +63,7 @@ class TModuleFactoringHost : public TFactoringHost {
   }
 
  private:
-  static bool HasHostKey(const char* key) {
-    return THostContext::IsBound() && THostContext::Instance().HasKey(key);
-  }
+  static bool HasHostKey(const char* key) { return THostContext::IsBound() && THostContext::Instance().HasKey(key); }
 
   // The user's drafts: <SYS:LOCALFILE:DATADIR>Drafts/<SYS:USER:USRNBR>/; none without a user.
   static std::optional<TDraftFiles> Drafts() {

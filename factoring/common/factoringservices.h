@@ -30,11 +30,11 @@ class TFactoringServices {
   TSysProperty& Props() const { return host_.Props(); }
 
   // Business list, limit lists, invoice list, business control, accounts (handled failures).
-  bool QueryFactoringList(const NVProperty& input, NVPropertyVector& rows);    // NTQRYFCT
-  bool QueryLimitList1(const NVProperty& input, NVPropertyVector& rows);       // NTCONLT1
-  bool QueryLimitList2(const NVProperty& input, NVPropertyVector& rows);       // NTCONLT2
-  bool QueryInvoiceList(const NVProperty& input, NVPropertyVector& rows);      // NTIVCLST
-  bool QueryBusinessControl(const NVProperty& input, NVPropertyVector& rows);  // NTFCTCTL
+  bool QueryFactoringList(const NVProperty& input, NVPropertyVector& rows);     // NTQRYFCT
+  bool QueryLimitList1(const NVProperty& input, NVPropertyVector& rows);        // NTCONLT1
+  bool QueryLimitList2(const NVProperty& input, NVPropertyVector& rows);        // NTCONLT2
+  bool QueryInvoiceList(const NVProperty& input, NVPropertyVector& rows);       // NTIVCLST
+  bool QueryBusinessControl(const NVProperty& input, NVPropertyVector& rows);   // NTFCTCTL
   bool QueryCustomerAccounts(const NVProperty& input, NVPropertyVector& rows);  // NTCUSACC
   // The factoring accounts the user may work on: NTFCTCTL with BUSCOD N33010 and `busMod`
   // ("******" for every mode).

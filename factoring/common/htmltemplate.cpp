@@ -57,12 +57,23 @@ void AppendPageValue(std::string& out, std::string_view value) {
   for (std::size_t i = 0; i < value.size(); ++i) {
     std::string_view replacement;
     switch (value[i]) {
-      case '&': replacement = "&amp;"; break;
-      case '<': replacement = "&lt;"; break;
-      case '>': replacement = "&gt;"; break;
-      case '"': replacement = "&quot;"; break;
-      case '\n': replacement = "<br>"; break;
-      default: continue;
+      case '&':
+        replacement = "&amp;";
+        break;
+      case '<':
+        replacement = "&lt;";
+        break;
+      case '>':
+        replacement = "&gt;";
+        break;
+      case '"':
+        replacement = "&quot;";
+        break;
+      case '\n':
+        replacement = "<br>";
+        break;
+      default:
+        continue;
     }
     out.append(value, start, i - start);
     out += replacement;
@@ -77,8 +88,7 @@ THtmlTemplate::THtmlTemplate(std::string_view text, const std::function<std::str
 }
 
 void THtmlTemplate::Parse(std::string_view text, const std::function<std::string(const std::string&)>& message,
-                          const std::function<std::string(std::string_view)>& fromTemplate,
-                          std::vector<Segment>& out) {
+                          const std::function<std::string(std::string_view)>& fromTemplate, std::vector<Segment>& out) {
   auto appendText = [&out](std::string converted) {
     if (converted.empty()) return;
     if (!out.empty() && out.back().kind == Segment::Text) {

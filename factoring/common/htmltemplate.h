@@ -42,8 +42,8 @@ class THtmlTemplate {
  private:
   struct Segment {
     enum Kind { Text, Field, Block } kind;
-    std::string text;             // Text: the literal; Field: the field name
-    std::vector<Segment> block;   // Block: the repeated content
+    std::string text;            // Text: the literal; Field: the field name
+    std::vector<Segment> block;  // Block: the repeated content
   };
 
   static void Parse(std::string_view text, const std::function<std::string(const std::string&)>& message,

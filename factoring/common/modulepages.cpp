@@ -23,7 +23,9 @@ class TModulePagePrinter : public TPagePrinter {
   void Reset(const std::string& name) override {
     if (TNVPrint* print = ModulePrint()) print->ResetConfigInfo(name);
   }
-  bool PrintPage(const std::string& pagePath, bool withDialog) override { return Print().PrintPage(pagePath, withDialog); }
+  bool PrintPage(const std::string& pagePath, bool withDialog) override {
+    return Print().PrintPage(pagePath, withDialog);
+  }
   void PreviewPage(const std::string& pagePath) override { Print().PreviewPage(pagePath); }
   void PrintPageToPdf(const std::string& pagePath, const std::string& pdfPath) override {
     Print().PrintPageToPdf(pagePath, pdfPath);

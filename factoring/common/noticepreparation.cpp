@@ -5,8 +5,8 @@
 
 #include "displayformat.h"
 #include "factoringservices.h"
-#include "htmltemplate.h"
 #include "formats/texception.h"
+#include "htmltemplate.h"
 #include "params/tsysproperty.h"
 #include "tamount.h"
 
@@ -61,7 +61,8 @@ void Reasons(NVProperty& record) {
 void PrepareE01(NVProperty& r) {
   DateType(r);
   const std::string_view otherWay = Trimmed(FieldOf(r, "OTHWAY"));
-  if (FieldOf(r, "PAYWAY") == "T" && !otherWay.empty()) r["C_PAYWAY"] = FieldOf(r, "C_PAYWAY") + ": " + NVString(otherWay);
+  if (FieldOf(r, "PAYWAY") == "T" && !otherWay.empty())
+    r["C_PAYWAY"] = FieldOf(r, "C_PAYWAY") + ": " + NVString(otherWay);
   r["C_CLCFAG"] = Tick(FieldOf(r, "CLCFAG") == "1");
   const bool insured = !Trimmed(FieldOf(r, "INCNAM")).empty();
   r["IMPNAM_INCNAM"] = insured ? FieldOf(r, "INCNAM") : FieldOf(r, "IMPNAM");

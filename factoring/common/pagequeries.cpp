@@ -43,8 +43,8 @@ NoticeAnswer QueryNotice(TFactoringServices& services, const TNoticeType& type, 
   return NoticeAnswer::Failed;
 }
 
-bool QueryBusinessDetail(TFactoringServices& services, std::string_view entTyp, bool exportSide,
-                         const NVString& reqNbr, NVProperty& record, NVPropertyVector& rows) {
+bool QueryBusinessDetail(TFactoringServices& services, std::string_view entTyp, bool exportSide, const NVString& reqNbr,
+                         NVProperty& record, NVPropertyVector& rows) {
   if (FindBusinessDetailType(entTyp, exportSide) == nullptr) return false;
   const NVIniPlus answer = Ask(services, kDetailCode, kDetailInput, {{"REQNBR", reqNbr}});
   return PrepareBusinessDetail(entTyp, exportSide, answer, services.Props(), record, rows);

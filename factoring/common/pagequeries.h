@@ -26,8 +26,8 @@ NoticeAnswer QueryNotice(TFactoringServices& services, const TNoticeType& type, 
 
 // The detail page record and rows of the business `reqNbr` of type `entTyp` (NTFCTINF); false
 // when this side does not show the type or the bank has no record of it. Bank failures raise.
-bool QueryBusinessDetail(TFactoringServices& services, std::string_view entTyp, bool exportSide,
-                         const NVString& reqNbr, NVProperty& record, NVPropertyVector& rows);
+bool QueryBusinessDetail(TFactoringServices& services, std::string_view entTyp, bool exportSide, const NVString& reqNbr,
+                         NVProperty& record, NVPropertyVector& rows);
 
 // The flow page of the business `reqNbr` (NTQBSHST): `steps` with their display fields and
 // `record` with the page's template. Bank failures raise.

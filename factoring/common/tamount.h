@@ -18,7 +18,11 @@ class TAmount {
   // groups of three digits) or ".5". Surrounding blanks are ignored. Empty text, more than four
   // decimal places, stray characters and values beyond about 9e14 give nullopt.
   static std::optional<TAmount> Parse(std::string_view text);
-  static TAmount FromUnits(std::int64_t units) { TAmount a; a.units_ = units; return a; }
+  static TAmount FromUnits(std::int64_t units) {
+    TAmount a;
+    a.units_ = units;
+    return a;
+  }
 
   std::int64_t Units() const { return units_; }
   bool IsZero() const { return units_ == 0; }

@@ -23,13 +23,11 @@ TBaseIFFrm::TBaseIFFrm(Side side, const TDetailQueryDef& def, QWidget* owner, TF
                             .caption = exportSide ? "买方名称:" : "卖方名称:",
                             .field = exportSide ? "BUYNAM" : "SELNAM",
                             .maxLength = 200});
-  dtSTADAT = f.Add<TNVDateTimePicker>({.name = "dtSTADAT", .caption = "查询日期:", .field = "STADAT",
-                                       .display = "起始日期"});
+  dtSTADAT =
+      f.Add<TNVDateTimePicker>({.name = "dtSTADAT", .caption = "查询日期:", .field = "STADAT", .display = "起始日期"});
   f.Add<TNVLabel>({.name = "lbTo", .caption = "至", .beside = true});
-  dtENDDAT = f.Add<TNVDateTimePicker>({.name = "dtENDDAT", .field = "ENDDAT", .display = "结束日期",
-                                       .beside = true});
-  cbxIVCCCY = f.Add<TNVComboBoxEx>({.name = "cbxIVCCCY", .caption = "币种:", .field = "IVCCCY",
-                                    .yieldKey = true});
+  dtENDDAT = f.Add<TNVDateTimePicker>({.name = "dtENDDAT", .field = "ENDDAT", .display = "结束日期", .beside = true});
+  cbxIVCCCY = f.Add<TNVComboBoxEx>({.name = "cbxIVCCCY", .caption = "币种:", .field = "IVCCCY", .yieldKey = true});
   f.End();
   gbResult = f.BeginGroup("gbResult", def.heading);
   lvResult = f.Add<TNVListView>({.name = "lvResult"});
@@ -77,9 +75,7 @@ void TBaseIFFrm::LoadCurrencies() {
   cbxIVCCCY->IndexFirst();
 }
 
-void TBaseIFFrm::cbxFCTVALChange() {
-  edFCTNAM->SetValue(factoring::FactorName(accounts_, cbxFCTVAL->GetAnsiString()));
-}
+void TBaseIFFrm::cbxFCTVALChange() { edFCTNAM->SetValue(factoring::FactorName(accounts_, cbxFCTVAL->GetAnsiString())); }
 
 void TBaseIFFrm::btnQryClick() {
   Guarded(this, [this] { RunQuery(); });

@@ -18,8 +18,8 @@ class TNVListView;
 
 // What a detail-query window is: the rows of its description.
 struct TDetailQueryDef {
-  const char* caption;   // window title (UTF-8 design text)
-  const char* heading;   // the result list's heading
+  const char* caption;  // window title (UTF-8 design text)
+  const char* heading;  // the result list's heading
   std::vector<factoring::TColumn> columns;
   // The detail service of the window's query.
   bool (factoring::TFactoringServices::*query)(const NVProperty& conditions, NVPropertyVector& rows);

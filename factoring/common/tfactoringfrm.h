@@ -9,10 +9,10 @@
 
 #include "factoringhost.h"
 #include "factoringservices.h"
-#include "tfiletool.h"
-#include "thtmlpageservice.h"
 #include "shell/formservices.h"
 #include "shell/templatefrm.h"
+#include "tfiletool.h"
+#include "thtmlpageservice.h"
 
 class TFactoringFormServices : public TFormServices, public TFactoringHost {
  public:

@@ -37,8 +37,7 @@ bool IsPlainFileName(std::string_view name) {
 std::string LocalTimeStamp() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const long long millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const long long millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm local{};
   localtime_r(&seconds, &local);
   char stamp[64];
@@ -125,12 +124,13 @@ std::string THtmlPageService::ComposePage(const NVProperty& record, const NVProp
   const NVString& file = FieldOf(record, "_formatfile");
   const NVString& inline_ = FieldOf(record, "_format");
   if (!IsBlank(file)) {
-    THtmlTemplate(ReadInstallationFile(file), message,
-                  [this](std::string_view text) { return charset_.FromTemplateFile(text); })
-        .Fill(record, subRecords, charset_, page);
+    THtmlTemplate(ReadInstallationFile(file), message, [this](std::string_view text) {
+      return charset_.FromTemplateFile(text);
+    }).Fill(record, subRecords, charset_, page);
   } else if (!inline_.empty()) {
-    THtmlTemplate(inline_, message, [this](std::string_view text) { return charset_.FromModuleText(text); })
-        .Fill(record, subRecords, charset_, page);
+    THtmlTemplate(inline_, message, [this](std::string_view text) {
+      return charset_.FromModuleText(text);
+    }).Fill(record, subRecords, charset_, page);
   } else {
     page = FieldTable(record);
   }

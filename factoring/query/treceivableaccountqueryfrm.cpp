@@ -18,12 +18,19 @@
 
 namespace {
 
-const TDetailQueryDef kReceivables{
-    "应收账款明细查询", "应收账款明细信息",
-    {{"保理业务编号", "CONNUM"}, {"保理业务批次号", "TRXNBR"}, {"买方名称", "BUYNAM"}, {"发票号码", "IVCNBR"},
-     {"发票币种", "IVCCCY"}, {"发票金额", "C_IVCAMT"}, {"发票日期", "IVCDAT"}, {"发票转让日", "TRADAT"},
-     {"发票到期日", "DUEDAT"}, {"发票余额", "C_LEDAMT"}},
-    &factoring::TFactoringServices::QueryExportInvoices};
+const TDetailQueryDef kReceivables{"应收账款明细查询",
+                                   "应收账款明细信息",
+                                   {{"保理业务编号", "CONNUM"},
+                                    {"保理业务批次号", "TRXNBR"},
+                                    {"买方名称", "BUYNAM"},
+                                    {"发票号码", "IVCNBR"},
+                                    {"发票币种", "IVCCCY"},
+                                    {"发票金额", "C_IVCAMT"},
+                                    {"发票日期", "IVCDAT"},
+                                    {"发票转让日", "TRADAT"},
+                                    {"发票到期日", "DUEDAT"},
+                                    {"发票余额", "C_LEDAMT"}},
+                                   &factoring::TFactoringServices::QueryExportInvoices};
 
 // Adds `text` (a display amount) to `total`; raises "NVIF050" naming the text when it is not an
 // amount or the sum leaves the range.

@@ -22,7 +22,9 @@ NVString Trimmed(const NVString& text) {
 }  // namespace
 
 TViewNoticeFrm::TViewNoticeFrm(QWidget* owner, NVString trxNbr, NVString intty1, TFactoringFormServices* services)
-    : TFactoringFrm(owner, services), intty1_(std::move(intty1)), trxNbr_(std::move(trxNbr)),
+    : TFactoringFrm(owner, services),
+      intty1_(std::move(intty1)),
+      trxNbr_(std::move(trxNbr)),
       pages_(WindowServices().PageService()) {
   setWindowTitle(QString::fromUtf8("查看保理通知"));
   TFormLayout f(this);

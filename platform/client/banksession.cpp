@@ -45,8 +45,7 @@ BankResult BankSession::Configure(const std::string& target) {
   return {true, {}};
 }
 
-bool BankSession::Login(const std::string& user, const std::string& password, LoginFacts& facts,
-                        std::string& error) {
+bool BankSession::Login(const std::string& user, const std::string& password, LoginFacts& facts, std::string& error) {
   char err[kErrLen] = {};
   char* answer = nullptr;
   bool ok = baseLogin_ != nullptr ? baseLogin_(user.c_str(), password.c_str(), &answer, err, kErrLen) == 0

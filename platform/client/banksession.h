@@ -14,11 +14,11 @@ struct BankResult {
 
 // What the client keeps of a successful log-in (all GBK).
 struct LoginFacts {
-  std::string user;         // USRNAM
-  std::string userName;     // USRALS
-  std::string corpName;     // CORPINFO.CORPNAM
-  std::string serverTime;   // SVRTIM, YYYYMMDDhhmmss
-  NVIniPlus answer;         // the whole answer, session token removed
+  std::string user;        // USRNAM
+  std::string userName;    // USRALS
+  std::string corpName;    // CORPINFO.CORPNAM
+  std::string serverTime;  // SVRTIM, YYYYMMDDhhmmss
+  NVIniPlus answer;        // the whole answer, session token removed
 };
 
 class BankSession {
@@ -33,8 +33,7 @@ class BankSession {
 
   BankResult Configure(const std::string& target);
   // Logs in and reads the answer; on failure `error` holds the bank's or the link's text.
-  bool Login(const std::string& user, const std::string& password, LoginFacts& facts,
-             std::string& error);
+  bool Login(const std::string& user, const std::string& password, LoginFacts& facts, std::string& error);
   BankResult Logout();
   BankResult Transact(const std::string& code, const std::string& request);
   bool HasSession() const;

@@ -15,8 +15,8 @@ namespace {
 constexpr int kNarrowestColumn = 72;
 }
 
-BusinessPanel::BusinessPanel(const QString& objectName, const QString& title,
-                             std::vector<Column> columns, QWidget* parent)
+BusinessPanel::BusinessPanel(const QString& objectName, const QString& title, std::vector<Column> columns,
+                             QWidget* parent)
     : QWidget(parent), columns_(std::move(columns)) {
   setObjectName(objectName);
   auto* layout = new QVBoxLayout(this);

@@ -1,12 +1,12 @@
 #include "clientapp.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QTimer>
-#include <filesystem>
-#include <QSettings>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTimer>
+#include <filesystem>
 
 #include <algorithm>
 #include <cstring>
@@ -24,17 +24,21 @@
 namespace {
 
 struct LibraryEntry {
-  const char* name;     // the SYS:BASEDLL: key's last part, or the library's role
+  const char* name;  // the SYS:BASEDLL: key's last part, or the library's role
   const char* file;
   bool required;
 };
 
 // In load order: the host context first, the bank link before the libraries built on it.
 const LibraryEntry kLibraries[] = {
-    {"HOSTCTX", "libnvhostctx.so", true},   {"BANKLINK", "libnvbanklink.so", true},
-    {"NVCRYPT", "libnvcrypt.so", false},     {"NVCOM", "libnvcom.so", false},
-    {"NVBASE", "libnvbase.so", false},       {"PRINT", "libnvprint.so", false},
-    {"NVCOMPONENTS", "libnvcomponents.so", false}, {"COMMON", "libnvcommon.so", false},
+    {"HOSTCTX", "libnvhostctx.so", true},
+    {"BANKLINK", "libnvbanklink.so", true},
+    {"NVCRYPT", "libnvcrypt.so", false},
+    {"NVCOM", "libnvcom.so", false},
+    {"NVBASE", "libnvbase.so", false},
+    {"PRINT", "libnvprint.so", false},
+    {"NVCOMPONENTS", "libnvcomponents.so", false},
+    {"COMMON", "libnvcommon.so", false},
     {"FILES", "libnvfiles.so", false},
 };
 
@@ -51,10 +55,9 @@ constexpr const char* kNoticeListCode = "NTNTCLST";
 // The display name of a notice type (GBK).
 std::string NoticeTypeName(const std::string& type) {
   static const std::pair<const char*, const char*> kNames[] = {
-      {"E01", "出口额度核准通知"}, {"E02", "出口额度变更通知"}, {"E03", "出口折让通知"},
-      {"E04", "出口争议通知"},     {"E05", "反转让通知"},       {"I01", "进口额度核准通知"},
-      {"I02", "进口额度变更通知"}, {"I03", "发票转入通知"},     {"I04", "贷项清单通知"},
-      {"I05", "直接付款通知"},     {"I06", "进口争议通知"},     {"I07", "争议答复通知"},
+      {"E01", "出口额度核准通知"}, {"E02", "出口额度变更通知"}, {"E03", "出口折让通知"},     {"E04", "出口争议通知"},
+      {"E05", "反转让通知"},       {"I01", "进口额度核准通知"}, {"I02", "进口额度变更通知"}, {"I03", "发票转入通知"},
+      {"I04", "贷项清单通知"},     {"I05", "直接付款通知"},     {"I06", "进口争议通知"},     {"I07", "争议答复通知"},
       {"I08", "应收账款付款通知"}, {"I09", "逾期催收通知"},
   };
   for (const auto& [code, name] : kNames) {
@@ -66,7 +69,7 @@ std::string NoticeTypeName(const std::string& type) {
 // The name of a business type (ENTTYP) of the factoring module (GBK).
 std::string BusinessTypeName(const std::string& type) {
   static const std::pair<const char*, const char*> kNames[] = {
-      {"313", "额度申请"}, {"318", "额度变更"}, {"1", "发票转让"},   {"2", "保理融资"},
+      {"313", "额度申请"}, {"318", "额度变更"}, {"1", "发票转让"},      {"2", "保理融资"},
       {"18", "贷项通知"},  {"22", "间接付款"},  {"32", "对外付汇确认"},
   };
   for (const auto& [code, name] : kNames) {
@@ -171,8 +174,10 @@ bool ClientApp::Start() {
   LoadModules();
 
   connect(window_.get(), &MainWindow::loginRequested, this, [this]() {
-    if (expired_) OfferRenewal();
-    else LoginInteractive();
+    if (expired_)
+      OfferRenewal();
+    else
+      LoginInteractive();
   });
   connect(window_.get(), &MainWindow::exchanged, this, &ClientApp::CheckSession);
   connect(window_.get(), &MainWindow::logoutRequested, this, [this]() { Logout(); });
@@ -180,8 +185,10 @@ bool ClientApp::Start() {
           [this](const ModuleLibrary* module, int command) { CallModule(module, std::to_string(command), ""); });
   connect(window_->Notices(), &BusinessPanel::opened, this, &ClientApp::OpenNotice);
   connect(window_->Approvals(), &BusinessPanel::opened, this, &ClientApp::OpenApproval);
-  window_->Notices()->SetLoader([this](NVPropertyVector& rows, std::string& error) { return LoadNotices(rows, error); });
-  window_->Approvals()->SetLoader([this](NVPropertyVector& rows, std::string& error) { return LoadApprovals(rows, error); });
+  window_->Notices()->SetLoader(
+      [this](NVPropertyVector& rows, std::string& error) { return LoadNotices(rows, error); });
+  window_->Approvals()->SetLoader(
+      [this](NVPropertyVector& rows, std::string& error) { return LoadApprovals(rows, error); });
   for (const std::string& warning : warnings_) std::cerr << "nelvar-client: " << warning << "\n";
   window_->UseSettingsFile(SettingsFile());
   window_->show();
@@ -285,16 +292,15 @@ std::vector<std::string> ClientApp::ConfiguredModules() {
   return modules;
 }
 
-const ModuleLibrary* ClientApp::FirstModule() const {
-  return modules_.empty() ? nullptr : &modules_.front()->library;
-}
+const ModuleLibrary* ClientApp::FirstModule() const { return modules_.empty() ? nullptr : &modules_.front()->library; }
 
 bool ClientApp::LoginInteractive() {
   // Switching user keeps the session and its windows until the new log-in is tried: a
   // cancelled dialog changes nothing.
-  LoginDialog dialog(bankDescription_, [this](const QString& user, const QString& password, QString& error) {
-    return Login(user, password, error);
-  }, window_.get());
+  LoginDialog dialog(
+      bankDescription_,
+      [this](const QString& user, const QString& password, QString& error) { return Login(user, password, error); },
+      window_.get());
   if (!options_.user.empty()) dialog.SetUser(QString::fromStdString(options_.user));
   dialog.exec();
   return loggedIn_;
@@ -393,8 +399,8 @@ void ClientApp::UnregisterKeys() {
   keyRoutes_.clear();
 }
 
-int ClientApp::RouteKey(void* context, const char* /*command*/, const char* params, char** answer,
-                        char* /*err*/, int /*errLen*/) {
+int ClientApp::RouteKey(void* context, const char* /*command*/, const char* params, char** answer, char* /*err*/,
+                        int /*errLen*/) {
   auto* route = static_cast<KeyRoute*>(context);
   *answer = nullptr;
   route->app->CallModule(route->module, std::to_string(route->command), params != nullptr ? params : "");
@@ -451,7 +457,8 @@ bool ClientApp::Renew(const QString& password, QString& error) {
     return false;
   }
   expired_ = false;
-  window_->SetSession(gbk::ToQString(facts.userName.empty() ? facts.user : facts.userName), gbk::ToQString(facts.corpName));
+  window_->SetSession(gbk::ToQString(facts.userName.empty() ? facts.user : facts.userName),
+                      gbk::ToQString(facts.corpName));
   RefreshPanels();
   if (!expired_) ShowStatus(QStringLiteral("已重新登录，请重做刚才的操作"));
   return true;
@@ -480,9 +487,10 @@ void ClientApp::SessionEnded() {
 void ClientApp::OfferRenewal() {
   if (!expired_ || renewing_) return;
   renewing_ = true;
-  LoginDialog dialog(bankDescription_, [this](const QString&, const QString& password, QString& error) {
-    return Renew(password, error);
-  }, window_.get());
+  LoginDialog dialog(
+      bankDescription_,
+      [this](const QString&, const QString& password, QString& error) { return Renew(password, error); },
+      window_.get());
   dialog.SetRenewal(user_);
   dialog.exec();
   renewing_ = false;

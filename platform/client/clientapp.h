@@ -79,6 +79,7 @@ class ClientApp : public QObject {
   // The modules to load, in order: Modules/List of the client's settings file
   // ($NELVAR_CLIENT_CONFIG, else $XDG_CONFIG_HOME/ZVK/nelvar-client.ini), default "Kestrine".
   static std::vector<std::string> ConfiguredModules();
+
  public:
   // The client's settings file: $NELVAR_CLIENT_CONFIG, else $XDG_CONFIG_HOME/ZVK/nelvar-client.ini.
   static QString SettingsFile();
@@ -100,8 +101,7 @@ class ClientApp : public QObject {
   void SessionEnded();
   void OfferRenewal();
   std::string ModuleName(const ModuleLibrary* module) const;
-  static int RouteKey(void* context, const char* command, const char* params, char** answer,
-                      char* err, int errLen);
+  static int RouteKey(void* context, const char* command, const char* params, char** answer, char* err, int errLen);
 
   ClientOptions options_;
   Installation inst_;

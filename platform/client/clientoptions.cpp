@@ -10,9 +10,9 @@ namespace {
 
 // Qt options that take a value; they are skipped here because QApplication reads them.
 bool IsQtOptionWithValue(std::string_view arg) {
-  static const char* const kWithValue[] = {"-platform", "-style", "-display", "-qwindowgeometry",
-                                           "-qwindowtitle", "-qwindowicon", "-platformpluginpath",
-                                           "-platformtheme", "-plugin", "-stylesheet"};
+  static const char* const kWithValue[] = {
+      "-platform",           "-style",         "-display", "-qwindowgeometry", "-qwindowtitle", "-qwindowicon",
+      "-platformpluginpath", "-platformtheme", "-plugin",  "-stylesheet"};
   for (const char* name : kWithValue) {
     if (arg == name) return true;
   }
@@ -31,10 +31,14 @@ std::string UnescapeParam(const std::string& text) {
       continue;
     }
     char next = text[i + 1];
-    if (next == 'r') out += '\r';
-    else if (next == 'n') out += '\n';
-    else if (next == 't') out += '\t';
-    else if (next == '\\') out += '\\';
+    if (next == 'r')
+      out += '\r';
+    else if (next == 'n')
+      out += '\n';
+    else if (next == 't')
+      out += '\t';
+    else if (next == '\\')
+      out += '\\';
     else {
       out += c;
       continue;
@@ -95,13 +99,22 @@ bool ReadSecretFile(const std::string& path, std::string& secret, std::string& e
 ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
   ParsedOptions parsed;
   ClientOptions& o = parsed.options;
-  std::map<std::string_view, std::string*> valued = {
-      {"--user", &o.user},   {"--password", &o.password}, {"--param", &o.param},
-      {"--password-file", &o.passwordFile}, {"--cert-password-file", &o.certPasswordFile},
-      {"--screenshot", &o.screenshot}, {"--print-to-pdf", &o.printToPdf}, {"--bank", &o.bank}, {"--module", &o.module}};
-  std::map<std::string_view, bool*> flags = {
-      {"--print-opened", &o.printOpened}, {"--print-menu", &o.printMenu}, {"--whole-window", &o.wholeWindow},
-      {"--print-messages", &o.printMessages}, {"--utf8", &o.utf8}, {"--help", &o.help}, {"-h", &o.help}};
+  std::map<std::string_view, std::string*> valued = {{"--user", &o.user},
+                                                     {"--password", &o.password},
+                                                     {"--param", &o.param},
+                                                     {"--password-file", &o.passwordFile},
+                                                     {"--cert-password-file", &o.certPasswordFile},
+                                                     {"--screenshot", &o.screenshot},
+                                                     {"--print-to-pdf", &o.printToPdf},
+                                                     {"--bank", &o.bank},
+                                                     {"--module", &o.module}};
+  std::map<std::string_view, bool*> flags = {{"--print-opened", &o.printOpened},
+                                             {"--print-menu", &o.printMenu},
+                                             {"--whole-window", &o.wholeWindow},
+                                             {"--print-messages", &o.printMessages},
+                                             {"--utf8", &o.utf8},
+                                             {"--help", &o.help},
+                                             {"-h", &o.help}};
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (auto flag = flags.find(arg); flag != flags.end()) {
@@ -109,8 +122,8 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
       continue;
     }
     std::optional<ScriptStep::Kind> step = StepKind(arg);
-    bool takesValue = step || valued.count(arg) != 0 || arg == "--open" || arg == "--popup-menu" ||
-                      arg == "--answer" || arg == "--answer-file";
+    bool takesValue = step || valued.count(arg) != 0 || arg == "--open" || arg == "--popup-menu" || arg == "--answer" ||
+                      arg == "--answer-file";
     if (takesValue) {
       if (i + 1 >= argc) {
         parsed.error = "missing value after " + std::string(arg);
@@ -138,14 +151,19 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
       }
       continue;
     }
-    if (IsQtOptionWithValue(arg)) { ++i; continue; }
+    if (IsQtOptionWithValue(arg)) {
+      ++i;
+      continue;
+    }
     if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-') continue;
     parsed.error = "unknown option " + std::string(arg);
     return parsed;
   }
   o.param = UnescapeParam(o.param);
-  if (!o.password.empty() && !o.passwordFile.empty()) parsed.error = "--password and --password-file exclude each other";
-  else if (!o.user.empty() && o.password.empty() && o.passwordFile.empty()) parsed.error = "--user needs --password or --password-file";
+  if (!o.password.empty() && !o.passwordFile.empty())
+    parsed.error = "--password and --password-file exclude each other";
+  else if (!o.user.empty() && o.password.empty() && o.passwordFile.empty())
+    parsed.error = "--user needs --password or --password-file";
   return parsed;
 }
 

@@ -12,8 +12,8 @@ class CommonScript {
  public:
   struct Dialog {
     int command = 0;
-    std::string text;   // GBK: the box's or question's text, the file dialog's title
-    std::string data;   // GBK: the detail lines shown with a message
+    std::string text;  // GBK: the box's or question's text, the file dialog's title
+    std::string data;  // GBK: the detail lines shown with a message
     std::string answer;
   };
   using Listener = std::function<void(const Dialog& dialog)>;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -18,10 +19,9 @@
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QFileInfo>
-#include <QUrl>
 #include <QTextEdit>
 #include <QTreeView>
+#include <QUrl>
 #include <QValidator>
 #include <algorithm>
 #include <set>
@@ -141,8 +141,9 @@ bool SetDate(QDateTimeEdit* edit, const QString& value, QString& reason) {
   if (!date.isValid()) date = QDate::fromString(value, QStringLiteral("yyyyMMdd"));
   if (!date.isValid()) return Refuse(reason, edit, QStringLiteral("takes a date YYYY-MM-DD, not \"%1\"").arg(value));
   if (date < edit->minimumDate() || date > edit->maximumDate()) {
-    return Refuse(reason, edit, QStringLiteral("takes dates from %1 to %2")
-                                    .arg(edit->minimumDate().toString(Qt::ISODate), edit->maximumDate().toString(Qt::ISODate)));
+    return Refuse(reason, edit,
+                  QStringLiteral("takes dates from %1 to %2")
+                      .arg(edit->minimumDate().toString(Qt::ISODate), edit->maximumDate().toString(Qt::ISODate)));
   }
   edit->setDate(date);
   return true;
@@ -210,7 +211,8 @@ bool SetList(QAbstractItemView* view, const QString& value, QString& reason) {
     return Refuse(reason, view, QStringLiteral("takes one row only"));
   }
   QItemSelection selection;
-  for (int row : chosen) selection.select(model->index(row, 0), model->index(row, std::max(0, model->columnCount() - 1)));
+  for (int row : chosen)
+    selection.select(model->index(row, 0), model->index(row, std::max(0, model->columnCount() - 1)));
   QModelIndex current = model->index(*chosen.begin(), 0);
   view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
   view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -380,8 +382,9 @@ QWidget* FirstList(QWidget* scope) {
 QString ListHtml(QWidget* list, const QString& caption) {
   QStringList lines;
   if (!ListLines(list, lines)) return QString();
-  QString html = QStringLiteral("<html><head><meta charset=\"gbk\"><title>%1</title></head><body><h3>%1</h3>"
-                                "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">")
+  QString html = QStringLiteral(
+                     "<html><head><meta charset=\"gbk\"><title>%1</title></head><body><h3>%1</h3>"
+                     "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">")
                      .arg(caption.toHtmlEscaped());
   for (int line = 0; line < lines.size(); ++line) {
     const char* cell = line == 0 ? "th" : "td";

@@ -21,7 +21,8 @@ QWidget* Find(QWidget* scope, const QString& name);
 // key, code ("code-text" entries) or shown text equals `value` (an editable box takes any
 // text); a check box or radio button "1" or "0"; a date "YYYY-MM-DD" (or YYYYMMDD); a list the
 // rows "2", "0,1,2", "all" or those whose first column reads `value`, checked as well when the
-// list shows check boxes; a page control the page by number or caption. False with a one-line reason when the control cannot take the value.
+// list shows check boxes; a page control the page by number or caption. False with a one-line reason when the control
+// cannot take the value.
 bool Set(QWidget* control, const QString& value, QString& reason);
 
 // Presses a button (click) or any other control (a left click at its centre).

@@ -7,7 +7,7 @@ struct EmbedRecord {
   std::uint32_t window = 0;        // the window id (the widget's nvWindowId)
   std::uint32_t nativeHandle = 0;  // winId() truncated to 32 bits
   std::uint8_t reserved = 0;
-  std::uint8_t tagged = 0;         // 1 when the window's tag is non-zero
+  std::uint8_t tagged = 0;  // 1 when the window's tag is non-zero
   std::int32_t width = 0;
   std::int32_t height = 0;
 
@@ -27,7 +27,6 @@ struct EmbedRecord {
 
  private:
   static std::uint32_t U32(const unsigned char* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
   }
 };

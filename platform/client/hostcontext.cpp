@@ -117,15 +117,13 @@ void HostContext::RegisterModule(const std::string& name, void* handle) {
   }
 }
 
-void HostContext::RegisterHandler(const std::string& name, NVCtxModuleHandler handler,
-                                  void* context) {
+void HostContext::RegisterHandler(const std::string& name, NVCtxModuleHandler handler, void* context) {
   registerHandler_(name.c_str(), handler, context);
 }
 
 void HostContext::Unregister(const std::string& name) { unregister_(name.c_str()); }
 
-std::string HostContext::Call(const std::string& module, const std::string& command,
-                              const std::string& params) const {
+std::string HostContext::Call(const std::string& module, const std::string& command, const std::string& params) const {
   char err[kErrLen] = {};
   char* answer = nullptr;
   Check(call_(module.c_str(), command.c_str(), params.c_str(), &answer, err, kErrLen), err, module);

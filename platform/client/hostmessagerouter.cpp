@@ -10,8 +10,7 @@ std::intptr_t HostMessageRouter::Dispatch(void* self, std::uint32_t message, std
   return static_cast<HostMessageRouter*>(self)->Deliver(message, first, second);
 }
 
-std::intptr_t HostMessageRouter::Deliver(std::uint32_t message, std::intptr_t first,
-                                         std::intptr_t second) {
+std::intptr_t HostMessageRouter::Deliver(std::uint32_t message, std::intptr_t first, std::intptr_t second) {
   switch (message) {
     case NVMSG_NEW_WINDOW: {
       // The record's address travels in the second parameter; senders that put it in the

@@ -11,13 +11,13 @@
 class HostMessageSink {
  public:
   virtual ~HostMessageSink() = default;
-  virtual void WindowOpened(const EmbedRecord& record) = 0;          // 1230
-  virtual void WindowClosed(std::uint32_t nativeHandle) = 0;         // 1226 (0: the sender)
-  virtual void BeforeModuleCall(const std::string& module) = 0;      // 1227
-  virtual void HelpRequested(std::intptr_t context) = 0;             // 1229
-  virtual void WindowResized(int width, int height) = 0;             // 1232
-  virtual void StatusText(const std::string& gbkText) = 0;           // 1234
-  virtual void AfterExchange() = 0;                                  // 1260
+  virtual void WindowOpened(const EmbedRecord& record) = 0;      // 1230
+  virtual void WindowClosed(std::uint32_t nativeHandle) = 0;     // 1226 (0: the sender)
+  virtual void BeforeModuleCall(const std::string& module) = 0;  // 1227
+  virtual void HelpRequested(std::intptr_t context) = 0;         // 1229
+  virtual void WindowResized(int width, int height) = 0;         // 1232
+  virtual void StatusText(const std::string& gbkText) = 0;       // 1234
+  virtual void AfterExchange() = 0;                              // 1260
 };
 
 class HostMessageRouter {
@@ -33,8 +33,7 @@ class HostMessageRouter {
   std::intptr_t Deliver(std::uint32_t message, std::intptr_t first, std::intptr_t second);
 
  private:
-  static std::intptr_t Dispatch(void* self, std::uint32_t message, std::intptr_t first,
-                                std::intptr_t second);
+  static std::intptr_t Dispatch(void* self, std::uint32_t message, std::intptr_t first, std::intptr_t second);
   HostMessageSink& sink_;
   NVHostWindow window_;
 };

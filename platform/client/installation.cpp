@@ -17,9 +17,7 @@ std::string WithSlash(std::string dir) {
   return dir;
 }
 
-std::string Normal(const std::filesystem::path& path) {
-  return path.lexically_normal().string();
-}
+std::string Normal(const std::filesystem::path& path) { return path.lexically_normal().string(); }
 
 }  // namespace
 

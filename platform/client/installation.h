@@ -4,11 +4,11 @@
 #include <string>
 
 struct Installation {
-  std::string binDir;         // the directory of nelvar-client
-  std::string libDir;         // libraries and modules ($KX_LIB_DIR, else <bin>/../lib)
-  std::string rootDir;        // SYS:LOCALFILE:ROOTDIR ($NELVAR_CLIENT_ROOT, else <bin>/../client), ends in '/'
-  std::string sysDataDir;     // <common app data>/ZVK/Nelvar/SysData/
-  std::string userDataDir;    // $XDG_DATA_HOME/ZVK/Nelvar/ (else ~/.local/share/...), ends in '/'
+  std::string binDir;       // the directory of nelvar-client
+  std::string libDir;       // libraries and modules ($KX_LIB_DIR, else <bin>/../lib)
+  std::string rootDir;      // SYS:LOCALFILE:ROOTDIR ($NELVAR_CLIENT_ROOT, else <bin>/../client), ends in '/'
+  std::string sysDataDir;   // <common app data>/ZVK/Nelvar/SysData/
+  std::string userDataDir;  // $XDG_DATA_HOME/ZVK/Nelvar/ (else ~/.local/share/...), ends in '/'
 };
 
 // Resolves the folders for a client whose executable lives in `binDir`.

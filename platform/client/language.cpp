@@ -41,8 +41,8 @@ QString RegistryValue(const QString& section, const QString& name) {
 }  // namespace
 
 QString InterfaceLocale(const QString& application) {
-  QString language = RegistryValue(QStringLiteral("SOFTWARE\\ZVK\\%1\\Application").arg(application),
-                                   QStringLiteral("Language"));
+  QString language =
+      RegistryValue(QStringLiteral("SOFTWARE\\ZVK\\%1\\Application").arg(application), QStringLiteral("Language"));
   if (language == QStringLiteral("繁體中文") || language.compare(QLatin1String("zh_TW"), Qt::CaseInsensitive) == 0) {
     return QStringLiteral("zh_TW");
   }

@@ -12,7 +12,7 @@ namespace {
 // Marks the client's log-in window so that a module starting while it is open leaves its
 // application object alone.
 constexpr int kLoginFormMark = 77778888;
-}
+}  // namespace
 
 LoginDialog::LoginDialog(const QString& bankDescription, Attempt attempt, QWidget* parent)
     : QDialog(parent), attempt_(std::move(attempt)) {

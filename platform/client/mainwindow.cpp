@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -14,6 +13,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "elidedlabel.h"
@@ -105,10 +105,10 @@ void MainWindow::BuildCentralArea() {
   card->setObjectName("homeCard");
   auto* cardLayout = new QVBoxLayout(card);
   cardLayout->setContentsMargins(20, 16, 20, 16);
-  auto* hint = new QLabel(QStringLiteral(
-      "从菜单“国际业务申请”办理出口保理的额度、发票转让、融资、贷项通知与间接付款，"
-      "或在“国际业务查询”中查询应收、收汇、折让、争议与融资明细。\n\n"
-      "左侧列出银行发来的通知和等待您审批的业务，双击即可打开。"));
+  auto* hint =
+      new QLabel(QStringLiteral("从菜单“国际业务申请”办理出口保理的额度、发票转让、融资、贷项通知与间接付款，"
+                                "或在“国际业务查询”中查询应收、收汇、折让、争议与融资明细。\n\n"
+                                "左侧列出银行发来的通知和等待您审批的业务，双击即可打开。"));
   hint->setWordWrap(true);
   cardLayout->addWidget(hint);
   homeLayout->addWidget(title);
@@ -159,7 +159,8 @@ void MainWindow::RebuildWindowMenu() {
                                           [this]() { work_->RequestClose(work_->currentIndex()); });
   close->setObjectName("actCloseWindow");
   close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
-  QAction* closeAll = windowMenu_->addAction(QStringLiteral("关闭全部窗口(&A)"), this, [this]() { work_->RequestCloseAll(); });
+  QAction* closeAll =
+      windowMenu_->addAction(QStringLiteral("关闭全部窗口(&A)"), this, [this]() { work_->RequestCloseAll(); });
   closeAll->setObjectName("actCloseAllWindows");
   windowMenu_->addSeparator();
   QAction* next = windowMenu_->addAction(QStringLiteral("下一个窗口(&N)"), this, [this]() { StepWindow(1); });
@@ -203,7 +204,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       // The event climbs from the focused control to its ancestors: judge by the focus itself.
       QWidget* page = work_->currentWidget();
       QWidget* focus = QApplication::focusWidget();
-      bool inWork = page != nullptr && focus != nullptr && pages_->currentWidget() == work_ && page->isAncestorOf(focus);
+      bool inWork =
+          page != nullptr && focus != nullptr && pages_->currentWidget() == work_ && page->isAncestorOf(focus);
       if (!inWork) {
         key->accept();
         return true;
@@ -291,13 +293,16 @@ void MainWindow::ClearSession() {
 void MainWindow::SetSessionExpired() {
   connection_->setProperty("state", "expired");
   connection_->setText(QStringLiteral("● 会话已超时"));
-  connection_->setToolTip(QStringLiteral("银行结束了会话：请重新登录（系统 → 重新登录），已打开的窗口和录入的内容都保留"));
+  connection_->setToolTip(
+      QStringLiteral("银行结束了会话：请重新登录（系统 → 重新登录），已打开的窗口和录入的内容都保留"));
   connection_->style()->polish(connection_);
   loginAction_->setText(QStringLiteral("重新登录(&L)..."));
   loginAction_->setEnabled(true);
 }
 
-bool MainWindow::SessionExpired() const { return connection_->property("state").toString() == QLatin1String("expired"); }
+bool MainWindow::SessionExpired() const {
+  return connection_->property("state").toString() == QLatin1String("expired");
+}
 
 void MainWindow::UseSettingsFile(const QString& file) {
   settingsFile_ = file;
@@ -321,9 +326,7 @@ void MainWindow::WindowOpened(const EmbedRecord& record) {
 
 void MainWindow::WindowClosed(std::uint32_t nativeHandle) { work_->CloseFromWindow(nativeHandle); }
 
-void MainWindow::BeforeModuleCall(const std::string& module) {
-  emit moduleCallAnnounced(gbk::ToQString(module));
-}
+void MainWindow::BeforeModuleCall(const std::string& module) { emit moduleCallAnnounced(gbk::ToQString(module)); }
 
 void MainWindow::HelpRequested(std::intptr_t context) {
   QWidget* window = work_->WindowAt(work_->currentIndex());
@@ -356,8 +359,7 @@ void MainWindow::AfterExchange() {
   const std::time_t now = std::time(nullptr);
   if (now != lastExchangeShown_ || lastExchangeText_.isEmpty()) {
     lastExchangeShown_ = now;
-    lastExchangeText_ =
-        QStringLiteral("● 已连接 · 最近交易 %1").arg(QDateTime::currentDateTime().toString("HH:mm:ss"));
+    lastExchangeText_ = QStringLiteral("● 已连接 · 最近交易 %1").arg(QDateTime::currentDateTime().toString("HH:mm:ss"));
   }
   connection_->setText(lastExchangeText_);
   if (connection_->property("state").toString() == QLatin1String("online")) return;

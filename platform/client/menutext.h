@@ -9,16 +9,16 @@
 #include <vector>
 
 struct MenuNode {
-  std::string caption;             // GBK, leading '/' removed, "(&X)" kept
-  int command = -1;                // -1 for a node that only holds entries
-  bool enabled = true;             // STATUS=ENABLED (anything else shows the entry disabled)
+  std::string caption;  // GBK, leading '/' removed, "(&X)" kept
+  int command = -1;     // -1 for a node that only holds entries
+  bool enabled = true;  // STATUS=ENABLED (anything else shows the entry disabled)
   std::vector<MenuNode> children;
 };
 
 struct MenuConfig {
-  std::string moduleName;               // MODULE_NAME= of [INFO]
-  std::vector<MenuNode> menus;          // the top menus, in text order
-  std::map<std::string, int> keys;      // [CUSTOM-CALLFUNC] KEY= to COMMAND=
+  std::string moduleName;           // MODULE_NAME= of [INFO]
+  std::vector<MenuNode> menus;      // the top menus, in text order
+  std::map<std::string, int> keys;  // [CUSTOM-CALLFUNC] KEY= to COMMAND=
 };
 
 // Parses the text. A caption's depth is its number of leading '/'; an entry deeper than the

@@ -12,8 +12,9 @@ bool ModuleLibrary::Load(const std::string& path) {
   closeQuery_ = library_.Function<CloseQueryFn>("CloseQuery");
   freeBuffer_ = library_.Function<FreeBufferFn>("FreeBuffer");
   if (!init_ || !getConfig_ || !callFunc_ || !show_ || !closeQuery_ || !freeBuffer_) {
-    error_ = path + ": not a module (an export of InitModule, GetConfig, CallFunc, Show, "
-                    "CloseQuery, FreeBuffer is missing)";
+    error_ = path +
+             ": not a module (an export of InitModule, GetConfig, CallFunc, Show, "
+             "CloseQuery, FreeBuffer is missing)";
     library_.Close();
     return false;
   }

@@ -17,8 +17,7 @@ int ToInt(const std::string& text) {
 
 }  // namespace
 
-void PublishInstallation(HostContext& context, const Installation& inst, double dpiScale,
-                         std::int64_t mainThreadId) {
+void PublishInstallation(HostContext& context, const Installation& inst, double dpiScale, std::int64_t mainThreadId) {
   context.SetText("SYS:BASE:APPNAM", kApplicationName);
   context.SetInt("SYS:BASE:SIMULATETAB", 0);
   context.SetInt("SYS:BASE:ALIGN", 0);
@@ -59,8 +58,7 @@ void PublishUser(HostContext& context, const LoginFacts& facts, std::time_t now)
   if (!version.empty()) context.SetText("SYS:USER:VERINF", version);
 
   auto vpauty = facts.answer.find("VPAUTY");
-  context.SetRecordList("SYS:USER:VPAUTY",
-                        vpauty != facts.answer.end() ? recordset::Lines(vpauty->second) : "");
+  context.SetRecordList("SYS:USER:VPAUTY", vpauty != facts.answer.end() ? recordset::Lines(vpauty->second) : "");
 
   context.SetText("SYS:CORP:RELNBR", FieldOf(corp, "RELNBR"));
   context.SetText("SYS:CORP:GRPRELNBR", FieldOf(corp, "GRPRELNBR"));
@@ -74,8 +72,7 @@ void PublishUser(HostContext& context, const LoginFacts& facts, std::time_t now)
   context.SetTable("SYS:PROP:NEWHOSTPARAM", hostParam);
   context.SetTable("SYS:PROP:HOSTPARAM", hostParam);
 
-  context.SetInt("SYS:BASE:SERVERTIMEDIFFERENT",
-                 static_cast<int>(ServerTimeDifference(FieldOf(login, "SVRTIM"), now)));
+  context.SetInt("SYS:BASE:SERVERTIMEDIFFERENT", static_cast<int>(ServerTimeDifference(FieldOf(login, "SVRTIM"), now)));
 }
 
 std::vector<std::string> PublishParameterFiles(HostContext& context, const SharedLibrary& crypt,
@@ -86,9 +83,9 @@ std::vector<std::string> PublishParameterFiles(HostContext& context, const Share
     bool recordSet;  // a TIniPlus table rather than a TIni one
   };
   static const ParamFile kFiles[] = {
-      {"sysparam.ini", "SYS:PROP:SYSPARAM", false},      {"city.ini", "SYS:PROP:CITY", false},
-      {"newcity.ini", "SYS:PROP:NEWCITY", false},        {"financefmt.ini", "SYS:PROP:FINANCEFMT", false},
-      {"repcontent.ini", "SYS:PROP:REPCONTENT", true},   {"repdescript.ini", "SYS:PROP:REPDESCRIPT", true},
+      {"sysparam.ini", "SYS:PROP:SYSPARAM", false},    {"city.ini", "SYS:PROP:CITY", false},
+      {"newcity.ini", "SYS:PROP:NEWCITY", false},      {"financefmt.ini", "SYS:PROP:FINANCEFMT", false},
+      {"repcontent.ini", "SYS:PROP:REPCONTENT", true}, {"repdescript.ini", "SYS:PROP:REPDESCRIPT", true},
       {"international.ini", "SYS:PROP:LC", true},
   };
   using LoadFn = int (*)(const char*, char**, int*);
@@ -106,8 +103,10 @@ std::vector<std::string> PublishParameterFiles(HostContext& context, const Share
     }
     std::string content(text, static_cast<size_t>(len));
     release(text);
-    if (param.recordSet) context.SetRecordSetTable(param.table, content);
-    else context.SetTable(param.table, content);
+    if (param.recordSet)
+      context.SetRecordSetTable(param.table, content);
+    else
+      context.SetTable(param.table, content);
   }
   return failed;
 }

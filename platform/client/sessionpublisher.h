@@ -18,8 +18,7 @@ class HostContext;
 
 // Keys of the installation: SYS:BASE: (APPNAM, SIMULATETAB, ALIGN, DPI, MAINTHREADID, LOGCFG),
 // SYS:LOCALFILE: and SYS:LOGIN:EWM.
-void PublishInstallation(HostContext& context, const Installation& inst, double dpiScale,
-                         std::int64_t mainThreadId);
+void PublishInstallation(HostContext& context, const Installation& inst, double dpiScale, std::int64_t mainThreadId);
 
 // Keys of the user (SYS:USER:, SYS:CORP:, the host parameter tables, SYS:BASE:SERVERTIMEDIFFERENT)
 // from a log-in answer; `now` is the local clock when the answer arrived.

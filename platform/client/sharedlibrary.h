@@ -25,7 +25,9 @@ class SharedLibrary {
   // The address of `name`, or null.
   void* Symbol(const char* name) const;
   template <class F>
-  F Function(const char* name) const { return reinterpret_cast<F>(Symbol(name)); }
+  F Function(const char* name) const {
+    return reinterpret_cast<F>(Symbol(name));
+  }
 
  private:
   void* handle_ = nullptr;

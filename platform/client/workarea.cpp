@@ -99,8 +99,8 @@ QWidget* WorkArea::Embed(const EmbedRecord& record, const ModuleLibrary* module)
     if (index >= 0) RemoveAt(index);
   });
 
-  QIcon icon = style()->standardIcon(entry.tagged ? QStyle::SP_FileDialogContentsView
-                                                  : QStyle::SP_FileDialogDetailedView);
+  QIcon icon =
+      style()->standardIcon(entry.tagged ? QStyle::SP_FileDialogContentsView : QStyle::SP_FileDialogDetailedView);
   int index = addTab(page, icon, window->windowTitle());
   setTabToolTip(index, window->windowTitle());
   setCurrentIndex(index);
@@ -167,9 +167,7 @@ WorkArea::Entry* WorkArea::EntryAt(int index) {
   return nullptr;
 }
 
-const WorkArea::Entry* WorkArea::EntryAt(int index) const {
-  return const_cast<WorkArea*>(this)->EntryAt(index);
-}
+const WorkArea::Entry* WorkArea::EntryAt(int index) const { return const_cast<WorkArea*>(this)->EntryAt(index); }
 
 int WorkArea::IndexOfNative(std::uint32_t nativeHandle) const {
   for (const Entry& entry : entries_) {

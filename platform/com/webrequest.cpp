@@ -7,7 +7,6 @@
 
 #include "nvplatform/failuretext.h"
 
-
 namespace nvcom {
 namespace {
 

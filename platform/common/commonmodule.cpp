@@ -75,7 +75,8 @@ bool Answer(const Call& call, std::string& answer) {
       answer = test ? Scripted(call, Queue::Any, "mrOk") : "mrOk";
       return test || BusModeBox(FieldOf(d, "BUSCOD"), FieldOf(d, "BUSMOD"), FieldOf(d, "MODALS"));
     case kCertPassword: {
-      if (test) return answer = Scripted(call, Queue::Any, Journal::Get().HasCertPassword() ? "mrOk" : "mrCancel"), true;
+      if (test)
+        return answer = Scripted(call, Queue::Any, Journal::Get().HasCertPassword() ? "mrOk" : "mrCancel"), true;
       bool confirmed = false;
       if (!PasswordBox(&confirmed)) return false;
       answer = confirmed ? "mrOk" : "mrCancel";

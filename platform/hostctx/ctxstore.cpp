@@ -21,9 +21,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-bool IsHeader(const std::string& line) {
-  return line.size() >= 2 && line.front() == '[' && line.back() == ']';
-}
+bool IsHeader(const std::string& line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
 
 bool IsComment(const std::string& line) { return line.empty() || line[0] == ';' || line[0] == '#'; }
 

@@ -24,7 +24,7 @@ struct Value {
 };
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
-using IniTable = std::map<std::string, Pairs>;                        // TIni
+using IniTable = std::map<std::string, Pairs>;                      // TIni
 using RecordSet = std::map<std::string, std::vector<std::string>>;  // TIniPlus: raw record lines
 
 struct Module {

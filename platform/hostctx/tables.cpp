@@ -76,8 +76,7 @@ int nvctx_307(const char* table, const char* section, const char* line, char* er
     ContextStore::Get().tables[Text(table)][Text(section)] = Pairs(record.begin(), record.end());
   });
 }
-int nvctx_308(const char* table, const char* section, const char* key, char** value, char* err,
-              int errLen) {
+int nvctx_308(const char* table, const char* section, const char* key, char** value, char* err, int errLen) {
   return Guard(err, errLen, [&] {
     std::string found, wanted = Text(key);
     if (const Pairs* pairs = Section(table, section))
@@ -89,8 +88,7 @@ int nvctx_308(const char* table, const char* section, const char* key, char** va
     *value = Hand(found);
   });
 }
-int nvctx_309(const char* table, const char* section, const char* value, char** key, char* err,
-              int errLen) {
+int nvctx_309(const char* table, const char* section, const char* value, char** key, char* err, int errLen) {
   return Guard(err, errLen, [&] {
     std::string found, wanted = Text(value);
     if (const Pairs* pairs = Section(table, section))
@@ -102,8 +100,7 @@ int nvctx_309(const char* table, const char* section, const char* value, char** 
     *key = Hand(found);
   });
 }
-int nvctx_310(const char* table, const char* section, const char* key, const char* value, char* err,
-              int errLen) {
+int nvctx_310(const char* table, const char* section, const char* key, const char* value, char* err, int errLen) {
   return Guard(err, errLen, [&] {
     Pairs& pairs = ContextStore::Get().tables[Text(table)][Text(section)];
     for (auto& [k, v] : pairs)
@@ -134,9 +131,7 @@ int nvctx_350(const char* table, char** text, char* err, int errLen) {
   return Guard(err, errLen, [&] { *text = Hand(WriteRecordSet(SetTable(table))); });
 }
 int nvctx_351(const char* table, const char* text, char* err, int errLen) {
-  return Guard(err, errLen, [&] {
-    ContextStore::Get().recordTables[Text(table)] = ParseRecordSet(Text(text));
-  });
+  return Guard(err, errLen, [&] { ContextStore::Get().recordTables[Text(table)] = ParseRecordSet(Text(text)); });
 }
 int nvctx_352(const char* table) {
   std::lock_guard lock(ContextStore::Get().Lock());
@@ -155,9 +150,8 @@ int nvctx_355(const char* table, const char* section, char** lines, char* err, i
   });
 }
 int nvctx_356(const char* table, const char* section, const char* lines, char* err, int errLen) {
-  return Guard(err, errLen, [&] {
-    ContextStore::Get().recordTables[Text(table)][Text(section)] = SplitLines(Text(lines));
-  });
+  return Guard(err, errLen,
+               [&] { ContextStore::Get().recordTables[Text(table)][Text(section)] = SplitLines(Text(lines)); });
 }
 int nvctx_357(const char* table, const char* section, int* count, char* err, int errLen) {
   return Guard(err, errLen, [&] {
@@ -173,8 +167,8 @@ int nvctx_358(const char* table, const char* section, int index, char** line, ch
     *line = Hand((*rows)[index]);
   });
 }
-int nvctx_359(const char* table, const char* section, int index, const char* field, char** value,
-              char* err, int errLen) {
+int nvctx_359(const char* table, const char* section, int index, const char* field, char** value, char* err,
+              int errLen) {
   return Guard(err, errLen, [&] {
     const auto* rows = Rows(table, section);
     std::string found;
@@ -186,8 +180,8 @@ int nvctx_359(const char* table, const char* section, int index, const char* fie
     *value = Hand(found);
   });
 }
-int nvctx_360(const char* table, const char* section, const char* field, const char* value, char** line,
-              char* err, int errLen) {
+int nvctx_360(const char* table, const char* section, const char* field, const char* value, char** line, char* err,
+              int errLen) {
   return Guard(err, errLen, [&] {
     std::string found;
     if (const auto* rows = Rows(table, section))

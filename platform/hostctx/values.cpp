@@ -73,9 +73,7 @@ int SetTextKind(const char* key, Kind kind, std::string text, char* err, int err
   });
 }
 
-std::vector<std::string> ListOf(const char* key) {
-  return SplitLines(FindKind(Text(key), Kind::RecordList)->text);
-}
+std::vector<std::string> ListOf(const char* key) { return SplitLines(FindKind(Text(key), Kind::RecordList)->text); }
 
 void StoreList(const char* key, const std::vector<std::string>& lines) {
   Value v = Make(Kind::RecordList);
@@ -84,8 +82,7 @@ void StoreList(const char* key, const std::vector<std::string>& lines) {
 }
 
 size_t RowIndex(int index, size_t size) {
-  if (index < 0 || static_cast<size_t>(index) >= size)
-    throw CtxError("Row " + std::to_string(index) + " out of range");
+  if (index < 0 || static_cast<size_t>(index) >= size) throw CtxError("Row " + std::to_string(index) + " out of range");
   return static_cast<size_t>(index);
 }
 
@@ -222,9 +219,7 @@ int nvctx_171(const char* key, void* object, char* err, int errLen) {
   });
 }
 int nvctx_172(const char* key, void** object, char* err, int errLen) {
-  return Guard(err, errLen, [&] {
-    *object = reinterpret_cast<void*>(FindKind(Text(key), Kind::Handle)->handle);
-  });
+  return Guard(err, errLen, [&] { *object = reinterpret_cast<void*>(FindKind(Text(key), Kind::Handle)->handle); });
 }
 int nvctx_173(const char* key, char* err, int errLen) { return RemoveKind(key, Kind::Handle, err, errLen); }
 
@@ -265,8 +260,7 @@ int nvctx_210(const char* key, char** text, char* err, int errLen) {
   return GetTextKind(key, Kind::SectionedRecord, text, nullptr, err, errLen);
 }
 int nvctx_211(const char* key, const char* text, char* err, int errLen) {
-  return SetTextKind(key, Kind::SectionedRecord, WriteSectionedRecord(ParseSectionedRecord(Text(text))),
-                     err, errLen);
+  return SetTextKind(key, Kind::SectionedRecord, WriteSectionedRecord(ParseSectionedRecord(Text(text))), err, errLen);
 }
 int nvctx_212(const char* key, const char* section, char** line, char* err, int errLen) {
   return Guard(err, errLen, [&] {
@@ -290,9 +284,7 @@ int nvctx_214(const char* key, const char* section) {
   Value* stored = FindOrNull(key, Kind::SectionedRecord);
   return stored && ParseSectionedRecord(stored->text).count(section) ? 1 : 0;
 }
-int nvctx_215(const char* key, char* err, int errLen) {
-  return RemoveKind(key, Kind::SectionedRecord, err, errLen);
-}
+int nvctx_215(const char* key, char* err, int errLen) { return RemoveKind(key, Kind::SectionedRecord, err, errLen); }
 int nvctx_216(const char* key, char** names, char* err, int errLen) {
   return Guard(err, errLen, [&] {
     std::vector<std::string> list;

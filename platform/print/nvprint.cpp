@@ -78,7 +78,8 @@ int SetConfigInfo(const char* name, const char* value, char* err, int errLen) {
 }
 
 int GetConfigInfo(const char* name, char* value, int valueLen, char* err, int errLen) {
-  if (name == nullptr || value == nullptr || valueLen <= 0) return Answer(err, errLen, "GetConfigInfo: null argument", -1);
+  if (name == nullptr || value == nullptr || valueLen <= 0)
+    return Answer(err, errLen, "GetConfigInfo: null argument", -1);
   const std::optional<std::string> set = nvprint::Setting(name);
   const std::string text = set ? *set : nvprint::SettingOrDefault(name);
   if (text.size() >= static_cast<std::size_t>(valueLen))

@@ -124,16 +124,37 @@ QString Expand(const QString& text, int pageNumber, int pageCount, const Page& p
     }
     const QChar code = text[++i];
     switch (code.unicode()) {
-      case 'p': out += QString::number(pageNumber); break;
-      case 'P': out += QString::number(pageCount); break;
-      case 'w': out += page.title; break;
-      case 'u': out += page.url; break;
-      case 'd': out += QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); break;
-      case 'D': out += QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat); break;
-      case 't': out += QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat); break;
-      case 'T': out += QTime::currentTime().toString("HH:mm:ss"); break;
-      case '&': out += '&'; break;
-      default: out += '&'; out += code; break;
+      case 'p':
+        out += QString::number(pageNumber);
+        break;
+      case 'P':
+        out += QString::number(pageCount);
+        break;
+      case 'w':
+        out += page.title;
+        break;
+      case 'u':
+        out += page.url;
+        break;
+      case 'd':
+        out += QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+        break;
+      case 'D':
+        out += QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat);
+        break;
+      case 't':
+        out += QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat);
+        break;
+      case 'T':
+        out += QTime::currentTime().toString("HH:mm:ss");
+        break;
+      case '&':
+        out += '&';
+        break;
+      default:
+        out += '&';
+        out += code;
+        break;
     }
   }
   return out;
@@ -290,7 +311,8 @@ using nvprint::Answer;
 int PrintPage(const char* pagePath, int withDialog, char* err, int errLen) {
   std::string error;
   nvprint::Page page;
-  if (!nvprint::HasGuiApplication(error) || !nvprint::LoadPage(pagePath, page, error)) return Answer(err, errLen, error, -1);
+  if (!nvprint::HasGuiApplication(error) || !nvprint::LoadPage(pagePath, page, error))
+    return Answer(err, errLen, error, -1);
   nvprint::Printed printed;
   if (nvprint::TestMode()) {
     if (!nvprint::RenderScratch(page, printed, error)) return Answer(err, errLen, error, -1);
@@ -311,7 +333,8 @@ int PrintPage(const char* pagePath, int withDialog, char* err, int errLen) {
 int PreviewPage(const char* pagePath, char* err, int errLen) {
   std::string error;
   nvprint::Page page;
-  if (!nvprint::HasGuiApplication(error) || !nvprint::LoadPage(pagePath, page, error)) return Answer(err, errLen, error, -1);
+  if (!nvprint::HasGuiApplication(error) || !nvprint::LoadPage(pagePath, page, error))
+    return Answer(err, errLen, error, -1);
   return nvprint::ShowPreview(page, pagePath, err, errLen);
 }
 
@@ -329,7 +352,8 @@ int Preview(const char* title, const char* text, char* err, int errLen) {
 int PrintPageToPdf(const char* pagePath, const char* pdfPath, char* err, int errLen) {
   std::string error;
   nvprint::Page page;
-  if (!nvprint::HasGuiApplication(error) || !nvprint::LoadPage(pagePath, page, error)) return Answer(err, errLen, error, -1);
+  if (!nvprint::HasGuiApplication(error) || !nvprint::LoadPage(pagePath, page, error))
+    return Answer(err, errLen, error, -1);
   return nvprint::WritePdf(page, "pdf", pagePath, pdfPath, err, errLen);
 }
 

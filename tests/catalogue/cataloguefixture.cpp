@@ -72,18 +72,16 @@ TCatalogueFixture::~TCatalogueFixture() {
   fs::remove_all(base_, ignored);
 }
 
-void TCatalogueFixture::Exec(const std::string& file, const std::string& sql,
-                             const std::vector<std::string>& texts) {
+void TCatalogueFixture::Exec(const std::string& file, const std::string& sql, const std::vector<std::string>& texts) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((sysData_ + file).c_str(), &db), SQLITE_OK);
   // Scratch data: no need to wait for the disk.
   sqlite3_exec(db, "pragma synchronous=off; pragma journal_mode=memory", nullptr, nullptr, nullptr);
   sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
-      << sqlite3_errmsg(db);
+  ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   for (size_t i = 0; i < texts.size(); ++i) {
-    sqlite3_bind_text(stmt, static_cast<int>(i) + 1, texts[i].data(),
-                      static_cast<int>(texts[i].size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, static_cast<int>(i) + 1, texts[i].data(), static_cast<int>(texts[i].size()),
+                      SQLITE_TRANSIENT);
   }
   EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db);
   sqlite3_finalize(stmt);

@@ -22,8 +22,7 @@ class TCatalogueFixture {
   const std::string& SysData() const { return sysData_; }  // ends in '/'
 
   // Runs SQL on one of the databases (e.g. to add rows); texts are bound as given bytes.
-  void Exec(const std::string& file, const std::string& sql,
-            const std::vector<std::string>& texts = {});
+  void Exec(const std::string& file, const std::string& sql, const std::vector<std::string>& texts = {});
   // Copies the conversion tables the build made into this SysData.
   void CopyBuiltTables();
 

@@ -143,16 +143,19 @@ TEST_F(GbBig5Test, KeepsBytesThatFormNoPair) {
   const Case cases[] = {
       {"", "", ""},
       {"plain ASCII", "plain ASCII", "plain ASCII"},
-      {guo + "\xB9", kuo + "\xB9", "?"},          // a trailing lead byte stays
-      {"\x81\x20x", "\x81\x20x", "\x81\x20x"},      // lead + non-trail: both copied
-      {"\xB9\x7F", "\xB9\x7F", "\xB9\x7F"},         // 0x7F is no trail byte
+      {guo + "\xB9", kuo + "\xB9", "?"},        // a trailing lead byte stays
+      {"\x81\x20x", "\x81\x20x", "\x81\x20x"},  // lead + non-trail: both copied
+      {"\xB9\x7F", "\xB9\x7F", "\xB9\x7F"},     // 0x7F is no trail byte
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tables_.GbToBig5(c.in), c.gbToBig5) << Hex(c.in);
   }
   EXPECT_EQ(tables_.Big5ToGb(kuo + "\xA4"), Gbk("国") + "\xA4");
   EXPECT_EQ(tables_.Big5ToGb("\xFA\x40"), "\xFA\x40");  // lead outside A1..F9
-  EXPECT_EQ(tables_.Big5ToGb("\xA4\x80" "a"), "\xA4\x80" "a");  // no trail: byte by byte
+  EXPECT_EQ(tables_.Big5ToGb("\xA4\x80"
+                             "a"),
+            "\xA4\x80"
+            "a");  // no trail: byte by byte
 }
 
 // The conversion rules written out byte by byte over the raw table files: the reference that the
@@ -172,7 +175,8 @@ std::string ReferenceConvert(const std::string& text, const std::string& table, 
       out += text[i++];
       continue;
     }
-    out += at >= 0 && static_cast<size_t>(at) + 1 < table.size() ? table.substr(static_cast<size_t>(at), 2) : text.substr(i, 2);
+    out += at >= 0 && static_cast<size_t>(at) + 1 < table.size() ? table.substr(static_cast<size_t>(at), 2)
+                                                                 : text.substr(i, 2);
     i += 2;
   }
   return out;

@@ -25,8 +25,7 @@ std::string ErrorOf(const std::function<void()>& call) {
 
 TEST(SqliteApi, MissingLibrary) {
   TSqliteApi api;
-  EXPECT_EQ(ErrorOf([&] { api.Load({"/nonexistent/libsqlite3.so.0", ""}); }),
-            "Load sqlite3.dll failed!");
+  EXPECT_EQ(ErrorOf([&] { api.Load({"/nonexistent/libsqlite3.so.0", ""}); }), "Load sqlite3.dll failed!");
   EXPECT_FALSE(api.IsLoaded());
   EXPECT_EQ(ErrorOf([&] { api.Close(nullptr); }), "sqlite3_close function haven't init");
 }
@@ -37,10 +36,8 @@ TEST(SqliteApi, LibraryWithoutTheFunctions) {
   ASSERT_TRUE(api.IsLoaded());
   sqlite3* db = nullptr;
   EXPECT_EQ(ErrorOf([&] { api.Open("x.db", &db); }), "sqlite3_open function haven't init");
-  EXPECT_EQ(ErrorOf([&] { api.PrepareV2(nullptr, "select 1", nullptr); }),
-            "sqlite3_prepare_v2 function haven't init");
-  EXPECT_EQ(ErrorOf([&] { api.ColumnText(nullptr, 0); }),
-            "sqlite3_column_text function haven't init");
+  EXPECT_EQ(ErrorOf([&] { api.PrepareV2(nullptr, "select 1", nullptr); }), "sqlite3_prepare_v2 function haven't init");
+  EXPECT_EQ(ErrorOf([&] { api.ColumnText(nullptr, 0); }), "sqlite3_column_text function haven't init");
 }
 
 TEST(SqliteApi, RunsStatementsOnTheSystemLibrary) {
@@ -52,8 +49,7 @@ TEST(SqliteApi, RunsStatementsOnTheSystemLibrary) {
   sqlite3* db = nullptr;
   ASSERT_EQ(api.Open(fx.SysData() + "resource.cli", &db), TSqliteApi::kOk);
   sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(api.PrepareV2(db, "select content, charset from msgstrings where msgid = ?", &stmt),
-            TSqliteApi::kOk);
+  ASSERT_EQ(api.PrepareV2(db, "select content, charset from msgstrings where msgid = ?", &stmt), TSqliteApi::kOk);
   ASSERT_EQ(api.BindText(stmt, 1, "NVIF000"), TSqliteApi::kOk);
   ASSERT_EQ(api.Step(stmt), TSqliteApi::kRow);
   EXPECT_EQ(api.ColumnCount(stmt), 2);

@@ -35,44 +35,35 @@ std::set<char> Placeholders(const std::string& text) {
 
 TEST(BuiltSysData, HoldsEveryMessageCodeInEveryLanguage) {
   const char* codes[] = {
-      "BCL0004", "CPC0030", "NVAC022", "NVAC025", "NVAP003", "NVFR003", "NVFR036", "NVFR037",
-      "NVFR039", "NVFR040", "NVIF000", "NVIF001", "NVIF002", "NVIF003", "NVIF004", "NVIF005",
-      "NVIF006", "NVIF007", "NVIF008", "NVIF009", "NVIF010", "NVIF011", "NVIF012", "NVIF013",
-      "NVIF014", "NVIF015", "NVIF016", "NVIF017", "NVIF018", "NVIF019", "NVIF020", "NVIF021",
-      "NVIF022", "NVIF023", "NVIF024", "NVIF025", "NVIF026", "NVIF027", "NVIF028", "NVIF029",
-      "NVIF030", "NVIF031", "NVIF032", "NVIF033", "NVIF034", "NVIF035", "NVIF036", "NVMF055",
-      "NVMF132", "NVMF133", "NVMF134", "NVMF135", "NVMF136", "NVMF137", "NVMF138", "NVMF701",
-      "NVPR000", "SDK0002"};
+      "BCL0004", "CPC0030", "NVAC022", "NVAC025", "NVAP003", "NVFR003", "NVFR036", "NVFR037", "NVFR039", "NVFR040",
+      "NVIF000", "NVIF001", "NVIF002", "NVIF003", "NVIF004", "NVIF005", "NVIF006", "NVIF007", "NVIF008", "NVIF009",
+      "NVIF010", "NVIF011", "NVIF012", "NVIF013", "NVIF014", "NVIF015", "NVIF016", "NVIF017", "NVIF018", "NVIF019",
+      "NVIF020", "NVIF021", "NVIF022", "NVIF023", "NVIF024", "NVIF025", "NVIF026", "NVIF027", "NVIF028", "NVIF029",
+      "NVIF030", "NVIF031", "NVIF032", "NVIF033", "NVIF034", "NVIF035", "NVIF036", "NVMF055", "NVMF132", "NVMF133",
+      "NVMF134", "NVMF135", "NVMF136", "NVMF137", "NVMF138", "NVMF701", "NVPR000", "SDK0002"};
   TResourceCatalogue catalogue(BuiltContext(""));
   for (const char* code : codes) {
     for (int charset : {936, 950, 437}) {
-      EXPECT_NE(catalogue.GetResource(code, charset, TResourceCatalogue::kClientMessage, false),
-                code)
+      EXPECT_NE(catalogue.GetResource(code, charset, TResourceCatalogue::kClientMessage, false), code)
           << code << " in " << charset;
     }
   }
   for (int charset : {936, 950, 437}) {
     for (const char* code : {"FSSC019", "FSSC020"}) {
-      EXPECT_NE(catalogue.GetResource(code, charset, TResourceCatalogue::kServerMessage, false),
-                code)
+      EXPECT_NE(catalogue.GetResource(code, charset, TResourceCatalogue::kServerMessage, false), code)
           << code << " in " << charset;
     }
   }
   EXPECT_EQ(catalogue.GetMessage("NVAC025  ;100", 936, false), Gbk("查询的日期范围不能超过100天！"));
   EXPECT_EQ(catalogue.GetMessage("NVIF003  ;7", 950, false), Big5("共7筆"));
-  EXPECT_EQ(catalogue.GetMessage("NVIF002  ;INV-1", 437, false),
-            "Invoice number INV-1 is already in the list.");
+  EXPECT_EQ(catalogue.GetMessage("NVIF002  ;INV-1", 437, false), "Invoice number INV-1 is already in the list.");
 }
 
 TEST(BuiltSysData, TranslationsKeepThePlaceholders) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((kSysData + "resource.cli").c_str(), &db, SQLITE_OPEN_READONLY,
-                            nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(sqlite3_open_v2((kSysData + "resource.cli").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "select msgid, charset, content from msgstrings", -1, &stmt,
-                               nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "select msgid, charset, content from msgstrings", -1, &stmt, nullptr), SQLITE_OK);
   std::map<std::string, std::map<int, std::set<char>>> found;
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     const std::string id = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
@@ -113,13 +104,16 @@ TEST(Generator, RefusesTextsACodePageCannotHold) {
   std::filesystem::copy(std::string(KX_SOURCE_DIR) + "/resources/catalogue", sources);
   {
     std::ofstream messages(sources + "/messages.tsv", std::ios::app);
-    messages << "NVZZ001\t" << "好\t" << "好\t" << "好\n";  // no 好 in code page 437
+    messages << "NVZZ001\t"
+             << "好\t"
+             << "好\t"
+             << "好\n";  // no 好 in code page 437
   }
   const std::string out = fx.Root() + "/out";
   std::filesystem::create_directories(out);
   const std::string log = fx.Root() + "/log.txt";
-  const std::string command = std::string(KX_BINARY_DIR) + "/bin/kx_resgen databases '" +
-                              sources + "' '" + out + "' 2>'" + log + "'";
+  const std::string command =
+      std::string(KX_BINARY_DIR) + "/bin/kx_resgen databases '" + sources + "' '" + out + "' 2>'" + log + "'";
   EXPECT_NE(std::system(command.c_str()), 0);
   std::ifstream in(log);
   std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -241,8 +241,7 @@ TEST_F(ClientCommandLine, AnUnreachableBankIsReportedInTheUsersLanguage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
-    std::ofstream(registry, std::ios::trunc) << "[SOFTWARE\\ZVK\\Nelvar\\Application]\nLanguage=" << c.language
-                                             << "\n";
+    std::ofstream(registry, std::ios::trunc) << "[SOFTWARE\\ZVK\\Nelvar\\Application]\nLanguage=" << c.language << "\n";
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");

@@ -7,17 +7,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
-#include <QLineEdit>
 #include <QTreeWidget>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <QRegularExpression>
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -27,8 +27,8 @@
 #include "logindialog.h"
 
 #include "clientapp.h"
-#include "gbk.h"
 #include "clienttestenv.h"
+#include "gbk.h"
 #include "workarea.h"
 
 namespace {
@@ -66,8 +66,10 @@ class ClientHosting : public ::testing::Test {
     QStringList captions;
     std::function<void(QMenu*)> walk = [&](QMenu* menu) {
       for (QAction* action : menu->actions()) {
-        if (action->menu() != nullptr) walk(action->menu());
-        else if (action->data().isValid()) captions << action->text();
+        if (action->menu() != nullptr)
+          walk(action->menu());
+        else if (action->data().isValid())
+          captions << action->text();
       }
     };
     for (QMenu* menu : app_->Window()->menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -6,8 +6,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
-#include <QTest>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>

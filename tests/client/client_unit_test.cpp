@@ -86,11 +86,40 @@ std::vector<const char*> Args(std::initializer_list<const char*> list) {
 }
 
 TEST(ClientOptions, ReadsEveryOption) {
-  auto args = Args({"--user", "operator", "--password", "demo", "--open", "0x18", "--param",
-                    "[data]\\r\\nTRXNBR=1 ;\\r\\n", "--print-opened", "--set", "cbxCCY=USD=x", "--click",
-                    "btnQry", "--print-list", "lvResult", "--answer", "yes", "--answer-file", "/tmp/a b.csv",
-                    "--print-text", "*", "--click", "btnExit", "--print-messages", "--utf8", "--screenshot", "/tmp/x.png", "--bank", "embedded:/tmp/b.db",
-                    "--popup-menu", "2", "--whole-window", "-platform", "offscreen"});
+  auto args = Args({"--user",
+                    "operator",
+                    "--password",
+                    "demo",
+                    "--open",
+                    "0x18",
+                    "--param",
+                    "[data]\\r\\nTRXNBR=1 ;\\r\\n",
+                    "--print-opened",
+                    "--set",
+                    "cbxCCY=USD=x",
+                    "--click",
+                    "btnQry",
+                    "--print-list",
+                    "lvResult",
+                    "--answer",
+                    "yes",
+                    "--answer-file",
+                    "/tmp/a b.csv",
+                    "--print-text",
+                    "*",
+                    "--click",
+                    "btnExit",
+                    "--print-messages",
+                    "--utf8",
+                    "--screenshot",
+                    "/tmp/x.png",
+                    "--bank",
+                    "embedded:/tmp/b.db",
+                    "--popup-menu",
+                    "2",
+                    "--whole-window",
+                    "-platform",
+                    "offscreen"});
   ParsedOptions parsed = ParseClientOptions(static_cast<int>(args.size()), args.data());
   ASSERT_EQ(parsed.error, "");
   const ClientOptions& o = parsed.options;
@@ -120,11 +149,15 @@ TEST(ClientOptions, ReadsEveryOption) {
 }
 
 TEST(ClientOptions, RefusesWhatItCannotUse) {
-  struct Case { std::vector<const char*> args; const char* error; };
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
   const Case cases[] = {
       {Args({"--open"}), "missing value after --open"},
       {Args({"--user", "a"}), "--user needs --password or --password-file"},
-      {Args({"--user", "a", "--password", "b", "--password-file", "/f"}), "--password and --password-file exclude each other"},
+      {Args({"--user", "a", "--password", "b", "--password-file", "/f"}),
+       "--password and --password-file exclude each other"},
       {Args({"--frobnicate"}), "unknown option --frobnicate"},
       {Args({"--set", "=1"}), "--set needs NAME=VALUE, got =1"},
       {Args({"--set", "edName"}), "--set needs NAME=VALUE, got edName"},
@@ -147,14 +180,17 @@ TEST(Gbk, RoundTripsAndNeverDropsTheRest) {
   EXPECT_EQ(gbk::ToQString(bytes), QString::fromUtf8("查询 ok"));
   EXPECT_EQ(gbk::FromQString(QString::fromUtf8("查询 ok")), bytes);
   // A broken lead byte becomes one replacement character; the text after it survives.
-  EXPECT_EQ(gbk::ToQString("a\xFF" "b"), QString::fromUtf8("a\xEF\xBF\xBD" "b"));
+  EXPECT_EQ(gbk::ToQString("a\xFF"
+                           "b"),
+            QString::fromUtf8("a\xEF\xBF\xBD"
+                              "b"));
   // A character GBK cannot hold becomes '?', the rest survives.
   EXPECT_EQ(gbk::FromQString(QString::fromUtf8("x😀y")), "x?y");
 }
 
 TEST(EmbedRecord, ReadsTheLittleEndianLayout) {
-  const unsigned char bytes[20] = {0x07, 0, 0, 0, 0x78, 0x56, 0x34, 0x12, 0, 1, 0, 0,
-                                   0x20, 0x03, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  const unsigned char bytes[20] = {0x07, 0, 0,    0,    0x78, 0x56, 0x34, 0x12, 0,    1,
+                                   0,    0, 0x20, 0x03, 0,    0,    0xFF, 0xFF, 0xFF, 0xFF};
   EmbedRecord r = EmbedRecord::Read(bytes);
   EXPECT_EQ(r.window, 7u);
   EXPECT_EQ(r.nativeHandle, 0x12345678u);
@@ -198,10 +234,10 @@ TEST(HostMessageRouter, DecodesEveryMessageThroughThePublishedHandle) {
 
 TEST(LoginFacts, ReadsTheAnswerAndDropsTheSessionToken) {
   LoginFacts facts;
-  ASSERT_TRUE(ReadLoginFacts(
-      "[CORPINFO]\r\nCORPNAM=ACME ;RELNBR=1 ;\r\n[NVLOGINZ]\r\nSESSID=abc ;SVRTIM=20260101120000 ;"
-      "USRALS=Op ;USRNAM=operator ;\r\n[VPAUTY]\r\nBUSCOD=N33010 ;OPRSTP=BUSOPR ;\r\n",
-      facts));
+  ASSERT_TRUE(
+      ReadLoginFacts("[CORPINFO]\r\nCORPNAM=ACME ;RELNBR=1 ;\r\n[NVLOGINZ]\r\nSESSID=abc ;SVRTIM=20260101120000 ;"
+                     "USRALS=Op ;USRNAM=operator ;\r\n[VPAUTY]\r\nBUSCOD=N33010 ;OPRSTP=BUSOPR ;\r\n",
+                     facts));
   EXPECT_EQ(facts.user, "operator");
   EXPECT_EQ(facts.userName, "Op");
   EXPECT_EQ(facts.corpName, "ACME");

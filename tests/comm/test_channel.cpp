@@ -305,9 +305,9 @@ TEST_F(ChannelTest, MalformedAnswersBecomeErrors) {
     std::string code;
   };
   const Case cases[] = {
-      {"", "NVBL036"},                        // the link refuses an empty answer
-      {"no sections here\r\n", "NVCM003"},    // not a record-set text
-      {"[QRYZ]\r\nA=1 ;B=", "NVCM004"},       // cut short inside the last record
+      {"", "NVBL036"},                      // the link refuses an empty answer
+      {"no sections here\r\n", "NVCM003"},  // not a record-set text
+      {"[QRYZ]\r\nA=1 ;B=", "NVCM004"},     // cut short inside the last record
   };
   for (const Case& c : cases) {
     next = c.body;
@@ -327,7 +327,7 @@ TEST_F(ChannelTest, LostBankIsAnErrorNotAnEmptyAnswer) {
   Serve([](const WireRequest&) { return Ok(Section("Z", {"A=1 ;"})); });
   char err[NVCOM_ERR_LEN] = {};
   library_.Entry<NVComConfigure>(2)(server_->Url().c_str(), err);  // drop the kept-alive connection
-  server_.reset();  // the bank goes away between two queries
+  server_.reset();                                                 // the bank goes away between two queries
   NVPropertyVector rows{{{"STALE", "x"}}};
   try {
     SdkCallRecords(*com_, "NTQRYFCT", "NTQRYFCTX", "NTQRYFCTZ", Condition(), rows);

@@ -39,9 +39,8 @@ class WireServer {
       std::lock_guard lock(mutex_);
       res.set_content(loginAnswer, "text/plain; charset=GBK");
     });
-    server.Get("/v1/health", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("ok", "text/plain");
-    });
+    server.Get("/v1/health",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     server.Post("/v1/logout", [this](const httplib::Request& req, httplib::Response& res) {
       Record({"LOGOUT", req.get_header_value("X-NV-Session"), ""});
       res.set_header("X-NV-Result", "ok");

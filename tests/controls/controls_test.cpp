@@ -187,7 +187,9 @@ TEST(TNVListViewTest, LinesKeepWholeRecords) {
   TNVListView list;
   NVPropertyVector rows;
   for (int i = 0; i < 5; ++i)
-    rows.push_back({{"TRXNBR", std::to_string(i)}, {"BUSCOD", "N33010"}, {"HIDDEN", "h" + std::to_string(i)},
+    rows.push_back({{"TRXNBR", std::to_string(i)},
+                    {"BUSCOD", "N33010"},
+                    {"HIDDEN", "h" + std::to_string(i)},
                     {"C_STATUS", Gbk("等待审批")}});
   list.Add(rows, "TRXNBR; C_STATUS;BUSCOD; ");
   ASSERT_EQ(list.Count(), 5);

@@ -1,7 +1,7 @@
 #pragma once
 // One QApplication for a GoogleTest program of widget tests (offscreen under CTest).
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 class QtEnvironment : public ::testing::Environment {
  public:

@@ -81,8 +81,9 @@ TEST(NVTextTest, BankDataAreGbkInEveryLanguage) {
 
 TEST(NVTextTest, UndecodableBytesSurviveTheScreen) {
   // 0x80 is no GBK byte, a lead byte at the end has no trail, NUL is kept.
-  for (std::string bytes : {std::string("a\x80" "b"), std::string("\xD2\xB5\xB0"), std::string("x\0y", 3),
-                            std::string("\xFF\xFF")}) {
+  for (std::string bytes : {std::string("a\x80"
+                                        "b"),
+                            std::string("\xD2\xB5\xB0"), std::string("x\0y", 3), std::string("\xFF\xFF")}) {
     QString shown = NVText::ToQt(bytes, NVText::kGbk);
     EXPECT_EQ(NVText::FromQt(shown, NVText::kGbk), bytes);
   }
@@ -156,7 +157,7 @@ TEST(NVCheckTextTest, RulesRefuseAndAccept) {
 
 TEST(NVCheckTextTest, CurrencyFormatting) {
   const std::pair<const char*, const char*> cases[] = {
-      {"1234567.5", "1,234,567.50"}, {"1,234", "1,234.00"}, {"0", "0.00"},      {"-0", "0.00"},
+      {"1234567.5", "1,234,567.50"}, {"1,234", "1,234.00"}, {"0", "0.00"},        {"-0", "0.00"},
       {"-1234.05", "-1,234.05"},     {"000123", "123.00"},  {"999.99", "999.99"},
   };
   for (const auto& [in, out] : cases) {

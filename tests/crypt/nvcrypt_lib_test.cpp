@@ -59,14 +59,16 @@ std::string Hmac(int ordinal, const std::string& data, const std::string& key) {
 
 TEST(NvCryptLib, ExportsEveryOrdinalTheModuleBinds) {
   ASSERT_NE(Lib(), nullptr) << dlerror();
-  for (int n : {1, 2, 3, 4, 6, 8, 10, 14, 16, 17, 18, 19, 20, 21, 22, 23, 25, 28, 29, 30, 31, 32, 33, 34, 36, 39,
-                40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51})
+  for (int n : {1,  2,  3,  4,  6,  8,  10, 14, 16, 17, 18, 19, 20, 21, 22, 23, 25, 28, 29,
+                30, 31, 32, 33, 34, 36, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51})
     EXPECT_NE(dlsym(Lib(), ("nvcrypt_" + std::to_string(n)).c_str()), nullptr) << n;
 }
 
 // RFC 2202, test cases 1, 2, 3 and 6 for both digests.
 TEST(NvCryptLib, HmacMatchesRfc2202) {
-  struct Case { std::string key, data, md5, sha1; };
+  struct Case {
+    std::string key, data, md5, sha1;
+  };
   const Case cases[] = {
       {std::string(16, '\x0b'), "Hi There", "9294727a3638bb1c13f48ef8158bfc9d", ""},
       {std::string(20, '\x0b'), "Hi There", "", "b617318655057264e28bc0b6fb378c8ef146be00"},
@@ -89,7 +91,11 @@ TEST(NvCryptLib, HmacMatchesRfc2202) {
 
 // RFC 6229: key stream of 40- and 128-bit keys at offsets 0 and 16, and across the 256 boundary.
 TEST(NvCryptLib, Rc4MatchesRfc6229) {
-  struct Case { std::string key; size_t offset; std::string stream; };
+  struct Case {
+    std::string key;
+    size_t offset;
+    std::string stream;
+  };
   const Case cases[] = {
       {"0102030405", 0, "b2396305f03dc027ccc3524a0a1118a8"},
       {"0102030405", 16, "6982944f18fc82d589c403a47a0d0919"},
@@ -110,7 +116,8 @@ TEST(NvCryptLib, Rc4MatchesRfc6229) {
 TEST(NvCryptLib, SymkeyKeepsLengthAndRoundTrips) {
   auto encrypt = Fn<nvcrypt_symkey_fn>(21);
   auto decrypt = Fn<nvcrypt_symkey_fn>(19);
-  for (const std::string& plain : {std::string("a"), std::string("\xD6\xD0\xCE\xC4 text\r\n"), std::string(1000, 'x')}) {
+  for (const std::string& plain :
+       {std::string("a"), std::string("\xD6\xD0\xCE\xC4 text\r\n"), std::string(1000, 'x')}) {
     std::string cipher(plain.size(), '\0');
     std::string back(plain.size(), '\0');
     ASSERT_EQ(encrypt(NVCRYPT_ALG_SYMKEY, "k1", plain.data(), plain.size(), cipher.data()), 1);

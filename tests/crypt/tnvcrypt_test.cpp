@@ -35,9 +35,7 @@ class TNVCryptTest : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return NVString(std::istreambuf_iterator<char>(in), {});
   }
-  static void WriteRaw(const NVString& path, const NVString& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
+  static void WriteRaw(const NVString& path, const NVString& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
   void* lib_ = nullptr;
   std::filesystem::path dir_;
@@ -133,7 +131,10 @@ TEST_F(TNVCryptTest, ImplausibleContentIsRefusedWithThePath) {
 }
 
 TEST(TNVCryptPlausibility, Rules) {
-  struct Case { NVString text; bool plausible; };
+  struct Case {
+    NVString text;
+    bool plausible;
+  };
   const Case cases[] = {
       {"", true},
       {"tab\tlf\ncr\r~ ", true},

@@ -116,9 +116,9 @@ class ApplicationWindows : public ::testing::Test {
     ASSERT_TRUE(Find<TNVComboBoxEx>(w, "cbxPrcBrn2")->IndexStr("7501"));
     ASSERT_TRUE(Find<TNVComboBoxEx>(w, "cbxBUYCRY")->IndexStr("US"));
     const std::pair<const char*, const char*> edits[] = {
-        {"edBUSDCT", "LED LAMPS"},  {"edPTENOR", "90"},   {"edEXPEOR", "2,000,000.00"},
-        {"edEXPBUY", "3"},          {"edEXPINV", "120"},  {"edBUYNAM", "ACME TRADING INC."},
-        {"edBUYADD", "1 MAIN ST"},  {"edREQAMT", "500,000.00"}};
+        {"edBUSDCT", "LED LAMPS"}, {"edPTENOR", "90"},        {"edEXPEOR", "2,000,000.00"},
+        {"edEXPBUY", "3"},         {"edEXPINV", "120"},       {"edBUYNAM", "ACME TRADING INC."},
+        {"edBUYADD", "1 MAIN ST"}, {"edREQAMT", "500,000.00"}};
     for (const auto& [name, value] : edits) Find<TNVEdit>(w, name)->SetValue(value);
     Find<TNVCheckBox>(w, "chkBusTyp4")->setChecked(true);
   }
@@ -183,9 +183,9 @@ TEST_F(ApplicationWindows, ALimitApplicationReachesTheBankAndTheApprover) {
   EXPECT_TRUE(sent[0].ok) << sent[0].answer;
   const NVProperty record = RequestRecord(sent[0], "NTFCTAPPX");
   const std::pair<const char*, std::string> expected[] = {
-      {"BUSTYP", "14"}, {"BUSMOD", "EXP01"}, {"SELNBR", "E0755001"}, {"SELBBK", "75"},  {"SELBRN", "7501"},
-      {"REQAMT", "500000.00"}, {"EXPEOR", "2000000.00"}, {"LONFLG", "Y"}, {"BLTYPE", "P"}, {"BUYCRY", "US"},
-      {"INVCCY", "32"}, {"YURREF", reference}};
+      {"BUSTYP", "14"},   {"BUSMOD", "EXP01"},     {"SELNBR", "E0755001"},   {"SELBBK", "75"},
+      {"SELBRN", "7501"}, {"REQAMT", "500000.00"}, {"EXPEOR", "2000000.00"}, {"LONFLG", "Y"},
+      {"BLTYPE", "P"},    {"BUYCRY", "US"},        {"INVCCY", "32"},         {"YURREF", reference}};
   for (const auto& [field, value] : expected) EXPECT_EQ(FieldOf(record, field), value) << field;
 
   LogIn("approver");

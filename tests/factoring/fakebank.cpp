@@ -30,8 +30,12 @@ NVPropertyVector OperatorPermissions() {
   NVPropertyVector records;
   const char* modes[][2] = {{"EXP01", "出口双保理模式"}, {"EXP02", "出口单保理模式"}, {"IMP01", "进口保理模式"}};
   for (const auto& mode : modes)
-    records.push_back({{"BUSCOD", "N33010"}, {"BUSMOD", mode[0]}, {"MODALS", TFakeBank::Gbk(mode[1])},
-                       {"OPRSTP", "BUSOPR"}, {"BUSOPR", "Y"}, {"BUSAUT", "N"}});
+    records.push_back({{"BUSCOD", "N33010"},
+                       {"BUSMOD", mode[0]},
+                       {"MODALS", TFakeBank::Gbk(mode[1])},
+                       {"OPRSTP", "BUSOPR"},
+                       {"BUSOPR", "Y"},
+                       {"BUSAUT", "N"}});
   return records;
 }
 

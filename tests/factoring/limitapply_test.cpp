@@ -206,15 +206,29 @@ TEST_F(LimitApply, SubmitSendsTheNormalisedApplicationAndCloses) {
   const NVIniPlus request = bank.Requests("NTFCTAPP").front();
   EXPECT_EQ(request.size(), 1u);
   const NVProperty sent = bank.RequestRecord("NTFCTAPP", "NTFCTAPPX");
-  const std::pair<const char*, std::string> expected[] = {
-      {"BUSMOD", "EXP01"},   {"BUSTYP", "14"},       {"SELNBR", "E0755001"},
-      {"SELBBK", "75"},      {"SELACC", "755912345610801"}, {"SELBRN", "7501"},
-      {"LONFLG", "Y"},       {"BLTYPE", "P"},        {"TENWAY", "O"},
-      {"PFDFLG", "1"},       {"DIYTMS", "F"},        {"CONFLG", "N"},
-      {"DICONT", "Y"},       {"BUYCRY", "US"},       {"INVCCY", "32"},
-      {"REQAMT", "1234567.89"}, {"EXPEOR", "2000000.00"}, {"EXPEVR", "0.00"},
-      {"PTENOR", "90"},      {"DBFKTN", "0"},        {"BUYNAM", "ACME TRADING INC."},
-      {"SELNAM", Gbk("深圳华南进出口有限公司")}, {"YURREF", w->edYURREF->Value()}};
+  const std::pair<const char*, std::string> expected[] = {{"BUSMOD", "EXP01"},
+                                                          {"BUSTYP", "14"},
+                                                          {"SELNBR", "E0755001"},
+                                                          {"SELBBK", "75"},
+                                                          {"SELACC", "755912345610801"},
+                                                          {"SELBRN", "7501"},
+                                                          {"LONFLG", "Y"},
+                                                          {"BLTYPE", "P"},
+                                                          {"TENWAY", "O"},
+                                                          {"PFDFLG", "1"},
+                                                          {"DIYTMS", "F"},
+                                                          {"CONFLG", "N"},
+                                                          {"DICONT", "Y"},
+                                                          {"BUYCRY", "US"},
+                                                          {"INVCCY", "32"},
+                                                          {"REQAMT", "1234567.89"},
+                                                          {"EXPEOR", "2000000.00"},
+                                                          {"EXPEVR", "0.00"},
+                                                          {"PTENOR", "90"},
+                                                          {"DBFKTN", "0"},
+                                                          {"BUYNAM", "ACME TRADING INC."},
+                                                          {"SELNAM", Gbk("深圳华南进出口有限公司")},
+                                                          {"YURREF", w->edYURREF->Value()}};
   for (const auto& [field, value] : expected) EXPECT_EQ(FieldOf(sent, field), value) << field;
   EXPECT_FALSE(sent.contains("TRXNBR"));
   EXPECT_EQ(Shown(), "NVIF000");
@@ -260,8 +274,8 @@ TEST_F(LimitApply, ChecksThatSendNothing) {
          w.edREQAMT->SetValue("0.50");
        },
        "NVIF008", "edEXPEOR"},
-      {"country outside the list",
-       [](TLimitApplyFrm& w) { w.cbxBUYCRY->setEditText(QStringLiteral("ATLANTIS")); }, "NVIF035", "cbxBUYCRY"},
+      {"country outside the list", [](TLimitApplyFrm& w) { w.cbxBUYCRY->setEditText(QStringLiteral("ATLANTIS")); },
+       "NVIF035", "cbxBUYCRY"},
   };
   for (const Case& c : cases) {
     bank.drafts.clear();  // each case starts from a window without the last case's draft
@@ -294,11 +308,14 @@ TEST_F(LimitApply, YenAmountsWithoutAFractionAndOtherCurrenciesPass) {
 }
 
 TEST_F(LimitApply, APrefilledWindowShowsTheStoredApplicationWithAFreshReference) {
-  const NVProperty stored = {
-      {"BUSMOD", "EXP01"}, {"SELNBR", "E0755001"}, {"BUSTYP", "24"},   {"YURREF", "19990101000000"},
-      {"TENWAY", "T"},     {"OTHWAY", "D/P 30"},   {"BLTYPE", "Y"},    {"DICONT", "Y"},
-      {"LONFLG", "N"},     {"INVCCY", "35"},       {"REQAMT", "50000"}, {"BUYNAM", "MUELLER GMBH"},
-      {"BUYCRY", "DE"},    {"SELACC", "755912345635801"}, {"REQNBR", "FR1"}, {"REQSTA", "FIN"}};
+  const NVProperty stored = {{"BUSMOD", "EXP01"}, {"SELNBR", "E0755001"},
+                             {"BUSTYP", "24"},    {"YURREF", "19990101000000"},
+                             {"TENWAY", "T"},     {"OTHWAY", "D/P 30"},
+                             {"BLTYPE", "Y"},     {"DICONT", "Y"},
+                             {"LONFLG", "N"},     {"INVCCY", "35"},
+                             {"REQAMT", "50000"}, {"BUYNAM", "MUELLER GMBH"},
+                             {"BUYCRY", "DE"},    {"SELACC", "755912345635801"},
+                             {"REQNBR", "FR1"},   {"REQSTA", "FIN"}};
   const std::string earliest = factoring::ServerTimeStamp(std::time(nullptr), 0);
   auto w = Open(stored);
   const std::string latest = factoring::ServerTimeStamp(std::time(nullptr), 0);

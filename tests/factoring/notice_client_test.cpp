@@ -1,8 +1,8 @@
 // Every notice of the sandbox bank end to end: the client hosts the module against a fresh
 // embedded bank, opens each notice from command 24 and from the key N33010ViewNote, and the
 // window's PDF button writes a PDF whose text holds the notice number.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // asks the bank by its number and shows its page; bank values stay text; the buttons print,
 // preview and write a PDF through the real print library (test mode: nothing is shown). The
 // business lists: the detail and flow pages of the one selected line.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QTest>
@@ -11,13 +11,13 @@
 #include <memory>
 
 #include "fakebank.h"
+#include "libraryprinter.h"
 #include "noticepreparation.h"
 #include "nvcomponents/tnvbrowser.h"
 #include "nvcomponents/tnvbuttons.h"
-#include "libraryprinter.h"
+#include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
 #include "shell/nvprintlib.h"
-#include "nvcomponents/tnvlistview.h"
 #include "tbaseequeryfrm.h"
 #include "tbaseiqueryfrm.h"
 #include "tviewnoticefrm.h"

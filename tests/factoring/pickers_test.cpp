@@ -97,8 +97,9 @@ TEST_F(QryListAfter, SelectingABusinessListsItsInvoicesForTheRequestsType) {
   EXPECT_EQ(bank.RequestRecord("NTIVCLST", "NTIVCLSTX"), (NVProperty{{"CONNUM", "EF2026000001"}, {"ENTTYP", "2"}}));
   EXPECT_TRUE(w->lvInvoice->CheckBoxes());
   ASSERT_EQ(w->lvInvoice->Count(), 3);
-  EXPECT_EQ(Line(w->lvInvoice, 1), (std::vector<std::string>{"INV-0001-002", "USD", "5,000.50", "2,500.00", "2025-12-04",
-                                                             "2025-12-05", "2026-03-05", "80.00%", "4,000.40", "提单日"}));
+  EXPECT_EQ(Line(w->lvInvoice, 1),
+            (std::vector<std::string>{"INV-0001-002", "USD", "5,000.50", "2,500.00", "2025-12-04", "2025-12-05",
+                                      "2026-03-05", "80.00%", "4,000.40", "提单日"}));
   EXPECT_FALSE(w->lvInvoice->isColumnHidden(TQryListAfterFrm::kRatioColumn));
 
   // Another business replaces the invoices.

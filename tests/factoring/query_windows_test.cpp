@@ -1,15 +1,15 @@
 // The detail-query windows end to end: the client hosts the real module against a fresh
 // sandbox bank; each window opens from its command, loads its accounts, queries and shows the
 // bank's rows in the right columns. Refusals are checked in the bank's journal.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
-#include <map>
 #include <filesystem>
+#include <map>
 
 #include "bankhost/engine.h"
 #include "clientapp.h"
@@ -168,7 +168,11 @@ TEST_F(QueryWindows, DateRangeRefusalsComeBeforeAnyRequest) {
   ASSERT_NE(window, nullptr);
   auto* begin = window->findChild<TNVDateTimePicker*>("dtSTADAT");
   auto* end = window->findChild<TNVDateTimePicker*>("dtENDDAT");
-  struct Case { int days; bool refused; const char* code; };
+  struct Case {
+    int days;
+    bool refused;
+    const char* code;
+  };
   const Case cases[] = {{100, true, "NVAC025"}, {-1, true, "NVAC022"}, {99, false, ""}, {0, false, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.days);

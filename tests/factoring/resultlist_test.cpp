@@ -18,12 +18,12 @@
 
 #include "detailqueries.h"
 #include "fakebank.h"
+#include "libraryprinter.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvdatetimepicker.h"
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvlistview.h"
-#include "libraryprinter.h"
 #include "qtenv.h"
 #include "resultlistactions.h"
 #include "shell/nvprintlib.h"
@@ -248,8 +248,8 @@ TEST_F(ResultLists, PrintingCarriesTheCaptionTheConditionsAndTheLines) {
   ASSERT_TRUE(actions.PrintToPdf());
   EXPECT_EQ(bank.fileDialogs.back().filter, "PDF (*.pdf)");
   const std::string text = PdfText(pdf);
-  for (const std::string& expected : {w->windowTitle().toStdString(), std::string("E0755001"), std::string("2025-12-01"),
-                                     std::string("INV-0001-002"), std::string("7,499.50")})
+  for (const std::string& expected : {w->windowTitle().toStdString(), std::string("E0755001"),
+                                      std::string("2025-12-01"), std::string("INV-0001-002"), std::string("7,499.50")})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in\n" << text;
 }
 

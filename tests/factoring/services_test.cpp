@@ -25,8 +25,9 @@ class ServicesTest : public ::testing::Test {
     host.WriteProperty("NCPDFFLG", "0", "None");
     props_.SetNewHostParam(host);
     TIniPlus lc;
-    lc.LoadStream("[CURRENCY]\r\nCCYDGTCOD=CNY ;CCYNBR=10 ;\r\nCCYDGTCOD=USD ;CCYNBR=32 ;\r\n"
-                  "CCYDGTCOD=JPY ;CCYNBR=65 ;\r\nCCYDGTCOD=CHF ;CCYNBR=38 ;\r\n");
+    lc.LoadStream(
+        "[CURRENCY]\r\nCCYDGTCOD=CNY ;CCYNBR=10 ;\r\nCCYDGTCOD=USD ;CCYNBR=32 ;\r\n"
+        "CCYDGTCOD=JPY ;CCYNBR=65 ;\r\nCCYDGTCOD=CHF ;CCYNBR=38 ;\r\n");
     props_.SetLC(lc);
   }
 
@@ -35,12 +36,24 @@ class ServicesTest : public ::testing::Test {
 };
 
 TEST(TAmountTest, ParsesAndFormatsFixedPoint) {
-  struct Case { const char* in; int decimals; const char* out; };
+  struct Case {
+    const char* in;
+    int decimals;
+    const char* out;
+  };
   const Case cases[] = {
-      {"1234567.891", 2, "1,234,567.89"}, {"-0.005", 2, "-0.01"}, {"0.004", 2, "0.00"},
-      {"1,234.5", 2, "1,234.50"},         {"999.5", 0, "1,000"},  {".25", 2, "0.25"},
-      {"+12", 2, "12.00"},                {"-1", 2, "-1.00"},     {"100000000000.1234", 4, "100,000,000,000.1234"},
-      {"-0.004", 2, "0.00"},              {"123456", 0, "123,456"}, {"-999999.995", 2, "-1,000,000.00"},
+      {"1234567.891", 2, "1,234,567.89"},
+      {"-0.005", 2, "-0.01"},
+      {"0.004", 2, "0.00"},
+      {"1,234.5", 2, "1,234.50"},
+      {"999.5", 0, "1,000"},
+      {".25", 2, "0.25"},
+      {"+12", 2, "12.00"},
+      {"-1", 2, "-1.00"},
+      {"100000000000.1234", 4, "100,000,000,000.1234"},
+      {"-0.004", 2, "0.00"},
+      {"123456", 0, "123,456"},
+      {"-999999.995", 2, "-1,000,000.00"},
   };
   for (const auto& c : cases) {
     auto amount = TAmount::Parse(c.in);
@@ -60,9 +73,12 @@ TEST(TAmountTest, SumsWithoutBinaryFloatingPoint) {
 }
 
 TEST(DisplayFormatTest, Rates) {
-  struct Case { const char* in; const char* out; };
-  const Case cases[] = {{"1.5", "1.50%"}, {"0.123456", "0.12346%"}, {"12", "12.00%"},
-                        {"0.999996", "1.00%"}, {"-0.25", "-0.25%"}, {"abc", "abc"}};
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {{"1.5", "1.50%"},      {"0.123456", "0.12346%"}, {"12", "12.00%"},
+                        {"0.999996", "1.00%"}, {"-0.25", "-0.25%"},      {"abc", "abc"}};
   for (const auto& c : cases) EXPECT_EQ(displayformat::Rate(c.in), c.out) << c.in;
 }
 
@@ -166,9 +182,13 @@ TEST_F(ServicesTest, NormalisationDerivesPlainFieldsFromDisplays) {
 }
 
 TEST(YenCheckTest, FractionsRefusedOnlyForYen) {
-  struct Case { const char* ccy; const char* amount; bool ok; };
-  const Case cases[] = {{"JPY", "100", true},  {"JPY", "100.00", true}, {"JPY", "100.5", false},
-                        {"JPY", "1,000.01", false}, {"USD", "100.5", true}, {"65", "3.1", false}};
+  struct Case {
+    const char* ccy;
+    const char* amount;
+    bool ok;
+  };
+  const Case cases[] = {{"JPY", "100", true},       {"JPY", "100.00", true}, {"JPY", "100.5", false},
+                        {"JPY", "1,000.01", false}, {"USD", "100.5", true},  {"65", "3.1", false}};
   for (const auto& c : cases) EXPECT_EQ(factoring::CheckYenAmount(c.ccy, c.amount), c.ok) << c.ccy << c.amount;
 }
 

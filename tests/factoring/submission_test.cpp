@@ -114,7 +114,8 @@ TEST(Submissions, ALostReplyIsLookedUpByTheReference) {
   const std::string kRef = "20260203090507";
   auto answer = [&](std::initializer_list<const char*> reqNbrs) {
     std::string text = "[NTFCTQRYZ]\r\n";
-    for (const char* reqNbr : reqNbrs) text += "REQNBR=" + std::string(reqNbr) + " ;REQSTA=AUT ;YURREF=" + kRef + " ;\r\n";
+    for (const char* reqNbr : reqNbrs)
+      text += "REQNBR=" + std::string(reqNbr) + " ;REQSTA=AUT ;YURREF=" + kRef + " ;\r\n";
     return text;
   };
   const std::string none = "[NTFCTQRYZ]\r\n";

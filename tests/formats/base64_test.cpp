@@ -21,32 +21,33 @@ TEST_P(Base64Decode, Decodes) {
   EXPECT_EQ(Base64::Decode(c.text), c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Base64Decode,
-    ::testing::Values(
-        DecodeCase{"Empty", "", ""},
-        DecodeCase{"OneBytePadded", "QQ==", "A"},
-        DecodeCase{"TwoSextetsWithoutPadFail", "QQ", ""},
-        DecodeCase{"TwoSextetsWithOnePadFail", "QQ=", ""},
-        DecodeCase{"PadMustFollowDirectly", "QQ= =", ""},
-        DecodeCase{"OneSextetFails", "Q", ""},
-        DecodeCase{"FiveSextetsFail", "QUJDR", ""},
-        DecodeCase{"ThreeSextetsNoPad", "QUI", "AB"},
-        DecodeCase{"ThreeSextetsPadded", "QUI=", "AB"},
-        DecodeCase{"LineBreaksSkipped", "QUJD\r\nREVG", "ABCDEF"},
-        DecodeCase{"OtherCharactersSkipped", " Q*U-J\tD!", "ABC"},
-        DecodeCase{"FirstPadEndsInput", "QUJD=REVG", "ABC"},
-        DecodeCase{"PadAfterFullGroupEnds", "QUJD==garbage", "ABC"},
-        DecodeCase{"BinaryBytes", "AP+A/w==", std::string("\x00\xff\x80\xff", 4)},
-        DecodeCase{"HighBytesInInputSkipped", "\xC3QQ\xFB==", "A"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Base64Decode,
+                         ::testing::Values(DecodeCase{"Empty", "", ""}, DecodeCase{"OneBytePadded", "QQ==", "A"},
+                                           DecodeCase{"TwoSextetsWithoutPadFail", "QQ", ""},
+                                           DecodeCase{"TwoSextetsWithOnePadFail", "QQ=", ""},
+                                           DecodeCase{"PadMustFollowDirectly", "QQ= =", ""},
+                                           DecodeCase{"OneSextetFails", "Q", ""},
+                                           DecodeCase{"FiveSextetsFail", "QUJDR", ""},
+                                           DecodeCase{"ThreeSextetsNoPad", "QUI", "AB"},
+                                           DecodeCase{"ThreeSextetsPadded", "QUI=", "AB"},
+                                           DecodeCase{"LineBreaksSkipped", "QUJD\r\nREVG", "ABCDEF"},
+                                           DecodeCase{"OtherCharactersSkipped", " Q*U-J\tD!", "ABC"},
+                                           DecodeCase{"FirstPadEndsInput", "QUJD=REVG", "ABC"},
+                                           DecodeCase{"PadAfterFullGroupEnds", "QUJD==garbage", "ABC"},
+                                           DecodeCase{"BinaryBytes", "AP+A/w==", std::string("\x00\xff\x80\xff", 4)},
+                                           DecodeCase{"HighBytesInInputSkipped", "\xC3QQ\xFB==", "A"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Base64, EncodeKnownVectors) {
-  const std::pair<std::string, std::string> vectors[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-      {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"}, {std::string("\0\xff", 2), "AP8="},
-      {"\xD6\xD0\xB9\xFA", "1tC5+g=="}};
+  const std::pair<std::string, std::string> vectors[] = {{"", ""},
+                                                         {"f", "Zg=="},
+                                                         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="},
+                                                         {"fooba", "Zm9vYmE="},
+                                                         {"foobar", "Zm9vYmFy"},
+                                                         {std::string("\0\xff", 2), "AP8="},
+                                                         {"\xD6\xD0\xB9\xFA", "1tC5+g=="}};
   for (const auto& [bytes, text] : vectors) {
     EXPECT_EQ(Base64::Encode(bytes), text) << text;
     EXPECT_EQ(Base64::Decode(text), bytes) << text;
@@ -103,9 +104,8 @@ TEST(Base64, DecodingBufferStopsTwoShortOfCapacity) {
     int capacity;
     std::string expected;
   };
-  for (const Case& c : {Case{64, "ABCDEFGHI"}, Case{11, "ABCDEFGHI"}, Case{10, "ABCDEFGHI"},
-                        Case{8, "ABCDEF"}, Case{7, "ABCDEF"}, Case{5, "ABC"}, Case{3, "ABC"},
-                        Case{2, ""}, Case{0, ""}}) {
+  for (const Case& c : {Case{64, "ABCDEFGHI"}, Case{11, "ABCDEFGHI"}, Case{10, "ABCDEFGHI"}, Case{8, "ABCDEF"},
+                        Case{7, "ABCDEF"}, Case{5, "ABC"}, Case{3, "ABC"}, Case{2, ""}, Case{0, ""}}) {
     std::string out(80, '#');
     const int n = Base64::base64_Decoding(text.data(), static_cast<int>(text.size()),
                                           reinterpret_cast<unsigned char*>(out.data()), c.capacity);

@@ -21,8 +21,9 @@ namespace {
 // lines, CR LF, lone LF and a last line without a break. `records` sets the size.
 std::string RandomText(std::mt19937& rng, int records) {
   static const char* const kNames[] = {"A", "B", "AB", "C_A", " A", "B ", "\xD6\xD0", "", "#X", ";Y", "=", "Z=Z"};
-  static const char* const kValues[] = {"1", "", "  padded  ", "a=b", "x;y", "<+Rx7Ytsc/>", "a<+Nx7Ytsc/>b",
-                                        "\xB9\xFA\xBC\xCA", "[v]", "s c / >", "<+Rx7Y", "\t"};
+  static const char* const kValues[] = {
+      "1",   "",        "  padded  ", "a=b", "x;y", "<+Rx7Ytsc/>", "a<+Nx7Ytsc/>b", "\xB9\xFA\xBC\xCA",
+      "[v]", "s c / >", "<+Rx7Y",     "\t"};
   static const char* const kHeaders[] = {"[A]", "[B]", " [A] ", "\t[C]\r", "[]", "[A", "[[D]]", "[A] x"};
   static const char* const kOtherLines[] = {"", "  ", "# comment", "; comment", " ;", "no fields here"};
   std::string text;

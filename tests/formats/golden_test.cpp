@@ -48,23 +48,71 @@ struct Reader {
 
 const Reader kReaders[] = {
     {"tiniplus",
-     [](const std::string& text) { TIniPlus s; s.LoadStream(text); return DumpSets(s.Sections()); },
-     [](const std::string& text) { TIniPlus s; s.LoadStream(text); return s.ToStream(); }},
+     [](const std::string& text) {
+       TIniPlus s;
+       s.LoadStream(text);
+       return DumpSets(s.Sections());
+     },
+     [](const std::string& text) {
+       TIniPlus s;
+       s.LoadStream(text);
+       return s.ToStream();
+     }},
     {"tiniplus-escaped",
-     [](const std::string& text) { TIniPlus s; s.LoadStream(text, true); return DumpSets(s.Sections()); },
-     [](const std::string& text) { TIniPlus s; s.LoadStream(text, true); return s.ToStream(); }},
+     [](const std::string& text) {
+       TIniPlus s;
+       s.LoadStream(text, true);
+       return DumpSets(s.Sections());
+     },
+     [](const std::string& text) {
+       TIniPlus s;
+       s.LoadStream(text, true);
+       return s.ToStream();
+     }},
     {"host",
-     [](const std::string& text) { NVIniPlus s; s.FromText(text); return DumpSets(s); },
-     [](const std::string& text) { NVIniPlus s; s.FromText(text); return s.ToText(); }},
+     [](const std::string& text) {
+       NVIniPlus s;
+       s.FromText(text);
+       return DumpSets(s);
+     },
+     [](const std::string& text) {
+       NVIniPlus s;
+       s.FromText(text);
+       return s.ToText();
+     }},
     {"tini-load",
-     [](const std::string& text) { TIni s; s.LoadFromStream(text); return DumpTIni(s); },
-     [](const std::string& text) { TIni s; s.LoadFromStream(text); return s.ToString(); }},
+     [](const std::string& text) {
+       TIni s;
+       s.LoadFromStream(text);
+       return DumpTIni(s);
+     },
+     [](const std::string& text) {
+       TIni s;
+       s.LoadFromStream(text);
+       return s.ToString();
+     }},
     {"tini-from",
-     [](const std::string& text) { TIni s; s.FromString(text); return DumpTIni(s); },
-     [](const std::string& text) { TIni s; s.FromString(text); return s.ToString(); }},
+     [](const std::string& text) {
+       TIni s;
+       s.FromString(text);
+       return DumpTIni(s);
+     },
+     [](const std::string& text) {
+       TIni s;
+       s.FromString(text);
+       return s.ToString();
+     }},
     {"props",
-     [](const std::string& text) { TProperties p; const bool ok = p.LoadFromStream(text); return DumpProps(p, ok); },
-     [](const std::string& text) { TProperties p; p.LoadFromStream(text); return p.ToString(); }},
+     [](const std::string& text) {
+       TProperties p;
+       const bool ok = p.LoadFromStream(text);
+       return DumpProps(p, ok);
+     },
+     [](const std::string& text) {
+       TProperties p;
+       p.LoadFromStream(text);
+       return p.ToString();
+     }},
 };
 
 struct Fixture {
@@ -76,8 +124,7 @@ struct Fixture {
 };
 
 const Fixture kFixtures[] = {
-    {"recordset-sample.txt", {"tiniplus", "tiniplus-escaped", "host"},
-     {"tiniplus", "tiniplus-escaped", "host"}},
+    {"recordset-sample.txt", {"tiniplus", "tiniplus-escaped", "host"}, {"tiniplus", "tiniplus-escaped", "host"}},
     {"recordset-edge.txt", {"tiniplus", "tiniplus-escaped", "host"}, {"tiniplus", "host"}},
     {"tini.txt", {"tini-load", "tini-from"}, {"tini-load", "tini-from"}},
     {"props.txt", {"props"}, {"props"}},
@@ -118,13 +165,13 @@ TEST(Golden, ReadWriteReadAgrees) {
 }
 
 TEST(Golden, SampleAnswerIsCanonical) {
-  const std::string text =
-      ReadFile(std::filesystem::path(KX_SOURCE_DIR) / "resources/samples/ntqryfct-answer.txt");
+  const std::string text = ReadFile(std::filesystem::path(KX_SOURCE_DIR) / "resources/samples/ntqryfct-answer.txt");
   TIniPlus set;
   set.LoadStream(text);
   EXPECT_EQ(set.GetSectionSize("NTQRYFCTZ"), 3);
   EXPECT_EQ(set.ToStream(), text);
-  EXPECT_EQ(set.GetField("NTQRYFCTZ", "REMARK", 2), "\xB6\xEE\xB6\xC8\xD2\xD1\xB6\xB3\xBD\xE1\r\n\xB4\xFD\xB8\xB4\xBA\xCB");
+  EXPECT_EQ(set.GetField("NTQRYFCTZ", "REMARK", 2),
+            "\xB6\xEE\xB6\xC8\xD2\xD1\xB6\xB3\xBD\xE1\r\n\xB4\xFD\xB8\xB4\xBA\xCB");
 }
 
 }  // namespace

@@ -15,9 +15,10 @@ TEST(NvDate, AddsDaysAcrossMonthsYearsAndLeapDays) {
     const char* date;
     int days;
     const char* result;
-  } cases[] = {{"20201230", 3, "20210102"}, {"20240228", 1, "20240229"}, {"20230228", 1, "20230301"},
-               {"20240301", -1, "20240229"}, {"20260115", -30, "20251216"}, {"20230231", 1, ""},
-               {"99991231", 1, ""},          {"bad", 1, ""}};
+  } cases[] = {{"20201230", 3, "20210102"},   {"20240228", 1, "20240229"},
+               {"20230228", 1, "20230301"},   {"20240301", -1, "20240229"},
+               {"20260115", -30, "20251216"}, {"20230231", 1, ""},
+               {"99991231", 1, ""},           {"bad", 1, ""}};
   for (const Case& c : cases) EXPECT_EQ(nvdate::AddDays(c.date, c.days), c.result) << c.date << " " << c.days;
   EXPECT_EQ(nvdate::DaysBetween("20201230", "20210102"), 3);
   EXPECT_EQ(nvdate::DaysBetween("20210102", "20201230"), -3);

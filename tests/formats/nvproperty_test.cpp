@@ -88,7 +88,8 @@ TEST(NVProperty, ReferencesAndIteratorsSurviveInsertionsAsInAMap) {
   // Adding display fields while walking the record, as a map allows.
   NVProperty& other = rows[1];
   for (auto it = other.begin(); it != other.end(); ++it)
-    if (it->first.rfind("C_", 0) != 0 && !other.contains("C_" + it->first)) other["C_" + it->first] = "(" + it->second + ")";
+    if (it->first.rfind("C_", 0) != 0 && !other.contains("C_" + it->first))
+      other["C_" + it->first] = "(" + it->second + ")";
   EXPECT_EQ(Dump(other), "CCYNBR=32;C_CCYNBR=HKD;C_NAME=();NAME=;");
 }
 
@@ -140,7 +141,9 @@ void ExpectSameAsStdMap(const char* what, Operation operation) {
 
 TEST(NVProperty, MapOperationsMatchTheStandardMap) {
   auto text = [](const auto& it) { return it->first + "=" + it->second; };
-  ExpectSameAsStdMap("insert", [](auto& m) { return std::to_string(m.insert({"C", "3"}).second) + std::to_string(m.insert({"B", "x"}).second); });
+  ExpectSameAsStdMap("insert", [](auto& m) {
+    return std::to_string(m.insert({"C", "3"}).second) + std::to_string(m.insert({"B", "x"}).second);
+  });
   ExpectSameAsStdMap("insert range", [](auto& m) {
     const StdRecord more{{"A", "1"}, {"D", "x"}};
     m.insert(more.begin(), more.end());
@@ -148,11 +151,21 @@ TEST(NVProperty, MapOperationsMatchTheStandardMap) {
     return std::string();
   });
   ExpectSameAsStdMap("insert with hint", [&](auto& m) { return text(m.insert(m.end(), {"Z", "26"})); });
-  ExpectSameAsStdMap("emplace", [](auto& m) { return std::to_string(m.emplace("E", "5").second) + std::to_string(m.emplace("D", "x").second); });
+  ExpectSameAsStdMap("emplace", [](auto& m) {
+    return std::to_string(m.emplace("E", "5").second) + std::to_string(m.emplace("D", "x").second);
+  });
   ExpectSameAsStdMap("emplace_hint", [&](auto& m) { return text(m.emplace_hint(m.begin(), "A", "1")); });
-  ExpectSameAsStdMap("try_emplace", [](auto& m) { return std::to_string(m.try_emplace("F", "x").second) + std::to_string(m.try_emplace("H", 3, 'h').second); });
-  ExpectSameAsStdMap("insert_or_assign", [](auto& m) { return std::to_string(m.insert_or_assign("D", "x").second) + std::to_string(m.insert_or_assign(std::string("E"), "5").second); });
-  ExpectSameAsStdMap("operator[]", [](auto& m) { m["D"] += "!"; return m["new"]; });
+  ExpectSameAsStdMap("try_emplace", [](auto& m) {
+    return std::to_string(m.try_emplace("F", "x").second) + std::to_string(m.try_emplace("H", 3, 'h').second);
+  });
+  ExpectSameAsStdMap("insert_or_assign", [](auto& m) {
+    return std::to_string(m.insert_or_assign("D", "x").second) +
+           std::to_string(m.insert_or_assign(std::string("E"), "5").second);
+  });
+  ExpectSameAsStdMap("operator[]", [](auto& m) {
+    m["D"] += "!";
+    return m["new"];
+  });
   ExpectSameAsStdMap("at", [](auto& m) {
     std::string out = m.at("F");
     try {
@@ -162,17 +175,21 @@ TEST(NVProperty, MapOperationsMatchTheStandardMap) {
     }
     return out;
   });
-  ExpectSameAsStdMap("find", [&](auto& m) { return text(m.find("D")) + std::to_string(m.find(std::string_view("X")) == m.end()); });
+  ExpectSameAsStdMap(
+      "find", [&](auto& m) { return text(m.find("D")) + std::to_string(m.find(std::string_view("X")) == m.end()); });
   ExpectSameAsStdMap("bounds", [&](auto& m) {
     auto [low, high] = m.equal_range("C");
-    return text(m.lower_bound("C")) + text(m.upper_bound("D")) + std::to_string(low == high) + text(m.lower_bound(std::string("B")));
+    return text(m.lower_bound("C")) + text(m.upper_bound("D")) + std::to_string(low == high) +
+           text(m.lower_bound(std::string("B")));
   });
   ExpectSameAsStdMap("erase key", [](auto& m) { return std::to_string(m.erase("D")) + std::to_string(m.erase("Q")); });
   ExpectSameAsStdMap("erase iterators", [&](auto& m) {
     const std::string next = text(m.erase(m.begin()));
     return next + std::to_string(m.erase(m.find("D"), m.end()) == m.end());
   });
-  ExpectSameAsStdMap("erase_if", [](auto& m) { return std::to_string(erase_if(m, [](const auto& field) { return field.second > "3"; })); });
+  ExpectSameAsStdMap("erase_if", [](auto& m) {
+    return std::to_string(erase_if(m, [](const auto& field) { return field.second > "3"; }));
+  });
   ExpectSameAsStdMap("extract and reinsert", [](auto& m) {
     auto node = m.extract("B");
     node.key() = "Y";
@@ -202,7 +219,8 @@ TEST(NVProperty, MergeSwapAndCompareAcrossForms) {
   auto randomRecord = [&] {
     StdRecord fields;
     const int count = static_cast<int>(rng() % 4);
-    for (int i = 0; i < count; ++i) fields[std::string(1, static_cast<char>('A' + rng() % 3))] = std::to_string(rng() % 3);
+    for (int i = 0; i < count; ++i)
+      fields[std::string(1, static_cast<char>('A' + rng() % 3))] = std::to_string(rng() % 3);
     return fields;
   };
   for (int round = 0; round < 300; ++round) {
@@ -270,7 +288,8 @@ TEST(NVRecordBuilder, NamesAreReusedOnlyWhenEqualAndStoresSplitAtRecords) {
       const bool huge = r == 57;
       const int count = huge ? 3 : static_cast<int>(rng() % 5);
       for (int f = 0; f < count; ++f) {
-        const std::string name = huge ? "H" + std::to_string(f) : std::string(1 + rng() % 2, static_cast<char>('A' + rng() % 4));
+        const std::string name =
+            huge ? "H" + std::to_string(f) : std::string(1 + rng() % 2, static_cast<char>('A' + rng() % 4));
         const std::string value = huge ? std::string(150, 'h') : std::to_string(rng() % 1000);
         builder.AddField(name, value);
         fields[name] = value;

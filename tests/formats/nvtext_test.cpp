@@ -17,11 +17,10 @@ struct Result {
 };
 
 Result RunNvtext(const std::string& args, const std::string& input) {
-  const auto inputPath = std::filesystem::temp_directory_path() /
-                         ("kx_nvtext_" + std::to_string(::getpid()) + ".in");
+  const auto inputPath = std::filesystem::temp_directory_path() / ("kx_nvtext_" + std::to_string(::getpid()) + ".in");
   std::ofstream(inputPath, std::ios::binary) << input;
-  const std::string command = std::string(KX_BINARY_DIR) + "/bin/nvtext " + args + " < " +
-                              inputPath.string() + " 2>/dev/null";
+  const std::string command =
+      std::string(KX_BINARY_DIR) + "/bin/nvtext " + args + " < " + inputPath.string() + " 2>/dev/null";
   Result result;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
@@ -60,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         VerbCase{"IniFrom", "ini-from", "[S]\nk = v\n[E]\n", "[E]\r\n[S]\r\nk=v\r\n", 0},
         VerbCase{"Props", "props", "B=2\nA=1\n", "A=1\r\nB=2\r\n", 0},
         VerbCase{"PropsFailure", "props", "A=1\nbroken\n", "", 1},
-        VerbCase{"Base64Encode", "b64enc", std::string("\0\xFF" "A", 3), "AP9B", 0},
+        VerbCase{"Base64Encode", "b64enc",
+                 std::string("\0\xFF"
+                             "A",
+                             3),
+                 "AP9B", 0},
         VerbCase{"Base64Decode", "b64dec", "QUJD\r\nREVG\n", "ABCDEF", 0},
         VerbCase{"Base64DecodeFailure", "b64dec", "QQ", "", 1},
         VerbCase{"Json", "json", "[S]\nN=\xD6\xD0 ;\n",
@@ -79,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NvtextTool, HelpListsEveryVerb) {
   const Result r = RunNvtext("--help", "");
   EXPECT_EQ(r.status, 0);
-  for (const char* verb : {"canon", "--host", "ini-load", "ini-from", "props", "b64enc", "b64dec",
-                           "json", "from-json"})
+  for (const char* verb : {"canon", "--host", "ini-load", "ini-from", "props", "b64enc", "b64dec", "json", "from-json"})
     EXPECT_NE(r.out.find(verb), std::string::npos) << verb;
 }
 

@@ -12,10 +12,14 @@ inline std::string DumpBytes(std::string_view text) {
   std::string out;
   for (const char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '\\') out += "\\\\";
-    else if (ch == '\r') out += "\\r";
-    else if (ch == '\n') out += "\\n";
-    else if (ch == '\t') out += "\\t";
+    if (ch == '\\')
+      out += "\\\\";
+    else if (ch == '\r')
+      out += "\\r";
+    else if (ch == '\n')
+      out += "\\n";
+    else if (ch == '\t')
+      out += "\\t";
     else if (byte < 0x20 || byte == 0x7F) {
       char hex[5];
       std::snprintf(hex, sizeof hex, "\\x%02X", byte);

@@ -9,8 +9,7 @@ std::string Dump(const TIni& ini) {
   std::string out;
   for (const auto& [name, pairs] : ini.Sections()) {
     out += "[" + name + "]";
-    for (std::size_t i = 0; i < pairs.size(); ++i)
-      out += (i ? "|" : " ") + pairs[i].first + "=" + pairs[i].second;
+    for (std::size_t i = 0; i < pairs.size(); ++i) out += (i ? "|" : " ") + pairs[i].first + "=" + pairs[i].second;
     out += "\n";
   }
   return out;
@@ -37,35 +36,31 @@ TEST_P(TIniParse, BothParsers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TIniParse,
-    ::testing::Values(
-        ParseCase{"Empty", "", "", ""},
-        ParseCase{"SpacesAroundEquals", "[A]\r\nx = 1\r\n[B]\r\n", "[A] x = 1\n", "[A] x=1\n[B]\n"},
-        ParseCase{"PairsBeforeFirstHeaderDropped", "a=1\n[S]\nb=2\n", "[S] b=2\n", "[S] b=2\n"},
-        ParseCase{"SortedByName", "[b]\nk=1\n[a]\nk=2\n", "[a] k=2\n[b] k=1\n",
-                  "[a] k=2\n[b] k=1\n"},
-        ParseCase{"RepeatedHeader", "[S]\nk=1\n[T]\nx=0\n[S]\nk=2\n", "[S] k=1|k=2\n[T] x=0\n",
-                  "[S] k=2\n[T] x=0\n"},
-        ParseCase{"Comments", "[S]\n;c=1\n#c=2\n  #c=3\nk=1\n", "[S] k=1\n", "[S] k=1\n"},
-        ParseCase{"LineWithoutEquals", "[S]\nword\n", "[S] word=\n", "[S] =\n"},
-        ParseCase{"HeaderNameTrimmedOnlyByLineParser", "[ S ]\nk=1\n", "[S] k=1\n", "[ S ] k=1\n"},
-        ParseCase{"IndentedHeaderWithTrailingBlanks", "  [S] \t\r\nk=1", "", "[S] k=1\n"},
-        ParseCase{"TextAfterBracketIsNoHeader", "[S]\n[T] x\nk=1\n", "[S] [T] x=|k=1\n",
-                  "[S] =|k=1\n"},
-        ParseCase{"TabsKept", "[S]\n\tk\t=\tv\t\n", "[S] \tk\t=\tv\t\n", "[S] \tk\t=\tv\t\n"},
-        ParseCase{"TokensRestoredByPairParser", "[S]\nk=a<+Rx7Ytsc/>b<+Nx7Ytsc/>c\n",
-                  "[S] k=a<+Rx7Ytsc/>b<+Nx7Ytsc/>c\n", "[S] k=a\r\nb\nc\n"},
-        ParseCase{"GbkBytes", "[\xB2\xCE\xCA\xFD]\n\xC3\xFB=\xD6\xD0\n",
-                  "[\xB2\xCE\xCA\xFD] \xC3\xFB=\xD6\xD0\n", "[\xB2\xCE\xCA\xFD] \xC3\xFB=\xD6\xD0\n"},
-        ParseCase{"EmptySectionOnlyFromString", "[A]\n[B]\nk=1\n", "[B] k=1\n", "[A]\n[B] k=1\n"}),
+    ::testing::Values(ParseCase{"Empty", "", "", ""},
+                      ParseCase{"SpacesAroundEquals", "[A]\r\nx = 1\r\n[B]\r\n", "[A] x = 1\n", "[A] x=1\n[B]\n"},
+                      ParseCase{"PairsBeforeFirstHeaderDropped", "a=1\n[S]\nb=2\n", "[S] b=2\n", "[S] b=2\n"},
+                      ParseCase{"SortedByName", "[b]\nk=1\n[a]\nk=2\n", "[a] k=2\n[b] k=1\n", "[a] k=2\n[b] k=1\n"},
+                      ParseCase{"RepeatedHeader", "[S]\nk=1\n[T]\nx=0\n[S]\nk=2\n", "[S] k=1|k=2\n[T] x=0\n",
+                                "[S] k=2\n[T] x=0\n"},
+                      ParseCase{"Comments", "[S]\n;c=1\n#c=2\n  #c=3\nk=1\n", "[S] k=1\n", "[S] k=1\n"},
+                      ParseCase{"LineWithoutEquals", "[S]\nword\n", "[S] word=\n", "[S] =\n"},
+                      ParseCase{"HeaderNameTrimmedOnlyByLineParser", "[ S ]\nk=1\n", "[S] k=1\n", "[ S ] k=1\n"},
+                      ParseCase{"IndentedHeaderWithTrailingBlanks", "  [S] \t\r\nk=1", "", "[S] k=1\n"},
+                      ParseCase{"TextAfterBracketIsNoHeader", "[S]\n[T] x\nk=1\n", "[S] [T] x=|k=1\n", "[S] =|k=1\n"},
+                      ParseCase{"TabsKept", "[S]\n\tk\t=\tv\t\n", "[S] \tk\t=\tv\t\n", "[S] \tk\t=\tv\t\n"},
+                      ParseCase{"TokensRestoredByPairParser", "[S]\nk=a<+Rx7Ytsc/>b<+Nx7Ytsc/>c\n",
+                                "[S] k=a<+Rx7Ytsc/>b<+Nx7Ytsc/>c\n", "[S] k=a\r\nb\nc\n"},
+                      ParseCase{"GbkBytes", "[\xB2\xCE\xCA\xFD]\n\xC3\xFB=\xD6\xD0\n",
+                                "[\xB2\xCE\xCA\xFD] \xC3\xFB=\xD6\xD0\n", "[\xB2\xCE\xCA\xFD] \xC3\xFB=\xD6\xD0\n"},
+                      ParseCase{"EmptySectionOnlyFromString", "[A]\n[B]\nk=1\n", "[B] k=1\n", "[A]\n[B] k=1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TIni, ParsePairStr) {
   struct Case {
     std::string line, key, value;
   };
-  for (const Case& c : {Case{"", "", ""}, Case{"novalue", "", ""}, Case{" k = v ", "k", "v"},
-                        Case{"=v", "", "v"}, Case{"k=a=b", "k", "a=b"},
-                        Case{"k=x<+Nx7Ytsc/>y", "k", "x\ny"}}) {
+  for (const Case& c : {Case{"", "", ""}, Case{"novalue", "", ""}, Case{" k = v ", "k", "v"}, Case{"=v", "", "v"},
+                        Case{"k=a=b", "k", "a=b"}, Case{"k=x<+Nx7Ytsc/>y", "k", "x\ny"}}) {
     const NVPair pair = TIni::ParsePairStr(c.line);
     EXPECT_EQ(pair.first, c.key) << c.line;
     EXPECT_EQ(pair.second, c.value) << c.line;

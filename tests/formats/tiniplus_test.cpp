@@ -36,19 +36,15 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"PieceWithoutEqualsIgnored", "[A]\nX ;Y=1 ;\n", "[A]\n  {Y=1}\n"},
         LoadCase{"EmptyRecordLineLost", "[A]\n ;\nX=1 ;\n", "[A]\n  {X=1}\n"},
         LoadCase{"RecordWithoutKnownFieldsKept", "[A]\nnothing here\n", "[A]\n  {}\n"},
-        LoadCase{"RecordsBeforeFirstHeaderJoinIt", "X=1 ;\r\n[A]\r\nY=2 ;\r\n",
-                 "[A]\n  {X=1}\n  {Y=2}\n"},
-        LoadCase{"RepeatedHeaderReplaces", "[A]\nX=1 ;\n[B]\nZ=0 ;\n[A]\nY=2 ;\n",
-                 "[A]\n  {Y=2}\n[B]\n  {Z=0}\n"},
+        LoadCase{"RecordsBeforeFirstHeaderJoinIt", "X=1 ;\r\n[A]\r\nY=2 ;\r\n", "[A]\n  {X=1}\n  {Y=2}\n"},
+        LoadCase{"RepeatedHeaderReplaces", "[A]\nX=1 ;\n[B]\nZ=0 ;\n[A]\nY=2 ;\n", "[A]\n  {Y=2}\n[B]\n  {Z=0}\n"},
         LoadCase{"EmptyHeaderNameSuspendsSection", "[A]\nX=1 ;\n[]\nY=2 ;\n[B]\nZ=3 ;\n",
                  "[A]\n  {X=1}\n[B]\n  {Y=2}\n  {Z=3}\n"},
-        LoadCase{"TokensRestored", "[A]\r\nM=ab<+Rx7Ytsc/>cd<+Nx7Ytsc/>e ;\r\n",
-                 "[A]\n  {M=ab\\r\\ncd\\ne}\n"},
+        LoadCase{"TokensRestored", "[A]\r\nM=ab<+Rx7Ytsc/>cd<+Nx7Ytsc/>e ;\r\n", "[A]\n  {M=ab\\r\\ncd\\ne}\n"},
         LoadCase{"SeparatorInsideValueSplits", "[A]\nM=a ;b ;\n", "[A]\n  {M=a}\n"},
         LoadCase{"LineTrimmedNamesNot", "  [A]  \r\n  A = 1  ;  \r\n", "[A]\n  {A = 1 }\n"},
         LoadCase{"NoFinalLineBreak", "[A]\nX=1 ;", "[A]\n  {X=1}\n"},
-        LoadCase{"CommentsAndBlankLines", "[A]\n\n;X=1 ;\n#Y=2 ;\nZ=3 ;#W=4 ;;V=5 ;\n",
-                 "[A]\n  {Z=3}\n"},
+        LoadCase{"CommentsAndBlankLines", "[A]\n\n;X=1 ;\n#Y=2 ;\nZ=3 ;#W=4 ;;V=5 ;\n", "[A]\n  {Z=3}\n"},
         LoadCase{"UnclosedHeaderIsARecord", "[A\nX=1 ;", ""},
         LoadCase{"ValueMayHoldEqualsAndSemicolon", "[A]\nX=a=b;c ;\n", "[A]\n  {X=a=b;c}\n"},
         LoadCase{"GbkNamesAndValues", "[\xB2\xE9\xD1\xAF]\r\n\xC3\xFB=\xD6\xD0\xB9\xFA ;\r\n",
@@ -110,9 +106,12 @@ TEST(TIniPlus, RandomSetsRoundTripThroughEveryReader) {
     const int length = static_cast<int>(rng() % 24);
     for (int i = 0; i < length; ++i) {
       const unsigned pick = rng() % 40;
-      if (pick == 0) v += "\r\n";
-      else if (pick == 1) v += "\n";
-      else v += alphabet[rng() % alphabet.size()];
+      if (pick == 0)
+        v += "\r\n";
+      else if (pick == 1)
+        v += "\n";
+      else
+        v += alphabet[rng() % alphabet.size()];
     }
     while (v.find(" ;") != std::string::npos) v.replace(v.find(" ;"), 2, "_;");
     return v;
@@ -158,8 +157,7 @@ TEST(TIniPlus, RandomSetsRoundTripThroughEveryReader) {
 }
 
 TEST(NVIniPlus, BuildsFromAnInitializerListAndWritesTheRecordSetText) {
-  const NVIniPlus set{{"NTQRYFCTX", {NVProperty{{"STADAT", "20201201"}, {"ENDDAT", "20201231"}}}},
-                      {"EMPTY", {}}};
+  const NVIniPlus set{{"NTQRYFCTX", {NVProperty{{"STADAT", "20201201"}, {"ENDDAT", "20201231"}}}}, {"EMPTY", {}}};
   EXPECT_EQ(set.ToText(), "[EMPTY]\r\n[NTQRYFCTX]\r\nENDDAT=20201231 ;STADAT=20201201 ;\r\n");
   const NVIni ini{{"S", NVProperty{{"K", "V"}}}};
   EXPECT_EQ(ini.at("S").at("K"), "V");
@@ -226,8 +224,7 @@ TEST(TIniPlus, RecordLines) {
   EXPECT_EQ(set.ToString(record, "|", false), "A=x<+Nx7Ytsc/>y|B=2");
   EXPECT_EQ(set.ToString(NVProperty{}, " ;", true), " ;");
   EXPECT_EQ(set.ToString(NVProperty{}, " ;", false), "");
-  EXPECT_EQ(set.ToString(NVPropertyVector{record, NVProperty{{"C", "3"}}}, ",", "\n"),
-            "A=x<+Nx7Ytsc/>y,B=2,\nC=3,\n");
+  EXPECT_EQ(set.ToString(NVPropertyVector{record, NVProperty{{"C", "3"}}}, ",", "\n"), "A=x<+Nx7Ytsc/>y,B=2,\nC=3,\n");
 }
 
 TEST(TIniPlus, ParseStringPieces) {
@@ -235,9 +232,9 @@ TEST(TIniPlus, ParseStringPieces) {
     std::string text, separator;
     NVStringVector pieces;
   };
-  for (const Case& c : {Case{"A=1 ;B=2 ;", " ;", {"A=1", "B=2", ""}}, Case{"", " ;", {""}},
-                        Case{" ; ;", " ;", {"", "", ""}}, Case{"abc", "", {"abc"}},
-                        Case{"a--b---c", "--", {"a", "b", "-c"}}}) {
+  for (const Case& c :
+       {Case{"A=1 ;B=2 ;", " ;", {"A=1", "B=2", ""}}, Case{"", " ;", {""}}, Case{" ; ;", " ;", {"", "", ""}},
+        Case{"abc", "", {"abc"}}, Case{"a--b---c", "--", {"a", "b", "-c"}}}) {
     NVStringVector pieces{"stale"};
     TIniPlus::ParseString(c.text, c.separator, pieces);
     EXPECT_EQ(pieces, c.pieces) << c.text;
@@ -290,22 +287,18 @@ TEST_P(NVIniPlusRead, FromText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NVIniPlusRead,
-    ::testing::Values(
-        HostCase{"Empty", "", ""},
-        HostCase{"Plain", "[A]\r\nX=1 ;Y=2 ;\r\n", "[A]\n  {X=1, Y=2}\n"},
-        HostCase{"TextBeforeHeaderIgnored", "X=1 ;\n[A]\n", "[A]\n"},
-        HostCase{"TrailingHeaderKept", "[A]\nX=1 ;\n[B]\n", "[A]\n  {X=1}\n[B]\n"},
-        HostCase{"EmptyRecordSkipped", "[A]\n ;\n\t\n  \nX=1 ;\n", "[A]\n  {X=1}\n"},
-        HostCase{"FieldsTrimmedAndLastWithoutSeparator", "[A]\n  X = 1  ;Y=2\n",
-                 "[A]\n  {X=1, Y=2}\n"},
-        HostCase{"IndentedHeader", " \t[A] \t\r\nX=1 ;\n", "[A]\n  {X=1}\n"},
-        HostCase{"NameRunsToLastBracket", "[A]]\nX=1 ;\n", "[A]]\n  {X=1}\n"},
-        HostCase{"TextAfterBracketIsARecord", "[A]\n[B] x=1\n", "[A]\n  {[B] x=1}\n"},
-        HostCase{"CommentsSkipped", "[A]\n\t# X=1 ;\n ;Y=2 ;\nZ=3 ;\n", "[A]\n  {Z=3}\n"},
-        HostCase{"TokensRestored", "[A]\nM=a<+Rx7Ytsc/>b<+Nx7Ytsc/>c ;\n",
-                 "[A]\n  {M=a\\r\\nb\\nc}\n"},
-        HostCase{"RepeatedHeaderReplaces", "[A]\nX=1 ;\n[A]\nY=2 ;\n", "[A]\n  {Y=2}\n"},
-        HostCase{"LineWithoutFieldsIsEmptyRecord", "[A]\nnothing\n", "[A]\n  {}\n"}),
+    ::testing::Values(HostCase{"Empty", "", ""}, HostCase{"Plain", "[A]\r\nX=1 ;Y=2 ;\r\n", "[A]\n  {X=1, Y=2}\n"},
+                      HostCase{"TextBeforeHeaderIgnored", "X=1 ;\n[A]\n", "[A]\n"},
+                      HostCase{"TrailingHeaderKept", "[A]\nX=1 ;\n[B]\n", "[A]\n  {X=1}\n[B]\n"},
+                      HostCase{"EmptyRecordSkipped", "[A]\n ;\n\t\n  \nX=1 ;\n", "[A]\n  {X=1}\n"},
+                      HostCase{"FieldsTrimmedAndLastWithoutSeparator", "[A]\n  X = 1  ;Y=2\n", "[A]\n  {X=1, Y=2}\n"},
+                      HostCase{"IndentedHeader", " \t[A] \t\r\nX=1 ;\n", "[A]\n  {X=1}\n"},
+                      HostCase{"NameRunsToLastBracket", "[A]]\nX=1 ;\n", "[A]]\n  {X=1}\n"},
+                      HostCase{"TextAfterBracketIsARecord", "[A]\n[B] x=1\n", "[A]\n  {[B] x=1}\n"},
+                      HostCase{"CommentsSkipped", "[A]\n\t# X=1 ;\n ;Y=2 ;\nZ=3 ;\n", "[A]\n  {Z=3}\n"},
+                      HostCase{"TokensRestored", "[A]\nM=a<+Rx7Ytsc/>b<+Nx7Ytsc/>c ;\n", "[A]\n  {M=a\\r\\nb\\nc}\n"},
+                      HostCase{"RepeatedHeaderReplaces", "[A]\nX=1 ;\n[A]\nY=2 ;\n", "[A]\n  {Y=2}\n"},
+                      HostCase{"LineWithoutFieldsIsEmptyRecord", "[A]\nnothing\n", "[A]\n  {}\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -32,16 +32,13 @@ TEST_P(TPropertiesLoad, ParsesOrFailsWhole) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TPropertiesLoad,
     ::testing::Values(
-        LoadCase{"Empty", "", true, ""},
-        LoadCase{"FirstDuplicateWins", "A=1\r\nA=2\r\n", true, "A=1\r\n"},
-        LoadCase{"ValueKeepsEquals", "X=a=b", true, "X=a=b\r\n"},
-        LoadCase{"EmptyKey", "=v\n", true, "=v\r\n"},
+        LoadCase{"Empty", "", true, ""}, LoadCase{"FirstDuplicateWins", "A=1\r\nA=2\r\n", true, "A=1\r\n"},
+        LoadCase{"ValueKeepsEquals", "X=a=b", true, "X=a=b\r\n"}, LoadCase{"EmptyKey", "=v\n", true, "=v\r\n"},
         LoadCase{"NoTrimming", " k = v \r\n", true, " k = v \r\n"},
         LoadCase{"CommentOnlyInFirstColumn", "#c\r\n\r\nB=2\nA=1", true, "A=1\r\nB=2\r\n"},
         LoadCase{"IndentedHashIsALine", " #c=1\n", true, " #c=1\r\n"},
         LoadCase{"LineWithoutEqualsFailsAll", "A=1\r\nnoequals\r\nB=2\r\n", false, ""},
-        LoadCase{"StrayCrFails", "A=1\rB=2\n", false, ""},
-        LoadCase{"OnlyOneTrailingCrDropped", "A=1\r\r\n", false, ""},
+        LoadCase{"StrayCrFails", "A=1\rB=2\n", false, ""}, LoadCase{"OnlyOneTrailingCrDropped", "A=1\r\r\n", false, ""},
         LoadCase{"GbkBytesKept", "\xC3\xFB\xB3\xC6=\xD6\xD0\xB9\xFA\xD2\xF8\xD0\xD0\r\n", true,
                  "\xC3\xFB\xB3\xC6=\xD6\xD0\xB9\xFA\xD2\xF8\xD0\xD0\r\n"},
         LoadCase{"NulByteKept", std::string("A=x\0y\n", 6), true, std::string("A=x\0y\r\n", 7)}),
@@ -102,9 +99,8 @@ TEST(TProperties, ParseLineFailureClearsMap) {
 class TPropertiesFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kx_tprops_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("kx_tprops_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }

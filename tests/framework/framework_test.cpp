@@ -99,9 +99,15 @@ TEST_F(FrameworkTest, ValidWindowIsCollectedByFieldDisabledControlsUnchecked) {
   ASSERT_EQ(w.submitCount, 1);
   EXPECT_EQ(services.shown.back(), "NVIF000");
   const NVProperty expected{
-      {"YURREF", "20210203090507"}, {"C_LONFLG", "Y-" + Gbk("需要")},   {"PTENOR", "90"},
-      {"OTHWAY", ""},               {"C_REQAMT", "1,234.50"},             {"STADAT", "20210203"},
-      {"BUYNAM", "ACME Trading GmbH"}, {"BUYTEL", "+49 40 123456"},       {"BUYEML", "buyer@acme.de"},
+      {"YURREF", "20210203090507"},
+      {"C_LONFLG", "Y-" + Gbk("需要")},
+      {"PTENOR", "90"},
+      {"OTHWAY", ""},
+      {"C_REQAMT", "1,234.50"},
+      {"STADAT", "20210203"},
+      {"BUYNAM", "ACME Trading GmbH"},
+      {"BUYTEL", "+49 40 123456"},
+      {"BUYEML", "buyer@acme.de"},
       {"COMENT", Gbk("第一行\r\n第二行")},
   };
   EXPECT_EQ(w.submitted, expected);

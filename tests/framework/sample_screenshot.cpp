@@ -24,8 +24,11 @@ int main(int argc, char** argv) {
   TSampleFrm window(nullptr, &services);
   window.show();
   if (!QTest::qWaitFor([&] { return window.initCount > 0; }, 2000)) return 1;
-  window.FillFromRecord({{"YURREF", "20210203090507"}, {"PTENOR", "90"}, {"C_REQAMT", "1500000"},
-                         {"BUYNAM", "ACME Trading GmbH"}, {"BUYEML", "buyer@acme.de"}});
+  window.FillFromRecord({{"YURREF", "20210203090507"},
+                         {"PTENOR", "90"},
+                         {"C_REQAMT", "1500000"},
+                         {"BUYNAM", "ACME Trading GmbH"},
+                         {"BUYEML", "buyer@acme.de"}});
   window.cbxBUSMOD->IndexFirst();
   QTest::qWait(50);
   if (!window.grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {

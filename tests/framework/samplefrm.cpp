@@ -15,28 +15,51 @@ TSampleFrm::TSampleFrm(QWidget* owner, TFormServices* services) : TTemplateFrm(o
   f.BeginScroll("NVScrollBox1");
   f.BeginGroup("GroupBox1", "业务信息");
   cbxBUSMOD = f.Add<TNVComboBoxEx>({.name = "cbxBUSMOD", .caption = "业务模式:", .required = true});
-  edYURREF = f.Add<TNVEdit>({.name = "edYURREF", .caption = "业务参考号:", .field = "YURREF", .required = true,
-                             .maxLength = 30});
-  cbxLONFLG = f.Add<TNVComboBoxEx>({.name = "cbxLONFLG", .caption = "融资需求:", .field = "C_LONFLG", .required = true});
+  edYURREF = f.Add<TNVEdit>(
+      {.name = "edYURREF", .caption = "业务参考号:", .field = "YURREF", .required = true, .maxLength = 30});
+  cbxLONFLG =
+      f.Add<TNVComboBoxEx>({.name = "cbxLONFLG", .caption = "融资需求:", .field = "C_LONFLG", .required = true});
   f.Row("业务类别:", "lbBusTyp");
-  rbtnBusTyp1 = f.Add<TNVRadioButton>({.name = "rbtnBusTyp1", .caption = "无追索权/综合型", .beside = true, .checked = true});
+  rbtnBusTyp1 =
+      f.Add<TNVRadioButton>({.name = "rbtnBusTyp1", .caption = "无追索权/综合型", .beside = true, .checked = true});
   rbtnBusTyp2 = f.Add<TNVRadioButton>({.name = "rbtnBusTyp2", .caption = "有追索权", .beside = true});
   chkBusTyp4 = f.Add<TNVCheckBox>({.name = "chkBusTyp4", .caption = "已买出口信用保险", .beside = true});
-  edPTENOR = f.Add<TNVEdit>({.name = "edPTENOR", .caption = "付款期限:", .field = "PTENOR", .required = true,
-                             .maxLength = 3, .type = NVTextType::Digits, .suffix = "天"});
-  edOTHWAY = f.Add<TNVEdit>({.name = "edOTHWAY", .caption = "其他付款方式:", .field = "OTHWAY", .required = true,
-                             .maxLength = 35, .disabled = true});
-  edREQAMT = f.Add<TNVEdit>({.name = "edREQAMT", .caption = "申请额度:", .field = "C_REQAMT", .required = true,
-                             .type = NVTextType::Currency, .suffix = "币种", .suffixName = "lbREQAMT_CCY"});
+  edPTENOR = f.Add<TNVEdit>({.name = "edPTENOR",
+                             .caption = "付款期限:",
+                             .field = "PTENOR",
+                             .required = true,
+                             .maxLength = 3,
+                             .type = NVTextType::Digits,
+                             .suffix = "天"});
+  edOTHWAY = f.Add<TNVEdit>({.name = "edOTHWAY",
+                             .caption = "其他付款方式:",
+                             .field = "OTHWAY",
+                             .required = true,
+                             .maxLength = 35,
+                             .disabled = true});
+  edREQAMT = f.Add<TNVEdit>({.name = "edREQAMT",
+                             .caption = "申请额度:",
+                             .field = "C_REQAMT",
+                             .required = true,
+                             .type = NVTextType::Currency,
+                             .suffix = "币种",
+                             .suffixName = "lbREQAMT_CCY"});
   dtSTADAT = f.Add<TNVDateTimePicker>({.name = "dtSTADAT", .caption = "起始日期:", .field = "STADAT"});
   f.End();
   f.BeginGroup("GroupBox2", "买方资料");
-  edBUYNAM = f.Add<TNVEdit>({.name = "edBUYNAM", .caption = "买方名称:", .field = "BUYNAM", .required = true,
-                             .maxLength = 200, .type = NVTextType::NoChinese});
-  edBUYTEL = f.Add<TNVEdit>({.name = "edBUYTEL", .caption = "买方联系电话:", .field = "BUYTEL", .maxLength = 35,
+  edBUYNAM = f.Add<TNVEdit>({.name = "edBUYNAM",
+                             .caption = "买方名称:",
+                             .field = "BUYNAM",
+                             .required = true,
+                             .maxLength = 200,
+                             .type = NVTextType::NoChinese});
+  edBUYTEL = f.Add<TNVEdit>({.name = "edBUYTEL",
+                             .caption = "买方联系电话:",
+                             .field = "BUYTEL",
+                             .maxLength = 35,
                              .type = NVTextType::Telephone});
-  edBUYEML = f.Add<TNVEdit>({.name = "edBUYEML", .caption = "买方Email:", .field = "BUYEML", .maxLength = 70,
-                             .type = NVTextType::Email});
+  edBUYEML = f.Add<TNVEdit>(
+      {.name = "edBUYEML", .caption = "买方Email:", .field = "BUYEML", .maxLength = 70, .type = NVTextType::Email});
   memCOMENT = f.Add<TNVMemo>({.name = "memCOMENT", .caption = "备注:", .field = "COMENT", .maxLength = 100});
   f.End();
   lvResult = f.Add<TNVListView>({.name = "lvResult"});

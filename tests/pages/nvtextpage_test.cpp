@@ -20,7 +20,8 @@ struct Result {
 Result RunPage(const std::string& args, const std::string& input) {
   const fs::path in = fs::temp_directory_path() / ("kx_nvtext_page_" + std::to_string(::getpid()) + ".in");
   std::ofstream(in, std::ios::binary) << input;
-  const std::string command = std::string(KX_BINARY_DIR) + "/bin/nvtext page " + args + " < " + in.string() + " 2>/dev/null";
+  const std::string command =
+      std::string(KX_BINARY_DIR) + "/bin/nvtext page " + args + " < " + in.string() + " 2>/dev/null";
   Result result;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
@@ -36,14 +37,16 @@ Result RunPage(const std::string& args, const std::string& input) {
 TEST(NvtextPageTest, ComposesThroughTheServiceInTheCodePageAskedFor) {
   const fs::path dir = fs::temp_directory_path() / ("kx_nvtext_page_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  std::ofstream(dir / "t.html", std::ios::binary) << "<html><head></head><body>{NVMF132}$A$<%VP%>[$N$]<%VP:END%></body></html>";
+  std::ofstream(dir / "t.html", std::ios::binary)
+      << "<html><head></head><body>{NVMF132}$A$<%VP%>[$N$]<%VP:END%></body></html>";
   std::ofstream(dir / "nohead.html", std::ios::binary) << "<body>$A$</body>";
   const std::string input = "[RECORD]\r\nA=<b>x</b> ;\r\n[LINES]\r\nN=1 ;\r\nN=2 ;\r\n";
 
   Result gbk = RunPage((dir / "t.html").string(), input);
   EXPECT_EQ(gbk.status, 0);
-  EXPECT_EQ(gbk.out, "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" /></head>"
-                     "<body>\xB2\xD9\xD7\xF7\xD4\xB1\xA3\xBA&lt;b&gt;x&lt;/b&gt;[1][2]</body></html>");
+  EXPECT_EQ(gbk.out,
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" /></head>"
+            "<body>\xB2\xD9\xD7\xF7\xD4\xB1\xA3\xBA&lt;b&gt;x&lt;/b&gt;[1][2]</body></html>");
   Result english = RunPage((dir / "t.html").string() + " --codepage 437", input);
   EXPECT_EQ(english.status, 0);
   EXPECT_NE(english.out.find("charset=UTF-8\" /></head><body>Operator: &lt;b&gt;"), std::string::npos) << english.out;

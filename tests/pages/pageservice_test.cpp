@@ -20,7 +20,7 @@ const char* const kGb2312 = "<meta http-equiv=\"Content-Type\" content=\"text/ht
 
 std::string Message(const std::string& code) {
   static const std::map<std::string, std::string> texts = {
-      {"NVMF132", "\xB2\xD9\xD7\xF7\xD4\xB1\xA3\xBA"},  // 操作员：
+      {"NVMF132", "\xB2\xD9\xD7\xF7\xD4\xB1\xA3\xBA"},                  // 操作员：
       {"NVPR000", "\xB9\xFA\xBC\xCA\xB1\xA3\xC0\xED\xD2\xB5\xCE\xF1"},  // 国际保理业务
       {"NVMF133", "Name: "}};
   auto it = texts.find(code);
@@ -66,8 +66,7 @@ class PageServiceTest : public ::testing::Test {
 TEST_F(PageServiceTest, InlineDocumentGetsItsDeclarationAndLineBreaks) {
   THtmlPageService service(Context());
   NVProperty record{{"_format", "<html><head></head><body>$A$</body></html>"}, {"A", "x\ny"}};
-  EXPECT_EQ(service.PreparePage(record),
-            std::string("<html><head>") + kGb2312 + "</head><body>x<br>y</body></html>");
+  EXPECT_EQ(service.PreparePage(record), std::string("<html><head>") + kGb2312 + "</head><body>x<br>y</body></html>");
 }
 
 TEST_F(PageServiceTest, RepeatedBlocksFillOncePerSubRecordInListOrder) {
@@ -85,35 +84,49 @@ TEST_F(PageServiceTest, MessagesAreReplacedAndHeadTitleAndStyleStayAsTheyStand) 
                      "<HTML><Head><TITLE>{NVMF132} $A$</TITLE><style>p { color: red } .$A$ {}</style></Head>"
                      "<body><header>{NVMF132}$A$</header><style type=\"text/css\">b{x:$A$}</STYLE></body>"},
                     {"A", "a"}};
-  EXPECT_EQ(Compose(record), "<HTML><Head><TITLE>{NVMF132} $A$</TITLE><style>p { color: red } .$A$ {}</style></Head>"
-                             "<body><header>\xB2\xD9\xD7\xF7\xD4\xB1\xA3\xBA" "a</header>"
-                             "<style type=\"text/css\">b{x:$A$}</STYLE></body>");
+  EXPECT_EQ(Compose(record),
+            "<HTML><Head><TITLE>{NVMF132} $A$</TITLE><style>p { color: red } .$A$ {}</style></Head>"
+            "<body><header>\xB2\xD9\xD7\xF7\xD4\xB1\xA3\xBA"
+            "a</header>"
+            "<style type=\"text/css\">b{x:$A$}</STYLE></body>");
   // An element that is never closed keeps the rest of the template as it stands.
   EXPECT_EQ(Compose({{"_format", "<style>$A$ {NVMF132}"}, {"A", "a"}}), "<style>$A$ {NVMF132}");
 }
 
 TEST_F(PageServiceTest, TextThatOpensNoPlaceholderIsCopied) {
-  struct Case { const char* format; const char* page; };
+  struct Case {
+    const char* format;
+    const char* page;
+  };
   const Case cases[] = {
       {"US$ 100 and $A$", "US$ 100 and a"},  // the first "$" opens no name
-      {"$$A$", "$a"},                          {"$A", "$A"},
-      {"{ color: red }", "{ color: red }"},    {"{}", "{}"},
-      {"{NVMF132", "{NVMF132"},                {"$UNKNOWN$.", "."},
+      {"$$A$", "$a"},
+      {"$A", "$A"},
+      {"{ color: red }", "{ color: red }"},
+      {"{}", "{}"},
+      {"{NVMF132", "{NVMF132"},
+      {"$UNKNOWN$.", "."},
       // A trail byte of GBK equal to "{" belongs to its character: \x81\x7B is one character.
-      {"\x81{NVMF132}", "\x81{NVMF132}"},      {"\x81\x7B$A$", "\x81\x7B" "a"},
+      {"\x81{NVMF132}", "\x81{NVMF132}"},
+      {"\x81\x7B$A$",
+       "\x81\x7B"
+       "a"},
   };
   for (const auto& c : cases) EXPECT_EQ(Compose({{"_format", c.format}, {"A", "a"}}), c.page) << c.format;
 }
 
 TEST_F(PageServiceTest, BankValuesAreDataNeverMarkup) {
-  struct Case { const char* value; const char* shown; };
+  struct Case {
+    const char* value;
+    const char* shown;
+  };
   const Case cases[] = {
       {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
       {"<b>bold</b>", "&lt;b&gt;bold&lt;/b&gt;"},
       {"A & B \"Ltd\"", "A &amp; B &quot;Ltd&quot;"},
-      {"&nbsp;", "&nbsp;"},         // the preparation's blank marker
-      {"X", "X"},                   // its tick
-      {" &nbsp;", " &amp;nbsp;"},   // anything else with an ampersand is text
+      {"&nbsp;", "&nbsp;"},        // the preparation's blank marker
+      {"X", "X"},                  // its tick
+      {" &nbsp;", " &amp;nbsp;"},  // anything else with an ampersand is text
       {"&lt;", "&amp;lt;"},
       {"$A$ {NVMF132} <%VP%>", "$A$ {NVMF132} &lt;%VP%&gt;"},  // values are never read as template
       {"line1\r\nline2", "line1\r<br>line2"},
@@ -143,12 +156,15 @@ TEST_F(PageServiceTest, TemplateAndStyleFilesComeFromTheTemplateFolder) {
   const std::string absolute = (root_ / "outside.html").string();
   for (const std::string& name : {std::string("missing.html"), std::string("../outside.html"), absolute})
     EXPECT_EQ(Compose({{"_formatfile", name}, {"_format", "<p>$A$</p>"}, {"A", "a"}}), "") << name;
-  EXPECT_EQ(Compose({{"_formatfile", "missing.html"}, {"_css", "b{}"}}),
-            "<style type=\"text/css\">\nb{}\n</style>");
+  EXPECT_EQ(Compose({{"_formatfile", "missing.html"}, {"_css", "b{}"}}), "<style type=\"text/css\">\nb{}\n</style>");
 }
 
 TEST_F(PageServiceTest, DeclaresTheCharacterSetOfTheCodePage) {
-  struct Case { int codePage; const char* page; const char* prepared; };
+  struct Case {
+    int codePage;
+    const char* page;
+    const char* prepared;
+  };
   const Case cases[] = {
       {936, "<html><head></head></html>", "<html><head>%s</head></html>"},
       {950, "<HEAD lang=\"zh\"><title>x</title></HEAD>", "<HEAD lang=\"zh\">%s<title>x</title></HEAD>"},
@@ -182,8 +198,8 @@ TEST_F(PageServiceTest, OtherCodePagesGetUtf8AndBig5GetsItsTemplatesConverted) {
   // 国际 in GBK; the value too is GBK, as the bank sends it.
   NVProperty record{{"_format", "<head></head>\xB9\xFA$A${NVMF133}"}, {"A", "\xBC\xCA"}};
   THtmlPageService english(Context(437));
-  EXPECT_EQ(english.PreparePage(record), std::string("<head>") + TPageCharset(437).Declaration() +
-                                             "</head>\xE5\x9B\xBD\xE9\x99\x85Name: ");
+  EXPECT_EQ(english.PreparePage(record),
+            std::string("<head>") + TPageCharset(437).Declaration() + "</head>\xE5\x9B\xBD\xE9\x99\x85Name: ");
 
   TPageServiceContext big5 = Context(950);
   big5.gbToBig5 = [](const std::string& text) { return "[" + text + "]"; };

@@ -52,16 +52,22 @@ TEST_F(PreparationTest, NoticeTypesAreFoundByTheirTrimmedCode) {
 }
 
 TEST_F(PreparationTest, LimitApprovalNoticeMarksBlanksTicksAndReasons) {
-  NVProperty answer{{"TRXNBR", "NT01"}, {"PFDFLG", "2"},     {"PAYWAY", "T"},     {"OTHWAY", " 60 DAYS "},
-                    {"CLCFAG", "1"},    {"INCNAM", " "},     {"IMPNAM", "FF CO"}, {"BFCCOD", ""},
-                    {"BUYSTR", "ST"},   {"SVRFAG", "Y"},     {"REASON", "1,3;20"}, {"CLBCCY", "USD"},
+  NVProperty answer{{"TRXNBR", "NT01"},   {"PFDFLG", "2"},
+                    {"PAYWAY", "T"},      {"OTHWAY", " 60 DAYS "},
+                    {"CLCFAG", "1"},      {"INCNAM", " "},
+                    {"IMPNAM", "FF CO"},  {"BFCCOD", ""},
+                    {"BUYSTR", "ST"},     {"SVRFAG", "Y"},
+                    {"REASON", "1,3;20"}, {"CLBCCY", "USD"},
                     {"CLBAMT", "500000"}, {"_css", "</style><script>"}};
   ASSERT_EQ(Prepare("E01", {answer}), NoticeOutcome::Ready);
-  const NVProperty expected{
-      {"DATETYPE", "BL DATE"}, {"C_PAYWAY", "T/T: 60 DAYS"}, {"C_CLCFAG", "X"},  {"IMPNAM_INCNAM", "FF CO"},
-      {"HASBAOXIAN", kBlank},  {"BFCCOD", kBlank},             {"BUYSTR", "ST"},  {"BUSDCT", kBlank},
-      {"ISYINBI", "X"},        {"REASON_1", "X"},             {"REASON_3", "X"}, {"REASON_20", "X"},
-      {"REASON_4", kBlank},    {"REASON_16", kBlank},         {"C_CLBAMT", "500,000.00"}};
+  const NVProperty expected{{"DATETYPE", "BL DATE"},   {"C_PAYWAY", "T/T: 60 DAYS"},
+                            {"C_CLCFAG", "X"},         {"IMPNAM_INCNAM", "FF CO"},
+                            {"HASBAOXIAN", kBlank},    {"BFCCOD", kBlank},
+                            {"BUYSTR", "ST"},          {"BUSDCT", kBlank},
+                            {"ISYINBI", "X"},          {"REASON_1", "X"},
+                            {"REASON_3", "X"},         {"REASON_20", "X"},
+                            {"REASON_4", kBlank},      {"REASON_16", kBlank},
+                            {"C_CLBAMT", "500,000.00"}};
   for (const auto& [field, value] : expected) EXPECT_EQ(FieldOf(record_, field), value) << field;
   EXPECT_FALSE(record_.contains("_css"));
 
@@ -78,8 +84,14 @@ TEST_F(PreparationTest, LimitApprovalNoticeMarksBlanksTicksAndReasons) {
 TEST_F(PreparationTest, OneRecordNoticesByDifference) {
   ASSERT_EQ(Prepare("E02", {{{"DBFTEN", ""}, {"FBFTEN", "30"}, {"INAFAG", "1"}, {"FNDDAT", "20270101"}}}),
             NoticeOutcome::Ready);
-  EXPECT_EQ(record_, (NVProperty{{"DBFTEN", "0"}, {"FBFTEN", "30"}, {"INAFAG", "1"}, {"FNDDAT", "20270101"},
-                                  {"C_CANCEL", "X"}, {"C_CHANGE", kBlank}, {"ENDDAT", kBlank}, {"C_RTNFLG", ""}}));
+  EXPECT_EQ(record_, (NVProperty{{"DBFTEN", "0"},
+                                 {"FBFTEN", "30"},
+                                 {"INAFAG", "1"},
+                                 {"FNDDAT", "20270101"},
+                                 {"C_CANCEL", "X"},
+                                 {"C_CHANGE", kBlank},
+                                 {"ENDDAT", kBlank},
+                                 {"C_RTNFLG", ""}}));
   ASSERT_EQ(Prepare("E02", {{{"INAFAG", "0"}}}), NoticeOutcome::Ready);
   EXPECT_EQ(record_["C_CHANGE"], "X");
 
@@ -129,9 +141,15 @@ TEST_F(PreparationTest, ListNoticesMarkTheirLinesAndAddTotals) {
   EXPECT_EQ(record_["IVOSUM"], kBlank);
   EXPECT_EQ(record_["REVAMT"], "1.00");
 
-  struct Marked { const char* type; std::vector<const char*> fields; };
-  const Marked marked[] = {{"E04", {"ACTTEN", "COMENT"}}, {"I03", {"CONNBR"}}, {"I05", {"CONNBR", "COMMET"}},
-                           {"I06", {"COMMET"}},           {"I07", {"DISTXT", "COMMET"}}};
+  struct Marked {
+    const char* type;
+    std::vector<const char*> fields;
+  };
+  const Marked marked[] = {{"E04", {"ACTTEN", "COMENT"}},
+                           {"I03", {"CONNBR"}},
+                           {"I05", {"CONNBR", "COMMET"}},
+                           {"I06", {"COMMET"}},
+                           {"I07", {"DISTXT", "COMMET"}}};
   for (const auto& m : marked) {
     ASSERT_EQ(Prepare(m.type, {{{"IVCNBR", "INV-1"}, {"IVCAMT", "5"}}}), NoticeOutcome::Ready) << m.type;
     for (const char* field : m.fields) EXPECT_EQ(lines_[0][field], kBlank) << m.type << field;
@@ -175,14 +193,23 @@ TEST_F(PreparationTest, BusinessDetailTakesTheSectionOfItsTypeAndSide) {
 
 TEST_F(PreparationTest, BusinessFlowShowsEachStepThroughTheInlineTemplate) {
   NVPropertyVector steps{
-      {{"LGNNAM", "op1"}, {"USRNAM", "Li"}, {"USRREL", "S"}, {"OPRDAT", "20260314"}, {"OPRTIM", "093005"},
-       {"OPRCHN", "NET"}, {"OPRALS", "NVMF137"}, {"GRTDSP", "ok <b>now</b>"}, {"OPRNAR", "a\nb"}},
+      {{"LGNNAM", "op1"},
+       {"USRNAM", "Li"},
+       {"USRREL", "S"},
+       {"OPRDAT", "20260314"},
+       {"OPRTIM", "093005"},
+       {"OPRCHN", "NET"},
+       {"OPRALS", "NVMF137"},
+       {"GRTDSP", "ok <b>now</b>"},
+       {"OPRNAR", "a\nb"}},
       {{"LGNNAM", "BANK"}, {"USRNAM", "clerk"}, {"USRREL", "B"}, {"OPRDAT", "2026"}, {"OPRCHN", "SYS"}},
       {{"LGNNAM", "AUTO"}, {"USRNAM", ""}, {"USRREL", "B"}}};
   factoring::TFlowContext context;
   context.charset = 437;
   context.composeMessage = [](const std::string& text) { return "msg(" + text + ")"; };
-  context.translate = [](const std::string& text) { return text == "\xD2\xF8\xD0\xD0\xD3\xC3\xBB\xA7" ? "Bank user" : "Bank (auto)"; };
+  context.translate = [](const std::string& text) {
+    return text == "\xD2\xF8\xD0\xD0\xD3\xC3\xBB\xA7" ? "Bank user" : "Bank (auto)";
+  };
   context.corporation = {{"USRREL_S", "Own user"}, {"USRREL_B", "Bank"}};
   NVProperty record{{"stale", "x"}};
   factoring::PrepareBusinessFlow(steps, props_, context, record);

@@ -28,9 +28,9 @@ TEST(ParamFiles, LoadThroughTheCryptoLibraryIntoTheStore) {
   EXPECT_FALSE(props.GetSysParam("SIGNEDPRID").empty());
   EXPECT_NE(props.GetSysParamByKey("SIGNEDPRID", "NTFCTAPP"), "");
   EXPECT_EQ(props.GetMaxPackageOpr(), 0x200);
-  EXPECT_EQ(props.GetCtyCod("\xc9\xee\xdb\xda\xca\xd0"), "5840");  // 深圳市
+  EXPECT_EQ(props.GetCtyCod("\xc9\xee\xdb\xda\xca\xd0"), "5840");    // 深圳市
   EXPECT_EQ(props.GetC_CtyCod("5850"), "\xd6\xe9\xba\xa3\xca\xd0");  // 珠海市, from newcity.ini
-  EXPECT_EQ(props.GetCities("\xb1\xb1\xbe\xa9").size(), 1u);  // 北京 lists itself
+  EXPECT_EQ(props.GetCities("\xb1\xb1\xbe\xa9").size(), 1u);         // 北京 lists itself
 
   NVString raw;
   ASSERT_TRUE(crypt.LoadEncryptStream(PARAM_DIR "/sysparam.ini", raw));
@@ -41,7 +41,7 @@ TEST(ParamFiles, LoadThroughTheCryptoLibraryIntoTheStore) {
 TEST(ParamFiles, ToolRefusesTextWithoutAGbkForm) {
   const auto dir = std::filesystem::temp_directory_path() / ("paramtool_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir / "src");
-  std::ofstream(dir / "src" / "good.ini") << "[A]\nK=\xE4\xB8\xAD\n";   // 中
+  std::ofstream(dir / "src" / "good.ini") << "[A]\nK=\xE4\xB8\xAD\n";     // 中
   std::ofstream(dir / "src" / "bad.ini") << "[A]\nK=\xF0\x9F\x98\x80\n";  // an emoji
   const std::string tool = PARAMFILES_TOOL;
   const std::string base = tool + " " + (dir / "src").string() + " " + (dir / "out").string();

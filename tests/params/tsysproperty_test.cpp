@@ -27,24 +27,36 @@ const NVString kAccepted = "\xd2\xd1\xca\xdc\xc0\xed";   // 已受理
 const NVString kSysParamText =
     "[OTHER]\r\nMAX_PACKAGE_PAYOPR=0x20\r\nMAX_PACKAGE_PAYAUTH=20\r\nCERT_RENEW_DAYS=\r\n"
     "[ATTACH]\r\nINVOICE=0X1f\r\nBAD=x12\r\nNEG=-7days\r\n"
-    "[CURRENCYUNIT]\r\n10=" + kYuan + "\r\n21=USD\r\n"
+    "[CURRENCYUNIT]\r\n10=" +
+    kYuan +
+    "\r\n21=USD\r\n"
     "[NCCORPST]\r\nA=First\r\nB=Second\r\nC=First\r\n"
-    "[PBPVCCOD]\r\n44=" + kGuangdong + "\r\n11=" + kBeijing + "\r\n";
+    "[PBPVCCOD]\r\n44=" +
+    kGuangdong + "\r\n11=" + kBeijing + "\r\n";
 
-const NVString kHostParamText =
-    "[SYCCYNBR]\r\n10=" + kRmb + "\r\n21=" + kUsd + "\r\n"
-    "[NCREQSTA]\r\nAPV=" + kAccepted + "\r\n"
-    "[NCBUSCTL.CTLDTA]\r\nN33010=YYN\r\n";
+const NVString kHostParamText = "[SYCCYNBR]\r\n10=" + kRmb + "\r\n21=" + kUsd +
+                                "\r\n"
+                                "[NCREQSTA]\r\nAPV=" +
+                                kAccepted +
+                                "\r\n"
+                                "[NCBUSCTL.CTLDTA]\r\nN33010=YYN\r\n";
 
-const NVString kCityText =
-    "[CITY]\r\n5810=" + kGuangzhou + "\r\n5840=" + kShenzhen + "\r\n1000=" + kBeijing + "\r\n"
-    "[PROVINCE]\r\n44=" + kGuangdong + "\r\n"
-    "[44]\r\n5810=" + kGuangzhou + "\r\n5840=" + kShenzhen + "\r\n";
+const NVString kCityText = "[CITY]\r\n5810=" + kGuangzhou + "\r\n5840=" + kShenzhen + "\r\n1000=" + kBeijing +
+                           "\r\n"
+                           "[PROVINCE]\r\n44=" +
+                           kGuangdong +
+                           "\r\n"
+                           "[44]\r\n5810=" +
+                           kGuangzhou + "\r\n5840=" + kShenzhen + "\r\n";
 
 const NVString kLcText =
     "[CURRENCY]\r\n"
-    "CCYDGTCOD=CNY ;CCYENG=Renminbi ;CCYNAM=" + kRmb + " ;CCYNBR=10 ;\r\n"
-    "CCYDGTCOD=USD ;CCYENG=US Dollar ;CCYNAM=" + kUsd + " ;CCYNBR=21 ;\r\n"
+    "CCYDGTCOD=CNY ;CCYENG=Renminbi ;CCYNAM=" +
+    kRmb +
+    " ;CCYNBR=10 ;\r\n"
+    "CCYDGTCOD=USD ;CCYENG=US Dollar ;CCYNAM=" +
+    kUsd +
+    " ;CCYNBR=21 ;\r\n"
     "CCYDGTCOD=USX ;CCYENG=Second Dollar ;CCYNBR=21 ;\r\n";
 
 class TSysPropertyTest : public ::testing::Test {
@@ -169,7 +181,8 @@ TEST(TSysPropertyLoad, LoadWithKeyStoresEveryFileAndRefusesAMissingOne) {
   std::filesystem::create_directories(dir);
   const char* ini[] = {"city.ini", "newcity.ini", "sysparam.ini", "financefmt.ini"};
   const char* plus[] = {"repcontent.ini", "repdescript.ini", "international.ini"};
-  for (const char* f : ini) ASSERT_TRUE(crypt.SaveEncryptStream((dir / f).string(), "[S]\r\nK=" + NVString(f) + "\r\n"));
+  for (const char* f : ini)
+    ASSERT_TRUE(crypt.SaveEncryptStream((dir / f).string(), "[S]\r\nK=" + NVString(f) + "\r\n"));
   for (const char* f : plus) ASSERT_TRUE(crypt.SaveEncryptStream((dir / f).string(), kLcText));
 
   MemoryParamStore store;

@@ -24,7 +24,8 @@ namespace {
 // The base library and "Common" export the same module entry names, so each is loaded on its own
 // handle, as the host does.
 void* Open(const char* name) {
-  void* handle = dlopen((std::string(std::getenv("KX_LIB_DIR")) + "/lib" + name + ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle =
+      dlopen((std::string(std::getenv("KX_LIB_DIR")) + "/lib" + name + ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) throw std::runtime_error(dlerror());
   return handle;
 }
@@ -60,7 +61,9 @@ int nvcommon_record_count() { return Sym<int (*)()>(CommonLib(), "nvcommon_recor
 void nvcommon_push_question_answer(const char* a) {
   Sym<void (*)(const char*)>(CommonLib(), "nvcommon_push_question_answer")(a);
 }
-void nvcommon_push_file_answer(const char* a) { Sym<void (*)(const char*)>(CommonLib(), "nvcommon_push_file_answer")(a); }
+void nvcommon_push_file_answer(const char* a) {
+  Sym<void (*)(const char*)>(CommonLib(), "nvcommon_push_file_answer")(a);
+}
 void nvcommon_set_cert_password(const char* p) {
   Sym<void (*)(const char*)>(CommonLib(), "nvcommon_set_cert_password")(p);
 }
@@ -202,7 +205,8 @@ TEST_F(CommonModule, ReachedThroughTheHostsInterModuleCall) {
   char* answer = nullptr;
   char err[256] = {};
   nvcommon_push_answer("mrYes");
-  ASSERT_EQ(nvctx_5("Common", "COMMAND=16 ;MODULE_NAME=Common", BoxParams("Q", "T", "").c_str(), &answer, err, sizeof err), 0)
+  ASSERT_EQ(
+      nvctx_5("Common", "COMMAND=16 ;MODULE_NAME=Common", BoxParams("Q", "T", "").c_str(), &answer, err, sizeof err), 0)
       << err;
   EXPECT_STREQ(answer, "mrYes");
   nvctx_3(answer);
@@ -293,8 +297,9 @@ TEST(PrintLibrary, SettingsAndSetup) {
   ASSERT_EQ(SetConfigInfo("header", "&w", err, sizeof err), 0);
   std::ifstream in(registry);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "[SOFTWARE\\ZVK\\Nelvar\\Application]\nLanguage=English\n\n"
-                  "[Software\\ZVK\\Nelvar\\PageSetup]\nheader=&w\nfooter=&p/&P\n");
+  EXPECT_EQ(text,
+            "[SOFTWARE\\ZVK\\Nelvar\\Application]\nLanguage=English\n\n"
+            "[Software\\ZVK\\Nelvar\\PageSetup]\nheader=&w\nfooter=&p/&P\n");
   ASSERT_EQ(ResetConfigInfo("header", err, sizeof err), 0);
   EXPECT_EQ(GetConfigInfo("header", value, sizeof value, err, sizeof err), 1);
   EXPECT_EQ(SetConfigInfo("footer", "two\nlines", err, sizeof err), -1);

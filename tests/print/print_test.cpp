@@ -117,4 +117,3 @@ TEST_F(PrintTest, DialogAndPreviewAreRecordedInTestMode) {
 }
 
 }  // namespace
-

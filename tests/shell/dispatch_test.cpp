@@ -48,8 +48,8 @@ class Dispatch : public ::testing::Test {
     auto& table = ModuleCommandTable();
     table.Clear();
     for (int command : {1, 8, 13}) {
-      table.Add(command, [command](const TCommandArgs&) { return new TestWindow(command); },
-                command == 1 ? 1 : 0);
+      table.Add(
+          command, [command](const TCommandArgs&) { return new TestWindow(command); }, command == 1 ? 1 : 0);
     }
     table.Add(24, [](const TCommandArgs& args) -> QWidget* {
       NVProperty record;
@@ -94,7 +94,8 @@ TEST_F(Dispatch, CommandTextsReachTheNoticeWindowOrNothing) {
     EXPECT_EQ(window->noticeType_, "N2");
   }
   Host().messages.clear();
-  for (const char* text : {"abc", "", "0", "25", "-1", "0x19"}) EXPECT_EQ(DispatchCommand(text, params), kCallFuncUnknown) << text;
+  for (const char* text : {"abc", "", "0", "25", "-1", "0x19"})
+    EXPECT_EQ(DispatchCommand(text, params), kCallFuncUnknown) << text;
   EXPECT_EQ(DispatchCommand("24", "[data]\r\n"), kCallFuncHandled);
   EXPECT_TRUE(Host().Messages(NVMSG_NEW_WINDOW).empty());
   EXPECT_EQ(ModuleOpenWindows()->Size(), 3u);
@@ -105,8 +106,12 @@ TEST_F(Dispatch, CommandEightOpensImportApprovalForImportBusiness) {
     const char* params;
     int opened;
   } cases[] = {
-      {"[data]\r\nRSV30Z=IMP ;\r\n", 13}, {"[data]\r\nRSV30Z=EXP ;\r\n", 8}, {"", 8},
-      {"not a record set at all", 8},     {"[data]\r\n", 8},                  {"[data]\r\nRSV30Z= ;\r\n", 8},
+      {"[data]\r\nRSV30Z=IMP ;\r\n", 13},
+      {"[data]\r\nRSV30Z=EXP ;\r\n", 8},
+      {"", 8},
+      {"not a record set at all", 8},
+      {"[data]\r\n", 8},
+      {"[data]\r\nRSV30Z= ;\r\n", 8},
       {"[other]\r\nRSV30Z=IMP ;\r\n", 8},
   };
   for (const auto& c : cases) {
@@ -157,7 +162,8 @@ TEST_F(Dispatch, AUserWithoutTheMenuRightOpensNothing) {
   EXPECT_EQ(ModuleOpenWindows()->Size(), 0u);
   // Both refusals say why; the unknown key says nothing.
   ASSERT_EQ(Host().DialogCount(), 2);
-  const char* noRight = "\xC4\xFA\xC3\xBB\xD3\xD0\xCA\xB9\xD3\xC3\xB4\xCB\xB9\xA6\xC4\xDC\xB5\xC4\xC8\xA8\xCF\xDE\xA1\xA3";
+  const char* noRight =
+      "\xC4\xFA\xC3\xBB\xD3\xD0\xCA\xB9\xD3\xC3\xB4\xCB\xB9\xA6\xC4\xDC\xB5\xC4\xC8\xA8\xCF\xDE\xA1\xA3";
   for (int i = 0; i < 2; ++i) EXPECT_EQ(Host().Dialog(i, "text"), noRight);  // NVFR042, in GBK
 }
 
@@ -182,8 +188,10 @@ class Startup_ : public Dispatch {
     Dispatch::SetUp();
     FreeModuleOpenWindows();
     auto& ctx = THostContext::Instance();
-    for (auto [key, lib] : {std::pair{"SYS:BASEDLL:NVCRYPT", "nvcrypt"}, {"SYS:BASEDLL:NVCOM", "nvcom"},
-                            {"SYS:BASEDLL:NVBASE", "nvbase"}, {"SYS:BASEDLL:PRINT", "nvprint"},
+    for (auto [key, lib] : {std::pair{"SYS:BASEDLL:NVCRYPT", "nvcrypt"},
+                            {"SYS:BASEDLL:NVCOM", "nvcom"},
+                            {"SYS:BASEDLL:NVBASE", "nvbase"},
+                            {"SYS:BASEDLL:PRINT", "nvprint"},
                             {"SYS:BASEDLL:EXCEL", "nvfiles"}}) {
       void* handle = OpenKxLib(lib);
       ASSERT_NE(handle, nullptr) << dlerror();

@@ -90,11 +90,9 @@ TEST_F(HostServices, CheckDatesTable) {
     bool ok;
     const char* shown;  // the message request shown, or null
   } cases[] = {
-      {"20240101", "20240101", 0, true, nullptr},
-      {"20240101", "20240409", 100, true, nullptr},   // 99 days
-      {"20240101", "20240410", 100, false, "NVAC025"},  // 100 days
-      {"20240102", "20240101", 0, false, "NVAC022"},
-      {"20231231", "20240101", 1, false, "NVAC025"},
+      {"20240101", "20240101", 0, true, nullptr},      {"20240101", "20240409", 100, true, nullptr},  // 99 days
+      {"20240101", "20240410", 100, false, "NVAC025"},                                                // 100 days
+      {"20240102", "20240101", 0, false, "NVAC022"},   {"20231231", "20240101", 1, false, "NVAC025"},
       {"20240230", "20240301", 100, false, "NVAC026"},  // not a date: refused, never raised
       {"", "20240301", 0, false, "NVAC026"},
   };
@@ -136,8 +134,7 @@ TEST_F(HostServices, PermissionLookups) {
 }
 
 TEST_F(HostServices, CommonDateAndBusinessModeCalls) {
-  THostContext::Instance().SetRecords("SYS:USER:VPAUTY",
-                                      {{{"BUSCOD", "N33010"}, {"BUSMOD", "S01"}, {"MODALS", "M1"}}});
+  THostContext::Instance().SetRecords("SYS:USER:VPAUTY", {{{"BUSCOD", "N33010"}, {"BUSMOD", "S01"}, {"MODALS", "M1"}}});
   Host().PushAnswer("20240315");
   EXPECT_EQ(CallCommonDate("20240101", true), "20240315");
   EXPECT_EQ(Host().Dialog(0, "command"), "4");

@@ -52,8 +52,8 @@ TEST(MenuFilter, RolesChooseTheLines) {
 
   std::string approverMenu = FilterMenu(MenuText(), Set({"N33010A"}), "");
   EXPECT_EQ(Lines(approverMenu).size(), 28u);
-  for (const char* gone : {";COMMAND=1 ", ";COMMAND=2 ", ";COMMAND=3 ", ";COMMAND=4 ", ";COMMAND=5 ", ";COMMAND=6 ",
-                           ";COMMAND=11 "})
+  for (const char* gone :
+       {";COMMAND=1 ", ";COMMAND=2 ", ";COMMAND=3 ", ";COMMAND=4 ", ";COMMAND=5 ", ";COMMAND=6 ", ";COMMAND=11 "})
     EXPECT_FALSE(Holds(approverMenu, gone)) << gone;
   EXPECT_TRUE(Holds(approverMenu, "KEY=N33010Auth ;COMMAND=8\r\n"));
 }
@@ -133,8 +133,8 @@ TEST(CommandText, CLibraryRules) {
   struct Case {
     const char* text;
     long number;
-  } cases[] = {{"0x18", 24}, {"0X18", 24}, {"24abc", 24}, {"abc", 0}, {"", 0}, {"  -3", -3},
-               {"0x", 0},    {"8", 8},     {"+7", 7},      {"0xzz", 0}, {"1 2", 1}};
+  } cases[] = {{"0x18", 24}, {"0X18", 24}, {"24abc", 24}, {"abc", 0},  {"", 0},   {"  -3", -3},
+               {"0x", 0},    {"8", 8},     {"+7", 7},     {"0xzz", 0}, {"1 2", 1}};
   for (const auto& c : cases) EXPECT_EQ(ParseCommandText(c.text), c.number) << c.text;
 }
 
@@ -168,7 +168,11 @@ TEST_F(PermissionSet, FromTheHostContext) {
   } cases[] = {
       {0, "C", "S", 0, 936, {"G", "N", "N00000A", "N00000G", "N00000O", "N20000A", "N33010O"}},
       {2, "G", "S", 0, 950, {"B", "M", "N00000A", "N00000B", "N00000F", "N20000A", "N33010O"}},
-      {1, "Gx", "P", 1, 437,
+      {1,
+       "Gx",
+       "P",
+       1,
+       437,
        {"C", "E", "M", "N00000A", "N00000C", "N00000E", "N00000L", "N00000P", "N20000A", "N33010O", "P"}},
       {1, "C", "S", 0, 1252, {"N", "N00000A", "N00000L", "N00000S", "N20000A", "N33010O"}},
       {7, "C", "S", 0, 936, {"G", "N", "N00000A", "N00000G", "N20000A", "N33010O"}},

@@ -65,14 +65,30 @@ struct CommandLine {
   int tag;
 };
 const CommandLine kCommandTable[] = {
-    {1, "TLimitApplyFrm", 1},        {2, "TLimitChangeFrm", 1},           {3, "TInvoiceTransferFrm", 1},
-    {4, "TFactFinancingFrm", 1},     {5, "TCreditNoteApplyFrm", 1},       {6, "TIndirectPayFrm", 1},
-    {7, "TExportQueryFrm", 0},       {8, "TExportAuthFrm", 0},            {9, "TExportCancelFrm", 1},
-    {10, "TQueryAssociatedLimitFrm", 0}, {11, "TPaymentConfirmFrm", 1},   {12, "TImportQueryFrm", 1},
-    {13, "TImportAuthFrm", 1},       {14, "TImportCancelFrm", 1},         {15, "TReceivableAccountQueryFrm", 0},
-    {16, "TReceiveDetailQueryFrm", 0}, {17, "TDiscountQueryFrm", 0},      {18, "TDisputeQueryFrm", 0},
-    {19, "TFinancingInfoQueryFrm", 0}, {20, "TQryReceivableDetailFrm", 0}, {21, "TQryPaidUpDetailFrm", 0},
-    {22, "TQryImportDiscountFrm", 0}, {23, "TQryImportDisputeFrm", 0},    {24, "TViewNoticeFrm", 0},
+    {1, "TLimitApplyFrm", 1},
+    {2, "TLimitChangeFrm", 1},
+    {3, "TInvoiceTransferFrm", 1},
+    {4, "TFactFinancingFrm", 1},
+    {5, "TCreditNoteApplyFrm", 1},
+    {6, "TIndirectPayFrm", 1},
+    {7, "TExportQueryFrm", 0},
+    {8, "TExportAuthFrm", 0},
+    {9, "TExportCancelFrm", 1},
+    {10, "TQueryAssociatedLimitFrm", 0},
+    {11, "TPaymentConfirmFrm", 1},
+    {12, "TImportQueryFrm", 1},
+    {13, "TImportAuthFrm", 1},
+    {14, "TImportCancelFrm", 1},
+    {15, "TReceivableAccountQueryFrm", 0},
+    {16, "TReceiveDetailQueryFrm", 0},
+    {17, "TDiscountQueryFrm", 0},
+    {18, "TDisputeQueryFrm", 0},
+    {19, "TFinancingInfoQueryFrm", 0},
+    {20, "TQryReceivableDetailFrm", 0},
+    {21, "TQryPaidUpDetailFrm", 0},
+    {22, "TQryImportDiscountFrm", 0},
+    {23, "TQryImportDisputeFrm", 0},
+    {24, "TViewNoticeFrm", 0},
 };
 // The commands whose windows have not landed yet: they answer "this function is not available
 // yet". This set only shrinks; at the end it is empty.
@@ -95,8 +111,10 @@ class Module : public ::testing::Test {
   void SetUp() override {
     Host().Reset();
     auto& ctx = THostContext::Instance();
-    for (auto [key, lib] : {std::pair{"SYS:BASEDLL:NVCRYPT", "nvcrypt"}, {"SYS:BASEDLL:NVCOM", "nvcom"},
-                            {"SYS:BASEDLL:NVBASE", "nvbase"}, {"SYS:BASEDLL:PRINT", "nvprint"},
+    for (auto [key, lib] : {std::pair{"SYS:BASEDLL:NVCRYPT", "nvcrypt"},
+                            {"SYS:BASEDLL:NVCOM", "nvcom"},
+                            {"SYS:BASEDLL:NVBASE", "nvbase"},
+                            {"SYS:BASEDLL:PRINT", "nvprint"},
                             {"SYS:BASEDLL:EXCEL", "nvfiles"}}) {
       void* handle = OpenKxLib(lib);
       ASSERT_NE(handle, nullptr) << dlerror();

@@ -7,8 +7,8 @@
 #include "shell/resourcecatalogue.h"
 #include "thtmlpageservice.h"
 
-bool ComposeTemplatePage(const std::string& templatePath, int codePage, const std::string& recordSet,
-                         std::string& page, std::string& warning, std::string& error) {
+bool ComposeTemplatePage(const std::string& templatePath, int codePage, const std::string& recordSet, std::string& page,
+                         std::string& warning, std::string& error) {
   const std::filesystem::path path(templatePath);
   if (!std::filesystem::is_regular_file(path)) {
     error = "cannot read the template \"" + templatePath + "\"";
@@ -47,8 +47,8 @@ bool ComposeTemplatePage(const std::string& templatePath, int codePage, const st
     page = service.PreparePage(record, lines);
     return true;
   } catch (const TException& e) {
-    error = e.Message() == "NVMF055" ? "NVMF055: the page has neither a character-set declaration nor <head>"
-                                     : e.Message();
+    error =
+        e.Message() == "NVMF055" ? "NVMF055: the page has neither a character-set declaration nor <head>" : e.Message();
     return false;
   }
 }

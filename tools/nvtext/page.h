@@ -8,5 +8,5 @@
 // client writes it for `codePage`, with its character-set declaration. Catalogue texts come from
 // the resource databases of the common application-data folder; without them a {CODE} shows its
 // code and `warning` says so. False with `error` when the page cannot be made (NVMF055).
-bool ComposeTemplatePage(const std::string& templatePath, int codePage, const std::string& recordSet,
-                         std::string& page, std::string& warning, std::string& error);
+bool ComposeTemplatePage(const std::string& templatePath, int codePage, const std::string& recordSet, std::string& page,
+                         std::string& warning, std::string& error);

@@ -99,13 +99,18 @@ bool NestsTooDeep(std::string_view json) {
   for (size_t i = 0; i < json.size(); ++i) {
     char c = json[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
       continue;
     }
-    if (c == '"') inString = true;
-    else if ((c == '[' || c == '{') && ++depth > kMaxJsonDepth) return true;
-    else if (c == ']' || c == '}') --depth;
+    if (c == '"')
+      inString = true;
+    else if ((c == '[' || c == '{') && ++depth > kMaxJsonDepth)
+      return true;
+    else if (c == ']' || c == '}')
+      --depth;
   }
   return false;
 }

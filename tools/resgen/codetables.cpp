@@ -85,8 +85,8 @@ void BuildGbToBig5(const TCodeTableOptions& options) {
       }
       table += big5 ? *big5 : kBig5Replacement;
       if (simplified) {
-        mapping += Hex(gb) + "\t" + *simplified + "\t" + (big5 ? traditional : "-") + "\t" +
-                   (big5 ? Hex(*big5) : "-") + "\n";
+        mapping +=
+            Hex(gb) + "\t" + *simplified + "\t" + (big5 ? traditional : "-") + "\t" + (big5 ? Hex(*big5) : "-") + "\n";
       }
     }
   }
@@ -123,8 +123,7 @@ void BuildBig5ToGb(const TCodeTableOptions& options) {
       }
       table += gb ? *gb : kGbReplacement;
       if (traditional) {
-        mapping += Hex(big5) + "\t" + *traditional + "\t" + (gb ? target : "-") + "\t" +
-                   (gb ? Hex(*gb) : "-") + "\n";
+        mapping += Hex(big5) + "\t" + *traditional + "\t" + (gb ? target : "-") + "\t" + (gb ? Hex(*gb) : "-") + "\n";
       }
     }
   }

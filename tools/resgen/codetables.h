@@ -12,9 +12,9 @@
 #include <string>
 
 struct TCodeTableOptions {
-  std::string outDir;       // SysData directory for the two .dat files
-  std::string mappingDir;   // where gb2big5.txt and big5gb.txt go
-  std::string openccDir;    // directory of OpenCC's s2tw.json and tw2s.json
+  std::string outDir;      // SysData directory for the two .dat files
+  std::string mappingDir;  // where gb2big5.txt and big5gb.txt go
+  std::string openccDir;   // directory of OpenCC's s2tw.json and tw2s.json
 };
 
 // Writes the four files; throws std::runtime_error on any failure.

@@ -97,8 +97,7 @@ class TDatabase {
       } else if (isInteger[i]) {
         sqlite3_bind_int64(stmt, column, std::stoll(values[i]));
       } else {
-        sqlite3_bind_text(stmt, column, values[i].data(), static_cast<int>(values[i].size()),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, column, values[i].data(), static_cast<int>(values[i].size()), SQLITE_TRANSIENT);
       }
     }
     if (sqlite3_step(stmt) != SQLITE_DONE) Fail(sql);
@@ -131,8 +130,8 @@ class TBuilder {
 
   // Loads `file` whose key columns come first and whose last three are the languages; inserts
   // key columns, the code page, then the text (in the layout of `table`'s create statement).
-  void Translated(TDatabase& db, const std::string& table, const std::string& file,
-                  size_t keyCount, const std::vector<bool>& keyIsInteger) {
+  void Translated(TDatabase& db, const std::string& table, const std::string& file, size_t keyCount,
+                  const std::vector<bool>& keyIsInteger) {
     TSource source = ReadSource(sourceDir_ + "/" + file);
     Expect(source, keyCount + pages_.size());
     std::vector<bool> isInteger = keyIsInteger;
@@ -155,8 +154,7 @@ class TBuilder {
   }
 
   // Loads `file` as it stands: GBK texts, integer columns as marked.
-  void Plain(TDatabase& db, const std::string& table, const std::string& file,
-             const std::vector<bool>& isInteger) {
+  void Plain(TDatabase& db, const std::string& table, const std::string& file, const std::vector<bool>& isInteger) {
     TSource source = ReadSource(sourceDir_ + "/" + file);
     Expect(source, isInteger.size());
     for (const auto& [line, cells] : source.rows) {
@@ -182,16 +180,14 @@ class TBuilder {
     size_t digits = cell.size() > 1 && cell[0] == '-' ? 1 : 0;
     bool ok = digits < cell.size() && cell.find_first_not_of("0123456789", digits) == std::string::npos;
     if (!ok) {
-      throw std::runtime_error(source.path + ":" + std::to_string(line) + ": \"" + cell +
-                               "\" is not a whole number");
+      throw std::runtime_error(source.path + ":" + std::to_string(line) + ": \"" + cell + "\" is not a whole number");
     }
   }
 
   std::string Encode(const TSource& source, int line, const std::string& text, size_t page) const {
     auto bytes = pages_[page].codec->Convert(text);
     if (!bytes) {
-      throw std::runtime_error(source.path + ":" + std::to_string(line) + ": \"" + text +
-                               "\" does not fit code page " +
+      throw std::runtime_error(source.path + ":" + std::to_string(line) + ": \"" + text + "\" does not fit code page " +
                                std::to_string(pages_[page].number));
     }
     return *bytes;
@@ -218,10 +214,12 @@ void BuildResourceDb(TBuilder& builder, const std::string& path) {
 
 void BuildClientDb(TBuilder& builder, const std::string& path) {
   TDatabase db(path);
-  db.Exec("create table msgstrings(msgid text not null, charset integer not null, content text,"
-          " primary key(msgid, charset))");
-  db.Exec("create table stringmap(stringid integer not null, charset integer not null,"
-          " content text, primary key(stringid, charset))");
+  db.Exec(
+      "create table msgstrings(msgid text not null, charset integer not null, content text,"
+      " primary key(msgid, charset))");
+  db.Exec(
+      "create table stringmap(stringid integer not null, charset integer not null,"
+      " content text, primary key(stringid, charset))");
   db.Exec("create index stringmap_content on stringmap(content, charset)");
   builder.Translated(db, "msgstrings", "messages.tsv", 1, {false});
   builder.Translated(db, "stringmap", "strings.tsv", 1, {true});
@@ -230,17 +228,19 @@ void BuildClientDb(TBuilder& builder, const std::string& path) {
 
 void BuildServerDb(TBuilder& builder, const std::string& path) {
   TDatabase db(path);
-  db.Exec("create table msgstrings_server(msgid text not null, charset integer not null,"
-          " content text, primary key(msgid, charset))");
+  db.Exec(
+      "create table msgstrings_server(msgid text not null, charset integer not null,"
+      " content text, primary key(msgid, charset))");
   builder.Translated(db, "msgstrings_server", "servermessages.tsv", 1, {false});
   db.Commit();
 }
 
 void BuildVclDb(TBuilder& builder, const std::string& path) {
   TDatabase db(path);
-  db.Exec("create table vclstrings(appname text not null, formid text not null,"
-          " control text not null, property text not null, charset integer not null,"
-          " content text)");
+  db.Exec(
+      "create table vclstrings(appname text not null, formid text not null,"
+      " control text not null, property text not null, charset integer not null,"
+      " content text)");
   db.Exec("create index vclstrings_form on vclstrings(appname, charset, formid)");
   builder.Translated(db, "vclstrings", "vclstrings.tsv", 4, {false, false, false, false});
   db.Commit();
@@ -248,13 +248,13 @@ void BuildVclDb(TBuilder& builder, const std::string& path) {
 
 void BuildFieldDb(TBuilder& builder, const std::string& path) {
   TDatabase db(path);
-  db.Exec("create table transformparas(itfcid text not null, filnam text, maxlen integer,"
-          " minlen integer, defval text, fixval text, trstyp text, para1 text, para2 text,"
-          " para3 text, para4 text, para5 text)");
+  db.Exec(
+      "create table transformparas(itfcid text not null, filnam text, maxlen integer,"
+      " minlen integer, defval text, fixval text, trstyp text, para1 text, para2 text,"
+      " para3 text, para4 text, para5 text)");
   db.Exec("create view v_transformparas as select * from transformparas");
   builder.Plain(db, "transformparas", "transformparas.tsv",
-                {false, false, true, true, false, false, false, false, false, false, false,
-                 false});
+                {false, false, true, true, false, false, false, false, false, false, false, false});
   db.Commit();
 }
 

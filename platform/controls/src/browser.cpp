@@ -1,10 +1,10 @@
 #include <QFile>
-#include <cctype>
-#include <string>
 #include <QFileInfo>
 #include <QPainter>
 #include <QTextDocument>
 #include <QUrl>
+#include <cctype>
+#include <string>
 
 #include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvbrowser.h"

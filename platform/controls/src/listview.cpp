@@ -11,7 +11,8 @@ namespace {
 
 // YYYYMMDD as YYYY-MM-DD, like the date pickers; anything else as it stands.
 QString ShownDate(std::string_view value) {
-  const bool date = value.size() == 8 && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool date =
+      value.size() == 8 && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!date) return NVText::DataToQt(value);
   return QString::fromLatin1(value.data(), 4) + QLatin1Char('-') + QString::fromLatin1(value.data() + 4, 2) +
          QLatin1Char('-') + QString::fromLatin1(value.data() + 6, 2);
@@ -76,13 +77,17 @@ void TNVRecordModel::Append(NVPropertyVector&& rows) {
   int first = Count();
   // Filling an empty list is one reset: views re-read it once instead of handling an insertion.
   bool reset = lines_.empty();
-  if (reset) beginResetModel();
-  else beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+  if (reset)
+    beginResetModel();
+  else
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
   lines_.reserve(lines_.size() + rows.size());
   for (NVProperty& r : rows) lines_.push_back(Line{std::move(r), false});
   rows.clear();
-  if (reset) endResetModel();
-  else endInsertRows();
+  if (reset)
+    endResetModel();
+  else
+    endInsertRows();
 }
 
 void TNVRecordModel::Append(const NVProperty& record) {
@@ -128,9 +133,8 @@ QVariant TNVRecordModel::data(const QModelIndex& index, int role) const {
     return line.checked ? Qt::Checked : Qt::Unchecked;
   if (role == Qt::TextAlignmentRole) {
     size_t column = static_cast<size_t>(index.column());
-    return column < alignments_.size() && alignments_[column] != Qt::Alignment()
-               ? QVariant(alignments_[column].toInt())
-               : QVariant();
+    return column < alignments_.size() && alignments_[column] != Qt::Alignment() ? QVariant(alignments_[column].toInt())
+                                                                                 : QVariant();
   }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   std::string_view value;
@@ -146,7 +150,8 @@ bool TNVRecordModel::setData(const QModelIndex& index, const QVariant& value, in
 }
 
 QVariant TNVRecordModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    return QAbstractTableModel::headerData(section, orientation, role);
   if (section < 0 || section >= columnCount()) return {};
   if (section < captions_.size() && !captions_[section].isEmpty()) return captions_[section];
   return NVText::ToQt(fields_[static_cast<size_t>(section)]);
@@ -187,9 +192,8 @@ void TNVRecordModel::sort(int column, Qt::SortOrder order) {
   };
   std::vector<size_t> sequence(n);
   std::iota(sequence.begin(), sequence.end(), 0);
-  std::stable_sort(sequence.begin(), sequence.end(), [&](size_t a, size_t b) {
-    return order == Qt::AscendingOrder ? less(a, b) : less(b, a);
-  });
+  std::stable_sort(sequence.begin(), sequence.end(),
+                   [&](size_t a, size_t b) { return order == Qt::AscendingOrder ? less(a, b) : less(b, a); });
 
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   std::vector<Line> sorted;
@@ -280,7 +284,8 @@ int TNVListView::Get(NVPropertyVector& rows, const NVString&, bool markedOnly) c
     return added;
   }
   QModelIndexList selected = selectionModel()->selectedRows();
-  std::sort(selected.begin(), selected.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  std::sort(selected.begin(), selected.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   for (const QModelIndex& idx : selected) {
     rows.push_back(model_->Record(idx.row()));
     ++added;

@@ -79,8 +79,8 @@ std::string Rc4(std::string_view data, std::string_view key) {
 }
 
 std::string Digest(int alg, std::string_view data) {
-  const EVP_MD* md = alg == NVCRYPT_DIGEST_MD5    ? EVP_md5()
-                     : alg == NVCRYPT_DIGEST_SHA1 ? EVP_sha1()
+  const EVP_MD* md = alg == NVCRYPT_DIGEST_MD5      ? EVP_md5()
+                     : alg == NVCRYPT_DIGEST_SHA1   ? EVP_sha1()
                      : alg == NVCRYPT_DIGEST_SHA256 ? EVP_sha256()
                                                     : nullptr;
   if (!md) throw CryptError("unknown digest algorithm " + std::to_string(alg));
@@ -127,9 +127,8 @@ std::string Des(bool encrypt, std::string_view data, std::string_view key) {
 
 std::string Pbkdf2(std::string_view password, std::string_view salt, int iterations, int length) {
   std::string out(length, '\0');
-  if (!PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), Bytes(salt),
-                         static_cast<int>(salt.size()), iterations, EVP_sha256(), length,
-                         reinterpret_cast<unsigned char*>(out.data())))
+  if (!PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), Bytes(salt), static_cast<int>(salt.size()),
+                         iterations, EVP_sha256(), length, reinterpret_cast<unsigned char*>(out.data())))
     throw CryptError("key derivation failed");
   return out;
 }

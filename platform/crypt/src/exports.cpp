@@ -61,7 +61,8 @@ void CopyText(const std::string& text, char* buf, int size) {
 }
 
 void CopyDigest(const std::string& digest, unsigned char* out, int* outlen) {
-  if (!out || !outlen || *outlen < static_cast<int>(digest.size())) throw nvcrypt::CryptError("output buffer too small");
+  if (!out || !outlen || *outlen < static_cast<int>(digest.size()))
+    throw nvcrypt::CryptError("output buffer too small");
   std::memcpy(out, digest.data(), digest.size());
   *outlen = static_cast<int>(digest.size());
 }
@@ -172,9 +173,8 @@ NV_EXPORT int nvcrypt_23(const char* in, int len, const char* key, int keylen, u
 }
 
 NV_EXPORT int nvcrypt_25(const char* in, int len, char** signature) {
-  return Guard([&] {
-    HandOut(nvcrypt::SignWithKeyFile(nvcrypt::HostText("SYS:USER:KEYFILE"), View(in, len)), signature);
-  });
+  return Guard(
+      [&] { HandOut(nvcrypt::SignWithKeyFile(nvcrypt::HostText("SYS:USER:KEYFILE"), View(in, len)), signature); });
 }
 
 NV_EXPORT int nvcrypt_28(void) {

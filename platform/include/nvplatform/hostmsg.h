@@ -25,8 +25,8 @@ struct NVHostWindow {
 
 // Sends `message` to the host main window `mainForm` (the SYS:BASEDLL:MAINFORM handle value).
 // A null handle or a window without a handler drops the message and answers 0.
-inline std::intptr_t SendHostMessage(std::intptr_t mainForm, std::uint32_t message,
-                                     std::intptr_t first, std::intptr_t second) {
+inline std::intptr_t SendHostMessage(std::intptr_t mainForm, std::uint32_t message, std::intptr_t first,
+                                     std::intptr_t second) {
   auto* window = reinterpret_cast<NVHostWindow*>(mainForm);
   if (window == nullptr || window->handle == nullptr) return 0;
   return window->handle(window->self, message, first, second);

@@ -41,5 +41,4 @@ typedef int (*NVComThreadInit)(unsigned owner, char* err);
 // 23 DataToProperty (name, key); 25 CofaceCom (code, request); 27 ReadSvrFiles list
 // (filter, ""); 28 ReadSvrFiles fetch (name, ""); 19, 20, 24, 31-34 reserved.
 typedef int (*NVComTextOp)(const char* first, const char* second, char** answer, char* err);
-
 }

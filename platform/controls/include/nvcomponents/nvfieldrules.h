@@ -17,10 +17,10 @@ enum class NVTextType {
 };
 
 struct NVFieldRules {
-  NVString field;         // the record field the control stands for; empty: not collected
-  NVString ctrlName;      // display name used in messages (bytes in the design character set)
+  NVString field;     // the record field the control stands for; empty: not collected
+  NVString ctrlName;  // display name used in messages (bytes in the design character set)
   bool allowEmpty = true;
-  int maxLength = 0;      // in bytes of the text as sent; 0: no limit
+  int maxLength = 0;  // in bytes of the text as sent; 0: no limit
   NVTextType type = NVTextType::Any;
 };
 

@@ -2,8 +2,8 @@
 // TNVListView: a record list with columns. Every line keeps its whole record, so fields that
 // are not shown come back unchanged. A click on a column heading orders the lines by that column
 // as its kind reads (TNVRecordModel::SetColumnKind), a second click reverses; lines added later
-// join that order. Reading back (Get, indexes) follows the order shown. Keys: Home/End (and Ctrl+Home/End) select the first/last
-// line; Tab into a filled list selects its first line. The "marked" lines are the checked ones when the list
+// join that order. Reading back (Get, indexes) follows the order shown. Keys: Home/End (and Ctrl+Home/End) select the
+// first/last line; Tab into a filled list selects its first line. The "marked" lines are the checked ones when the list
 // shows check boxes, otherwise the selected ones.
 #include <QTableView>
 

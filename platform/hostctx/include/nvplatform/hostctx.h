@@ -24,8 +24,8 @@ extern "C" {
 // Handler of an inter-module call registered in-process (tests, the client's own modules).
 // Returns 0 when handled; *answer may be set to a text allocated with malloc (freed by the
 // library), or left null for an empty answer. On failure returns non-zero with `err` filled.
-typedef int (*NVCtxModuleHandler)(void* context, const char* command, const char* params,
-                                  char** answer, char* err, int errLen);
+typedef int (*NVCtxModuleHandler)(void* context, const char* command, const char* params, char** answer, char* err,
+                                  int errLen);
 
 }  // extern "C"
 
@@ -40,8 +40,8 @@ NV_EXPORT void nvctx_3(char* buffer);
 NV_EXPORT int nvctx_4(const char* prefix, char** out, char* err, int errLen);
 // 5: calls `command` with `params` in the module registered as `module`. *answer receives the
 //    module's answer text (possibly empty), released through ordinal 3.
-NV_EXPORT int nvctx_5(const char* module, const char* command, const char* params, char** answer,
-                      char* err, int errLen);
+NV_EXPORT int nvctx_5(const char* module, const char* command, const char* params, char** answer, char* err,
+                      int errLen);
 // 6: 1 when a module of that name is registered, else 0.
 NV_EXPORT int nvctx_6(const char* module);
 // 7: removes a key of any kind (success also when absent).
@@ -124,23 +124,21 @@ NV_EXPORT int nvctx_238(const char* key, char* err, int errLen);
 // A table is a TIni text: sections of key=value pairs, pairs in stored order, a key may repeat.
 NV_EXPORT int nvctx_300(const char* table, char** text, char* err, int errLen);  // whole table
 NV_EXPORT int nvctx_301(const char* table, const char* text, char* err, int errLen);
-NV_EXPORT int nvctx_302(const char* table);  // 1 when the table exists
+NV_EXPORT int nvctx_302(const char* table);                         // 1 when the table exists
 NV_EXPORT int nvctx_303(const char* table, char* err, int errLen);  // remove the table
-NV_EXPORT int nvctx_304(char** names, char* err, int errLen);  // table names, CR LF lines
+NV_EXPORT int nvctx_304(char** names, char* err, int errLen);       // table names, CR LF lines
 NV_EXPORT int nvctx_305(const char* table, char** sections, char* err, int errLen);
 // 306: one section as a record line ("KEY=value ;" per pair; of repeated keys the last wins).
 NV_EXPORT int nvctx_306(const char* table, const char* section, char** line, char* err, int errLen);
 // 307: replaces one section by the pairs of a record line.
 NV_EXPORT int nvctx_307(const char* table, const char* section, const char* line, char* err, int errLen);
 // 308: the value of the first pair with that key ("" when section or key is missing).
-NV_EXPORT int nvctx_308(const char* table, const char* section, const char* key, char** value,
-                        char* err, int errLen);
+NV_EXPORT int nvctx_308(const char* table, const char* section, const char* key, char** value, char* err, int errLen);
 // 309: the first key whose value equals `value` ("" when none).
-NV_EXPORT int nvctx_309(const char* table, const char* section, const char* value, char** key,
-                        char* err, int errLen);
+NV_EXPORT int nvctx_309(const char* table, const char* section, const char* value, char** key, char* err, int errLen);
 // 310: sets one value (an existing pair is replaced, else appended; section created).
-NV_EXPORT int nvctx_310(const char* table, const char* section, const char* key, const char* value,
-                        char* err, int errLen);
+NV_EXPORT int nvctx_310(const char* table, const char* section, const char* key, const char* value, char* err,
+                        int errLen);
 // 311: one section as its pair lines "key=value" CR LF, stored order, repeated keys kept.
 NV_EXPORT int nvctx_311(const char* table, const char* section, char** text, char* err, int errLen);
 NV_EXPORT int nvctx_312(const char* table, const char* section);  // 1 when the section exists
@@ -156,14 +154,13 @@ NV_EXPORT int nvctx_354(const char* table, char** sections, char* err, int errLe
 NV_EXPORT int nvctx_355(const char* table, const char* section, char** lines, char* err, int errLen);
 NV_EXPORT int nvctx_356(const char* table, const char* section, const char* lines, char* err, int errLen);
 NV_EXPORT int nvctx_357(const char* table, const char* section, int* count, char* err, int errLen);
-NV_EXPORT int nvctx_358(const char* table, const char* section, int index, char** line, char* err,
-                        int errLen);
+NV_EXPORT int nvctx_358(const char* table, const char* section, int index, char** line, char* err, int errLen);
 // 359: one field of record `index` ("" when the record or field is missing).
-NV_EXPORT int nvctx_359(const char* table, const char* section, int index, const char* field,
-                        char** value, char* err, int errLen);
+NV_EXPORT int nvctx_359(const char* table, const char* section, int index, const char* field, char** value, char* err,
+                        int errLen);
 // 360: the first record whose `field` equals `value`, as a record line ("" when none).
-NV_EXPORT int nvctx_360(const char* table, const char* section, const char* field, const char* value,
-                        char** line, char* err, int errLen);
+NV_EXPORT int nvctx_360(const char* table, const char* section, const char* field, const char* value, char** line,
+                        char* err, int errLen);
 // 361: appends one record line to a section (table and section created when missing).
 NV_EXPORT int nvctx_361(const char* table, const char* section, const char* line, char* err, int errLen);
 
