@@ -91,8 +91,7 @@ std::vector<std::vector<std::string>> ReadWithLibraries(const std::filesystem::p
   sst.load_buffer_inplace(sstXml.data(), sstXml.size());
   sheet.load_buffer_inplace(sheetXml.data(), sheetXml.size());
   std::vector<std::string> strings;
-  for (pugi::xml_node si : sst.document_element().children("si"))
-    strings.emplace_back(si.child("t").child_value());
+  for (pugi::xml_node si : sst.document_element().children("si")) strings.emplace_back(si.child("t").child_value());
   std::vector<std::vector<std::string>> rows;
   for (pugi::xml_node row : sheet.document_element().child("sheetData").children("row")) {
     auto& cells = rows.emplace_back();
@@ -140,8 +139,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintRatio() const {
     const auto ours = times_.find("BM_ToolImportXlsx"), reference = times_.find("BM_ReaderLibrariesXlsx");
     if (ours == times_.end() || reference == times_.end() || reference->second <= 0) return;
-    std::printf("\nours / reference (CPU time; target 2.00 or below)\n  %-22s / %-24s = %.2f\n",
-                "BM_ToolImportXlsx", "BM_ReaderLibrariesXlsx", ours->second / reference->second);
+    std::printf("\nours / reference (CPU time; target 2.00 or below)\n  %-22s / %-24s = %.2f\n", "BM_ToolImportXlsx",
+                "BM_ReaderLibrariesXlsx", ours->second / reference->second);
   }
 
  private:

@@ -275,7 +275,8 @@ std::string TResultListActions::PrintPage() const {
                                                          : "";
       // Amounts, dates and codes stay on one line; texts may wrap.
       const bool oneLine = align[0] != '\0' || !index.data().toString().contains(QLatin1Char(' '));
-      page += QStringLiteral("<td%1%2>").arg(QLatin1String(align), oneLine ? QStringLiteral(" style=\"white-space:nowrap\"") : QString()) +
+      page += QStringLiteral("<td%1%2>")
+                  .arg(QLatin1String(align), oneLine ? QStringLiteral(" style=\"white-space:nowrap\"") : QString()) +
               Escaped(index.data().toString()) + QStringLiteral("</td>");
     }
     page += QStringLiteral("</tr>");

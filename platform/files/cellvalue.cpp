@@ -92,8 +92,7 @@ AmountRead ReadAmount(std::string_view text, std::string& plain) {
   }
   if (i != text.size() || (whole.empty() && !point)) return AmountRead::NotAmount;
   whole = WithoutLeadingZeros(whole);
-  while (fraction.size() > static_cast<std::size_t>(kAmountDecimals) && fraction.back() == '0')
-    fraction.pop_back();
+  while (fraction.size() > static_cast<std::size_t>(kAmountDecimals) && fraction.back() == '0') fraction.pop_back();
   if (fraction.size() > static_cast<std::size_t>(kAmountDecimals) ||
       whole.size() > static_cast<std::size_t>(kAmountIntegerDigits))
     return AmountRead::TooPrecise;
@@ -188,8 +187,7 @@ bool ReadDate(std::string_view text, std::string& yyyymmdd) {
     const std::string_view monthText = text.substr(5, second - 5);
     const std::string_view dayText = text.substr(second + 1);
     auto isPart = [](std::string_view part) {
-      return !part.empty() && part.size() <= 2 &&
-             part.find_first_not_of("0123456789") == std::string_view::npos;
+      return !part.empty() && part.size() <= 2 && part.find_first_not_of("0123456789") == std::string_view::npos;
     };
     if (!isPart(monthText) || !isPart(dayText)) return false;
     year = Number(text.substr(0, 4));

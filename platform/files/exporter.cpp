@@ -19,9 +19,7 @@ namespace {
 constexpr double kMinColumnWidth = 8;
 constexpr double kMaxColumnWidth = 60;
 
-const std::string& ValueOf(const NVProperty& record, const std::string& field) {
-  return FieldOf(record, field);
-}
+const std::string& ValueOf(const NVProperty& record, const std::string& field) { return FieldOf(record, field); }
 
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
@@ -30,8 +28,8 @@ bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || 
 // for the escaped character.
 void EscapeLiteralEscapes(std::string& text) {
   for (std::size_t at = 0; (at = text.find("_x", at)) != std::string::npos;) {
-    const bool escape = at + 7 <= text.size() && text[at + 6] == '_' && IsHex(text[at + 2]) &&
-                        IsHex(text[at + 3]) && IsHex(text[at + 4]) && IsHex(text[at + 5]);
+    const bool escape = at + 7 <= text.size() && text[at + 6] == '_' && IsHex(text[at + 2]) && IsHex(text[at + 3]) &&
+                        IsHex(text[at + 4]) && IsHex(text[at + 5]);
     if (escape) {
       text.insert(at + 1, "x005F_");
       at += 7;
@@ -41,10 +39,9 @@ void EscapeLiteralEscapes(std::string& text) {
 }
 
 void AppendDelimited(std::string& out, const std::string& value, char delimiter) {
-  const bool blankEnds = !value.empty() && (value.front() == ' ' || value.front() == '\t' ||
-                                            value.back() == ' ' || value.back() == '\t');
-  const bool quote =
-      blankEnds || value.find_first_of(std::string(1, delimiter) + "\"\r\n") != std::string::npos;
+  const bool blankEnds =
+      !value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' || value.back() == '\t');
+  const bool quote = blankEnds || value.find_first_of(std::string(1, delimiter) + "\"\r\n") != std::string::npos;
   if (!quote) {
     out += value;
     return;
@@ -143,8 +140,7 @@ class XlsxWriter {
       }
     }
     for (std::size_t c = 0; c < mapping.size(); ++c)
-      worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c] + 2,
-                           nullptr);
+      worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c] + 2, nullptr);
     worksheet_freeze_panes(sheet, 1, 0);
     return true;
   }
@@ -154,15 +150,14 @@ class XlsxWriter {
     width = std::min(kMaxColumnWidth, std::max(width, static_cast<double>(shown)));
   }
 
-  bool WriteText(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& gbk,
-                 lxw_format* format, double& width, std::string& error) {
+  bool WriteText(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& gbk, lxw_format* format,
+                 double& width, std::string& error) {
     if (!toUtf8_.Convert(gbk, utf8_)) {
       error = "the value is not GBK text";
       return false;
     }
     EscapeLiteralEscapes(utf8_);
-    const lxw_error rc =
-        worksheet_write_string(sheet, row, static_cast<lxw_col_t>(column), utf8_.c_str(), format);
+    const lxw_error rc = worksheet_write_string(sheet, row, static_cast<lxw_col_t>(column), utf8_.c_str(), format);
     if (rc != LXW_NO_ERROR) {
       error = lxw_strerror(rc);
       return false;
@@ -171,26 +166,22 @@ class XlsxWriter {
     return true;
   }
 
-  bool WriteAmount(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& value,
-                   double& width) {
+  bool WriteAmount(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& value, double& width) {
     std::string plain;
     if (ReadAmount(TrimBlanks(value), plain) != AmountRead::Ok) return false;
     const std::size_t point = plain.find('.');
     const std::size_t decimals = point == std::string::npos ? 0 : plain.size() - point - 1;
-    const std::size_t digits =
-        plain.size() - (plain.starts_with('-') ? 1 : 0) - (point == std::string::npos ? 0 : 1);
+    const std::size_t digits = plain.size() - (plain.starts_with('-') ? 1 : 0) - (point == std::string::npos ? 0 : 1);
     if (digits > static_cast<std::size_t>(kSpreadsheetDigits)) return false;
     double number = 0;
     std::from_chars(plain.data(), plain.data() + plain.size(), number);
-    if (worksheet_write_number(sheet, row, static_cast<lxw_col_t>(column), number, amounts_[decimals]) !=
-        LXW_NO_ERROR)
+    if (worksheet_write_number(sheet, row, static_cast<lxw_col_t>(column), number, amounts_[decimals]) != LXW_NO_ERROR)
       return false;
     Widen(width, plain.size() + plain.size() / 3);
     return true;
   }
 
-  bool WriteDate(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& value,
-                 double& width) {
+  bool WriteDate(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& value, double& width) {
     std::string date;
     if (!ReadDate(TrimBlanks(value), date) || date < "1900") return false;
     lxw_datetime when = {
@@ -209,8 +200,8 @@ class XlsxWriter {
   std::string utf8_;
 };
 
-bool ExportXlsx(const std::vector<Column>& mapping, const NVPropertyVector& records,
-                const ExportOptions& options, std::string& bytes, std::string& error) {
+bool ExportXlsx(const std::vector<Column>& mapping, const NVPropertyVector& records, const ExportOptions& options,
+                std::string& bytes, std::string& error) {
   MemoryFile file;
   if (!file.Ok()) {
     error = "no memory file for the workbook";

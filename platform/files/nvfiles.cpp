@@ -79,8 +79,7 @@ NVPropertyVector ReadRecords(std::string_view text) {
   return records;
 }
 
-int Import(std::string_view data, const char* kindName, const char* paramLine, char** result, char* err,
-           int errLen) {
+int Import(std::string_view data, const char* kindName, const char* paramLine, char** result, char* err, int errLen) {
   FileKind kind;
   if (!ReadKind(kindName, kind)) return Fail(err, errLen, NVFILES_BAD_REQUEST, "unknown file kind");
   std::vector<nvfiles::Column> columns;
@@ -183,8 +182,7 @@ int NVFilesWriteData(const char* path, const char* data, int length, char* err, 
   });
 }
 
-int NVFilesImportFile(const char* path, const char* kind, const char* params, char** result, char* err,
-                      int errLen) {
+int NVFilesImportFile(const char* path, const char* kind, const char* params, char** result, char* err, int errLen) {
   if (path == nullptr || result == nullptr)
     return Fail(err, errLen, NVFILES_BAD_REQUEST, "NVFilesImportFile: null argument");
   return Guarded(err, errLen, [&] {
@@ -195,8 +193,8 @@ int NVFilesImportFile(const char* path, const char* kind, const char* params, ch
   });
 }
 
-int NVFilesImportData(const char* data, int length, const char* kind, const char* params, char** result,
-                      char* err, int errLen) {
+int NVFilesImportData(const char* data, int length, const char* kind, const char* params, char** result, char* err,
+                      int errLen) {
   if ((data == nullptr && length != 0) || length < 0 || result == nullptr)
     return Fail(err, errLen, NVFILES_BAD_REQUEST, "NVFilesImportData: bad argument");
   return Guarded(err, errLen,
@@ -216,8 +214,8 @@ int NVFilesExportFile(const char* path, const char* kind, const char* params, co
   });
 }
 
-int NVFilesExportData(const char* kind, const char* params, const char* records, char** data, int* length,
-                      char* err, int errLen) {
+int NVFilesExportData(const char* kind, const char* params, const char* records, char** data, int* length, char* err,
+                      int errLen) {
   if (data == nullptr || length == nullptr)
     return Fail(err, errLen, NVFILES_BAD_REQUEST, "NVFilesExportData: null argument");
   return Guarded(err, errLen, [&] {

@@ -6,8 +6,7 @@
 namespace nvfiles {
 
 Converter::Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-  if (cd_ == reinterpret_cast<iconv_t>(-1))
-    throw std::runtime_error("iconv cannot convert to " + std::string(to));
+  if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert to " + std::string(to));
 }
 
 Converter::~Converter() { iconv_close(cd_); }

@@ -30,8 +30,8 @@ void SetWorkbookNumber(double value, Cell& cell) {
   }
   // Fifteen significant digits straight from the binary value, then the plain decimal form.
   char digits[32];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific,
-                                     kSpreadsheetDigits - 1);
+  const auto written =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, kSpreadsheetDigits - 1);
   cell.type = CellType::Number;
   SpreadsheetNumber(std::string_view(digits, written.ptr - digits), cell.text);
 }

@@ -315,8 +315,7 @@ bool ReadXls(std::string_view bytes, const RowSink& sink, std::string& error) {
   }
   MemoryFile file;
   std::string messages;
-  return file.Fill(bytes, error) && ReadInChildProcess(file.Path(), messages, error) &&
-         SendRows(messages, sink, error);
+  return file.Fill(bytes, error) && ReadInChildProcess(file.Path(), messages, error) && SendRows(messages, sink, error);
 }
 
 }  // namespace nvfiles

@@ -186,8 +186,7 @@ std::string DirectoryOf(const std::string& part) {
 }
 
 // The relationships of `part` by id (empty when it has none).
-std::vector<std::pair<std::string, Relationship>> ReadRelationships(const Archive& archive,
-                                                                    const std::string& part,
+std::vector<std::pair<std::string, Relationship>> ReadRelationships(const Archive& archive, const std::string& part,
                                                                     std::string& error, bool& ok) {
   std::vector<std::pair<std::string, Relationship>> relationships;
   const std::string dir = DirectoryOf(part);
@@ -247,8 +246,7 @@ int ToInt(const char* text, int fallback) {
 }
 
 // Which cell formats (<xf> of cellXfs, by index) show dates.
-std::vector<bool> ReadDateStyles(const Archive& archive, const std::string& part, std::string& error,
-                                 bool& ok) {
+std::vector<bool> ReadDateStyles(const Archive& archive, const std::string& part, std::string& error, bool& ok) {
   std::vector<bool> dateStyles;
   std::string content;
   pugi::xml_document doc;
@@ -258,8 +256,7 @@ std::vector<bool> ReadDateStyles(const Archive& archive, const std::string& part
   std::vector<std::pair<int, bool>> customFormats;
   for (pugi::xml_node fmt = Child(Child(sheet, "numFmts"), "numFmt"); fmt; fmt = fmt.next_sibling()) {
     if (fmt.type() == pugi::node_element && Is(fmt, "numFmt"))
-      customFormats.push_back(
-          {ToInt(Attribute(fmt, "numFmtId"), -1), IsDateFormatCode(Attribute(fmt, "formatCode"))});
+      customFormats.push_back({ToInt(Attribute(fmt, "numFmtId"), -1), IsDateFormatCode(Attribute(fmt, "formatCode"))});
   }
   for (pugi::xml_node xf = Child(Child(sheet, "cellXfs"), "xf"); xf; xf = xf.next_sibling()) {
     if (xf.type() != pugi::node_element || !Is(xf, "xf")) continue;
@@ -277,8 +274,8 @@ struct SharedString {
   bool convertible = true;
 };
 
-std::vector<SharedString> ReadSharedStrings(const Archive& archive, const std::string& part,
-                                            std::string& error, bool& ok) {
+std::vector<SharedString> ReadSharedStrings(const Archive& archive, const std::string& part, std::string& error,
+                                            bool& ok) {
   std::vector<SharedString> strings;
   std::string content;
   pugi::xml_document doc;
@@ -397,8 +394,7 @@ class SheetReader {
     cell.text = value;
     cell.type = CellType::Number;
     const int style = ToInt(Attribute(c, "s"), 0);
-    const bool dateStyle =
-        style >= 0 && static_cast<std::size_t>(style) < dateStyles_.size() && dateStyles_[style];
+    const bool dateStyle = style >= 0 && static_cast<std::size_t>(style) < dateStyles_.size() && dateStyles_[style];
     std::string date;
     if (dateStyle && SerialDate(value, date1904_, date)) {
       cell.text = date;
@@ -414,8 +410,7 @@ class SheetReader {
   Utf8ToGbk toGbk_;
 };
 
-const Relationship* FindByType(const std::vector<std::pair<std::string, Relationship>>& rels,
-                               std::string_view suffix) {
+const Relationship* FindByType(const std::vector<std::pair<std::string, Relationship>>& rels, std::string_view suffix) {
   for (const auto& [id, rel] : rels)
     if (TypeEndsWith(rel.type, suffix)) return &rel;
   return nullptr;

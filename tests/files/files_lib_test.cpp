@@ -65,8 +65,7 @@ std::string Field(const NVProperty& record, const char* field) { return FieldOf(
 std::vector<std::string> Errors(const Imported& imported) {
   std::vector<std::string> list;
   for (const auto& e : imported.errors)
-    list.push_back(Field(e, "ROW") + " " + Field(e, "COLUMN") + " " + Field(e, "CODE") + " " +
-                   Field(e, "VALUE"));
+    list.push_back(Field(e, "ROW") + " " + Field(e, "COLUMN") + " " + Field(e, "CODE") + " " + Field(e, "VALUE"));
   return list;
 }
 
@@ -155,8 +154,8 @@ TEST(DateText, TakesRealCalendarDatesOnly) {
     ASSERT_TRUE(nvfiles::ReadDate(text, yyyymmdd)) << text;
     EXPECT_EQ(yyyymmdd, date) << text;
   }
-  for (const char* bad : {"20230229", "19000229", "2024-02-30", "2024-13-01", "2024-1-5x", "2024-01/05",
-                          "240105", "2024-001-05", "", "abcdefgh", "00000101"}) {
+  for (const char* bad : {"20230229", "19000229", "2024-02-30", "2024-13-01", "2024-1-5x", "2024-01/05", "240105",
+                          "2024-001-05", "", "abcdefgh", "00000101"}) {
     std::string yyyymmdd;
     EXPECT_FALSE(nvfiles::ReadDate(bad, yyyymmdd)) << bad;
   }
@@ -216,8 +215,8 @@ TEST(Import, HeadingsInAnotherOrderInTabSeparatedUtf8) {
 
 TEST(Import, EveryBadRowIsReportedWithRowAndColumn) {
   const Imported bad = Import(ReadFixture("bad_rows.csv"), "csv");
-  EXPECT_EQ(Errors(bad), (std::vector<std::string>{"2 C AMOUNT 19.234,56", "4 C PRECISION 100.12345",
-                                                   "5 F DATE 2024-02-30"}));
+  EXPECT_EQ(Errors(bad),
+            (std::vector<std::string>{"2 C AMOUNT 19.234,56", "4 C PRECISION 100.12345", "5 F DATE 2024-02-30"}));
   EXPECT_EQ(Field(bad.errors[0], "HEADING"), Gbk("金额"));
   EXPECT_EQ(Field(bad.errors[0], "FIELD"), "C_IVCAMT");
   ASSERT_EQ(bad.rows.size(), 2u);
@@ -247,10 +246,7 @@ TEST(Import, FileProblemsInText) {
       {"empty file", "", {"0  MISSING ", "0  MISSING "}, 0},
       {"heading twice", Gbk("发票号码,金额,金额\r\nA,1,2\r\n"), {"1 C DUPLICATE "}, 0},
       {"quote never ends", Gbk("发票号码,金额\r\nA,1\r\n\"B,2\r\nC,3\r\n"), {"3 A QUOTE B,2\r\nC,3\r\n"}, 1},
-      {"NUL in a value",
-       Gbk("发票号码,金额\r\nA") + std::string(1, '\0') + "B,1\r\n",
-       {"2 A CHARACTER AB"},
-       0},
+      {"NUL in a value", Gbk("发票号码,金额\r\nA") + std::string(1, '\0') + "B,1\r\n", {"2 A CHARACTER AB"}, 0},
       {"record separator in a value", Gbk("发票号码,金额\r\nA ;B,1\r\n"), {"2 A CHARACTER A ,B"}, 0},
       {"UTF-8 outside GBK",
        "\xE5\x8F\x91\xE7\xA5\xA8\xE5\x8F\xB7\xE7\xA0\x81,\xE9\x87\x91\xE9\xA2\x9D\r\nA\xF0\x9F\x98\x80,1\r\n",
@@ -299,8 +295,7 @@ TEST(Import, XlsxIn1904DateSystem) {
   std::ifstream in(kFixtures / "handmade_xlsx/xl/workbook.xml");
   std::string workbook(std::istreambuf_iterator<char>(in), {});
   workbook.replace(workbook.find("<workbookPr/>"), 13, "<workbookPr date1904=\"1\"/>");
-  const Imported xlsx =
-      Import(ZipParts(kFixtures / "handmade_xlsx", {{"xl/workbook.xml", workbook}}), "xlsx");
+  const Imported xlsx = Import(ZipParts(kFixtures / "handmade_xlsx", {{"xl/workbook.xml", workbook}}), "xlsx");
   ASSERT_FALSE(xlsx.rows.empty());
   EXPECT_EQ(Field(xlsx.rows[0], "IVCDAT"), "20280106");
 }
@@ -315,13 +310,12 @@ TEST(Import, RefusesWhatIsNoWorkbook) {
       ZipParts(kFixtures / "handmade_xlsx",
                {{"xl/worksheets/sheet2.xml",
                  "<worksheet><sheetData><row><c t=\"s\"><v>99</v></c></row></sheetData></worksheet>"}});
-  for (const std::string& bytes :
-       {std::string("PK\x03\x04 not really"), ReadFixture("invoices_gbk.csv"), brokenSheet, noWorkbook,
-        badString, workbook.substr(0, workbook.size() / 2)}) {
+  for (const std::string& bytes : {std::string("PK\x03\x04 not really"), ReadFixture("invoices_gbk.csv"), brokenSheet,
+                                   noWorkbook, badString, workbook.substr(0, workbook.size() / 2)}) {
     char err[256] = {};
     char* result = nullptr;
-    EXPECT_EQ(NVFilesImportData(bytes.data(), static_cast<int>(bytes.size()), "xlsx", columns.c_str(),
-                                &result, err, sizeof err),
+    EXPECT_EQ(NVFilesImportData(bytes.data(), static_cast<int>(bytes.size()), "xlsx", columns.c_str(), &result, err,
+                                sizeof err),
               NVFILES_BAD_CONTENT);
     EXPECT_NE(err[0], '\0');
   }
@@ -332,14 +326,13 @@ TEST(Import, RefusesBadRequests) {
   char* result = nullptr;
   const std::string good = ParamLine("_Columns", kInvoiceColumns);
   EXPECT_EQ(NVFilesImportData("a", 1, "xlsb", good.c_str(), &result, err, sizeof err), NVFILES_BAD_REQUEST);
-  for (const char* columns : {"", "IVCNBR|H", "IVCNBR|H|X", "IVCNBR|H|N|Q", "_ROW|H|N", "A|H|N,B|H|N",
-                              "A|H|N,A|I|N", "IV CNBR|H|N"}) {
+  for (const char* columns :
+       {"", "IVCNBR|H", "IVCNBR|H|X", "IVCNBR|H|N|Q", "_ROW|H|N", "A|H|N,B|H|N", "A|H|N,A|I|N", "IV CNBR|H|N"}) {
     const std::string params = ParamLine("_Columns", columns);
     EXPECT_EQ(NVFilesImportData("a", 1, "csv", params.c_str(), &result, err, sizeof err), NVFILES_BAD_REQUEST)
         << columns;
   }
-  EXPECT_EQ(NVFilesImportFile("/nonexistent/x.csv", "csv", good.c_str(), &result, err, sizeof err),
-            NVFILES_IO_ERROR);
+  EXPECT_EQ(NVFilesImportFile("/nonexistent/x.csv", "csv", good.c_str(), &result, err, sizeof err), NVFILES_IO_ERROR);
   EXPECT_STREQ(err, "No such file or directory");
 }
 
@@ -357,9 +350,9 @@ TEST(Import, XlsGivesTheRecordsTheSameInvoicesGiveInCsv) {
 TEST(Import, XlsCellsUnderEachKindOfColumn) {
   const Imported xls =
       Import(ReadFile(kXlsFixtures / "values.xls"), "xls", Gbk("NO|编号|N|T,AMT|金额|Y|A,DAT|日期|Y|D"));
-  EXPECT_EQ(Errors(xls), (std::vector<std::string>{"5 B PRECISION 1000000000000000", "15 C DATE 12:00:00",
-                                                   "16 C DATE 45296", "17 B AMOUNT 20240105",
-                                                   "19 A ENCODING outside GBK ?"}));
+  EXPECT_EQ(Errors(xls),
+            (std::vector<std::string>{"5 B PRECISION 1000000000000000", "15 C DATE 12:00:00", "16 C DATE 45296",
+                                      "17 B AMOUNT 20240105", "19 A ENCODING outside GBK ?"}));
   struct Good {
     const char* no;
     const char* amount;
@@ -391,8 +384,8 @@ TEST(Import, XlsCellsUnderEachKindOfColumn) {
 
 TEST(Import, XlsBadRowsAndMissingHeadings) {
   const Imported bad = Import(ReadFile(kXlsFixtures / "bad_rows.xls"), "xls");
-  EXPECT_EQ(Errors(bad), (std::vector<std::string>{"2 C AMOUNT 19.234,56", "4 C PRECISION 100.12345",
-                                                   "5 F DATE 2024-02-30"}));
+  EXPECT_EQ(Errors(bad),
+            (std::vector<std::string>{"2 C AMOUNT 19.234,56", "4 C PRECISION 100.12345", "5 F DATE 2024-02-30"}));
   EXPECT_EQ(Field(bad.errors[0], "HEADING"), Gbk("金额"));
   ASSERT_EQ(bad.rows.size(), 2u);
   EXPECT_EQ(Field(bad.rows[0], "C_IVCAMT"), "100.10") << "a text cell keeps its decimals";
@@ -437,8 +430,8 @@ TEST(Import, RefusesWhatIsNoXlsWorkbook) {
   for (const auto& [bytes, reason] : cases) {
     char err[256] = {};
     char* result = nullptr;
-    EXPECT_EQ(NVFilesImportData(bytes.data(), static_cast<int>(bytes.size()), "xls", columns.c_str(), &result,
-                                err, sizeof err),
+    EXPECT_EQ(NVFilesImportData(bytes.data(), static_cast<int>(bytes.size()), "xls", columns.c_str(), &result, err,
+                                sizeof err),
               NVFILES_BAD_CONTENT)
         << reason;
     EXPECT_TRUE(std::string(err).starts_with(reason)) << err;
@@ -447,13 +440,10 @@ TEST(Import, RefusesWhatIsNoXlsWorkbook) {
 
 NVPropertyVector SampleRecords() {
   NVPropertyVector records(3);
-  records[0] = {
-      {"IVCNBR", "INV001"}, {"IVCAMT", "1234.50"}, {"IVCDAT", "20240105"}, {"NAME", Gbk("深圳华南电子")}};
-  records[1] = {
-      {"IVCNBR", "A,\"B\"\r\nC"}, {"IVCAMT", "-0.5"}, {"IVCDAT", "2024-02-29"}, {"NAME", " padded "}};
+  records[0] = {{"IVCNBR", "INV001"}, {"IVCAMT", "1234.50"}, {"IVCDAT", "20240105"}, {"NAME", Gbk("深圳华南电子")}};
+  records[1] = {{"IVCNBR", "A,\"B\"\r\nC"}, {"IVCAMT", "-0.5"}, {"IVCDAT", "2024-02-29"}, {"NAME", " padded "}};
   // More digits than a spreadsheet keeps, and a date it cannot hold: both stay text.
-  records[2] = {
-      {"IVCNBR", "INV003"}, {"IVCAMT", "123456789012345.67"}, {"IVCDAT", "18991231"}, {"NAME", "_x0041_"}};
+  records[2] = {{"IVCNBR", "INV003"}, {"IVCAMT", "123456789012345.67"}, {"IVCDAT", "18991231"}, {"NAME", "_x0041_"}};
   return records;
 }
 
@@ -465,9 +455,7 @@ std::string Export(const char* kind, const NVPropertyVector& records, const std:
   char* data = nullptr;
   int length = 0;
   const std::string lines = TIniPlus().ToString(records);
-  EXPECT_EQ(NVFilesExportData(kind, params.c_str(), lines.c_str(), &data, &length, err, sizeof err),
-            NVFILES_OK)
-      << err;
+  EXPECT_EQ(NVFilesExportData(kind, params.c_str(), lines.c_str(), &data, &length, err, sizeof err), NVFILES_OK) << err;
   std::string bytes(data != nullptr ? data : "", length);
   NVFilesFree(data);
   return bytes;
@@ -487,8 +475,7 @@ TEST(Export, XlsxWrittenAndReadBack) {
   EXPECT_EQ(Field(back.rows[2], "IVCAMT"), "123456789012345.67");
   EXPECT_EQ(Field(back.rows[2], "NAME"), "_x0041_") << "text that looks like the workbook's own escape";
   const std::string sheet = ReadPart(xlsx, "xl/worksheets/sheet1.xml");
-  EXPECT_NE(sheet.find("<c r=\"B2\" s=\"2\"><v>1234.5</v></c>"), std::string::npos)
-      << "amounts are number cells";
+  EXPECT_NE(sheet.find("<c r=\"B2\" s=\"2\"><v>1234.5</v></c>"), std::string::npos) << "amounts are number cells";
   EXPECT_NE(sheet.find("<c r=\"C2\" s=\"3\"><v>45296</v></c>"), std::string::npos) << "dates are date cells";
   EXPECT_NE(sheet.find("<c r=\"B4\" t=\"s\">"), std::string::npos) << "a 17-digit amount stays text";
 }
@@ -529,24 +516,18 @@ TEST_F(TempDir, ExportReplacesTheFileOrLeavesIt) {
   const std::string params = ParamLine("_FieldMappings", kMapping);
   const std::string lines = TIniPlus().ToString(SampleRecords());
   char err[256] = {};
-  ASSERT_EQ(NVFilesExportFile(path.c_str(), "xlsx", params.c_str(), lines.c_str(), err, sizeof err),
-            NVFILES_OK)
-      << err;
+  ASSERT_EQ(NVFilesExportFile(path.c_str(), "xlsx", params.c_str(), lines.c_str(), err, sizeof err), NVFILES_OK) << err;
   char* result = nullptr;
-  ASSERT_EQ(NVFilesImportFile(path.c_str(), "xlsx", ParamLine("_Columns", kReadBack).c_str(), &result, err,
-                              sizeof err),
+  ASSERT_EQ(NVFilesImportFile(path.c_str(), "xlsx", ParamLine("_Columns", kReadBack).c_str(), &result, err, sizeof err),
             NVFILES_OK);
   EXPECT_EQ(Parse(result).rows.size(), 3u);
   const auto before = fs::file_size(path);
-  const std::string badSheet =
-      TIniPlus().ToString(NVProperty{{"_FieldMappings", kMapping}, {"_SheetName", "a/b"}});
+  const std::string badSheet = TIniPlus().ToString(NVProperty{{"_FieldMappings", kMapping}, {"_SheetName", "a/b"}});
   EXPECT_EQ(NVFilesExportFile(path.c_str(), "xlsx", badSheet.c_str(), lines.c_str(), err, sizeof err),
             NVFILES_BAD_CONTENT);
   EXPECT_EQ(fs::file_size(path), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
-      << "no file left behind";
-  EXPECT_EQ(NVFilesExportFile(Path("no/such/dir.csv").c_str(), "csv", params.c_str(), lines.c_str(), err,
-                              sizeof err),
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no file left behind";
+  EXPECT_EQ(NVFilesExportFile(Path("no/such/dir.csv").c_str(), "csv", params.c_str(), lines.c_str(), err, sizeof err),
             NVFILES_IO_ERROR);
   EXPECT_EQ(NVFilesExportFile(path.c_str(), "csv", "_FieldMappings=IVCNBR ;", lines.c_str(), err, sizeof err),
             NVFILES_BAD_REQUEST);

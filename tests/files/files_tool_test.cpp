@@ -58,13 +58,11 @@ class FileToolTest : public ::testing::Test {
 
   static NVPropertyVector Invoices() {
     NVPropertyVector invoices(2);
-    invoices[0] = {
-        {"IVCNBR", "INV001"},          {"IVCCCY", "USD"}, {"IVCAMT", "100.10"},   {"C_IVCAMT", "100.10"},
-        {"C_PAYFAG", Gbk("1-发票日")}, {"PAYFAG", "1"},   {"IVCDAT", "20201230"}, {"DUEDAT", "20210102"}};
-    invoices[1] = {
-        {"IVCNBR", "INV002"},          {"IVCCCY", "USD"}, {"IVCAMT", "1200.20"},  {"C_IVCAMT", "1,200.20"},
-        {"C_PAYFAG", Gbk("2-提单日")}, {"PAYFAG", "2"},   {"IVCDAT", "20201230"}, {"BASDAT", "20210105"},
-        {"DUEDAT", "20210304"}};
+    invoices[0] = {{"IVCNBR", "INV001"},          {"IVCCCY", "USD"}, {"IVCAMT", "100.10"},   {"C_IVCAMT", "100.10"},
+                   {"C_PAYFAG", Gbk("1-发票日")}, {"PAYFAG", "1"},   {"IVCDAT", "20201230"}, {"DUEDAT", "20210102"}};
+    invoices[1] = {{"IVCNBR", "INV002"},          {"IVCCCY", "USD"}, {"IVCAMT", "1200.20"},  {"C_IVCAMT", "1,200.20"},
+                   {"C_PAYFAG", Gbk("2-提单日")}, {"PAYFAG", "2"},   {"IVCDAT", "20201230"}, {"BASDAT", "20210105"},
+                   {"DUEDAT", "20210304"}};
     return invoices;
   }
 
@@ -76,8 +74,7 @@ class FileToolTest : public ::testing::Test {
 };
 
 TEST_F(FileToolTest, BadRowsComeBackAsCatalogueMessagesWithTheGoodRows) {
-  const TFileImport import =
-      tool_->Import((kFixtures / "bad_rows.csv").string(), TFileKind::Csv, kImportColumns);
+  const TFileImport import = tool_->Import((kFixtures / "bad_rows.csv").string(), TFileKind::Csv, kImportColumns);
   ASSERT_EQ(import.errors.size(), 3u);
   EXPECT_EQ(import.errors[0].MessageRequest(), "NVFT003  ;2 ;C ;" + Gbk("金额") + " ;19.234,56");
   EXPECT_EQ(import.errors[1].MessageRequest(), "NVFT004  ;4 ;C ;" + Gbk("金额") + " ;100.12345");
@@ -95,8 +92,7 @@ TEST_F(FileToolTest, BadRowsComeBackAsCatalogueMessagesWithTheGoodRows) {
 }
 
 TEST_F(FileToolTest, KindsComeFromTheFieldNames) {
-  const NVString columns =
-      Gbk("IVCNBR|发票号码|N,C_IVCAMT|金额|N,DUEDAT|到期日|N,REMARK|备注|Y,RATE|费率|Y|A");
+  const NVString columns = Gbk("IVCNBR|发票号码|N,C_IVCAMT|金额|N,DUEDAT|到期日|N,REMARK|备注|Y,RATE|费率|Y|A");
   std::ofstream(Path("kinds.csv"), std::ios::binary)
       << Gbk("发票号码,金额,到期日,备注,费率\r\n2024-02-30,abc,2024/4/5,19.234,x\r\n");
   const TFileImport import = tool_->Import(Path("kinds.csv"), TFileKind::Csv, columns);
@@ -108,8 +104,8 @@ TEST_F(FileToolTest, KindsComeFromTheFieldNames) {
 }
 
 TEST_F(FileToolTest, SavedInvoicesImportAgainInEveryKind) {
-  for (TFileKind kind : {TFileKind::Csv, TFileKind::Text, TFileKind::Xlsx, TFileKind::EncryptedCsv,
-                         TFileKind::EncryptedText}) {
+  for (TFileKind kind :
+       {TFileKind::Csv, TFileKind::Text, TFileKind::Xlsx, TFileKind::EncryptedCsv, TFileKind::EncryptedText}) {
     const NVString path = Path("invoices.out");
     tool_->Export(path, kind, Invoices(), kSaveMapping);
     const TFileImport import = tool_->Import(path, kind, kImportColumns);
@@ -148,9 +144,8 @@ TEST_F(FileToolTest, FilesThatCannotBeReadOrWritten) {
   EXPECT_EQ(Raised([&] { tool_->Import(missing, TFileKind::Xlsx, kImportColumns); }),
             "NVFT011  ;" + missing + " ;No such file or directory");
   const NVString csv = (kFixtures / "invoices_gbk.csv").string();
-  EXPECT_TRUE(Raised([&] {
-                tool_->Import(csv, TFileKind::Xlsx, kImportColumns);
-              }).starts_with("NVFT010  ;" + csv + " ;"));
+  EXPECT_TRUE(
+      Raised([&] { tool_->Import(csv, TFileKind::Xlsx, kImportColumns); }).starts_with("NVFT010  ;" + csv + " ;"));
   const NVString nowhere = Path("no/dir/x.csv");
   EXPECT_EQ(Raised([&] { tool_->Export(nowhere, TFileKind::Csv, Invoices(), kSaveMapping); }),
             "NVFT012  ;" + nowhere + " ;No such file or directory");
@@ -159,14 +154,12 @@ TEST_F(FileToolTest, FilesThatCannotBeReadOrWritten) {
               }).starts_with("NVFT012  ;" + nowhere + " ;"));
   EXPECT_EQ(Raised([&] { TFileTool::FromModule(); }), "NVFT013") << "the module has not started";
   void* self = dlopen(nullptr, RTLD_NOW);
-  EXPECT_EQ(Raised([&] { TFileTool unbound(self, nullptr); }),
-            "Get function address failed: NVFilesImportFile");
+  EXPECT_EQ(Raised([&] { TFileTool unbound(self, nullptr); }), "Get function address failed: NVFilesImportFile");
   dlclose(self);
 }
 
 TEST_F(FileToolTest, XlsIsReadAndNeverWritten) {
-  const TFileImport import =
-      tool_->Import((kXlsFixtures / "invoices.xls").string(), TFileKind::Xls, kImportColumns);
+  const TFileImport import = tool_->Import((kXlsFixtures / "invoices.xls").string(), TFileKind::Xls, kImportColumns);
   EXPECT_TRUE(import.Ok()) << import.errors[0].MessageRequest();
   ASSERT_EQ(import.rows.size(), 3u);
   EXPECT_EQ(FieldOf(import.rows[0], "C_IVCAMT"), "1234.5");

@@ -9,8 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-inline std::string ZipParts(const std::filesystem::path& dir,
-                            const std::map<std::string, std::string>& changed = {}) {
+inline std::string ZipParts(const std::filesystem::path& dir, const std::map<std::string, std::string>& changed = {}) {
   std::map<std::string, std::string> parts;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
     if (!entry.is_regular_file()) continue;
@@ -33,8 +32,7 @@ inline std::string ZipParts(const std::filesystem::path& dir,
   if (zip_close(archive) != 0) throw std::runtime_error("zip_close");
   zip_stat_t stat;
   std::string bytes;
-  if (zip_source_open(buffer) != 0 || zip_source_stat(buffer, &stat) != 0)
-    throw std::runtime_error("zip_source_open");
+  if (zip_source_open(buffer) != 0 || zip_source_stat(buffer, &stat) != 0) throw std::runtime_error("zip_source_open");
   bytes.resize(stat.size);
   if (zip_source_read(buffer, bytes.data(), bytes.size()) != static_cast<zip_int64_t>(bytes.size()))
     throw std::runtime_error("zip_source_read");

@@ -33,18 +33,18 @@ NV_EXPORT int NVFilesWriteData(const char* path, const char* data, int length, c
 // layout in `params` (record line: _Columns=FIELD|Heading|Y/N[|kind],...). *result is a
 // record-set text: section ERRORS (one record per problem: CODE, ROW, COLUMN, FIELD, HEADING,
 // VALUE) and section ROWS (the good rows, each with its file row in _ROW).
-NV_EXPORT int NVFilesImportFile(const char* path, const char* kind, const char* params, char** result,
-                                char* err, int errLen);
+NV_EXPORT int NVFilesImportFile(const char* path, const char* kind, const char* params, char** result, char* err,
+                                int errLen);
 // As NVFilesImportFile, from `length` bytes of file content in memory.
-NV_EXPORT int NVFilesImportData(const char* data, int length, const char* kind, const char* params,
-                                char** result, char* err, int errLen);
+NV_EXPORT int NVFilesImportData(const char* data, int length, const char* kind, const char* params, char** result,
+                                char* err, int errLen);
 
 // Writes `records` (record lines, each ended by CR LF) as a table file of `kind` ("csv",
 // "txt", "xlsx"; "xls" is refused as a bad request) by the field mapping in `params` (record
 // line: _FieldMappings=FIELD|Heading[|kind],...; optional _Encoding=UTF-8 for text kinds,
 // _SheetName for xlsx). The file is replaced completely or left as it was.
-NV_EXPORT int NVFilesExportFile(const char* path, const char* kind, const char* params, const char* records,
-                                char* err, int errLen);
+NV_EXPORT int NVFilesExportFile(const char* path, const char* kind, const char* params, const char* records, char* err,
+                                int errLen);
 // As NVFilesExportFile, into memory: *data (NUL-terminated after *length bytes).
-NV_EXPORT int NVFilesExportData(const char* kind, const char* params, const char* records, char** data,
-                                int* length, char* err, int errLen);
+NV_EXPORT int NVFilesExportData(const char* kind, const char* params, const char* records, char** data, int* length,
+                                char* err, int errLen);
