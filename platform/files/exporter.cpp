@@ -1,7 +1,6 @@
 #include "exporter.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "cellvalue.h"
+#include "fileio.h"
 #include "textcodec.h"
 
 namespace nvfiles {
@@ -82,28 +82,6 @@ bool ExportDelimited(char delimiter, const std::vector<Column>& mapping, const N
   bytes.insert(0, "\xEF\xBB\xBF");
   return true;
 }
-
-// An anonymous in-memory file that libxlsxwriter can write by name: the workbook never lies
-// on disk in the clear, whatever the caller does with it afterwards.
-class MemoryFile {
- public:
-  MemoryFile() : fd_(memfd_create("nvfiles-xlsx", MFD_CLOEXEC)) {}
-  ~MemoryFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool Ok() const { return fd_ >= 0; }
-  std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-  bool ReadAll(std::string& bytes) const {
-    bytes.clear();
-    char buffer[65536];
-    ssize_t n = 0;
-    for (off_t at = 0; (n = pread(fd_, buffer, sizeof buffer, at)) > 0; at += n) bytes.append(buffer, n);
-    return n == 0;
-  }
-
- private:
-  int fd_;
-};
 
 class XlsxWriter {
  public:
@@ -202,7 +180,9 @@ class XlsxWriter {
 
 bool ExportXlsx(const std::vector<Column>& mapping, const NVPropertyVector& records, const ExportOptions& options,
                 std::string& bytes, std::string& error) {
-  MemoryFile file;
+  // libxlsxwriter writes by name: into a memory file, so the workbook never lies on disk in the
+  // clear, whatever the caller does with it afterwards.
+  MemoryFile file("nvfiles-xlsx");
   if (!file.Ok()) {
     error = "no memory file for the workbook";
     return false;

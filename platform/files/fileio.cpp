@@ -1,6 +1,7 @@
 #include "fileio.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@ namespace {
 
 std::string Reason() { return std::strerror(errno); }
 
+}  // namespace
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -24,7 +27,19 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace
+MemoryFile::MemoryFile(const char* name) : fd_(memfd_create(name, MFD_CLOEXEC)) {}
+
+MemoryFile::~MemoryFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool MemoryFile::ReadAll(std::string& bytes) const {
+  bytes.clear();
+  char buffer[65536];
+  ssize_t n = 0;
+  for (off_t at = 0; (n = pread(fd_, buffer, sizeof buffer, at)) > 0; at += n) bytes.append(buffer, n);
+  return n == 0;
+}
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

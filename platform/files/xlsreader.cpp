@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <freexl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fileio.h"
 #include "textcodec.h"
 #include "workbookcell.h"
 
@@ -55,37 +55,6 @@ const char* FreeXlReason(int code) {
       return "the workbook is broken";
   }
 }
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// FreeXL opens workbooks by path only: the bytes go into an anonymous memory file, opened
-// again through its /proc/self/fd name, so that no temporary file is left anywhere.
-class MemoryFile {
- public:
-  ~MemoryFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-
-  bool Fill(std::string_view bytes, std::string& error) {
-    fd_ = memfd_create("nvfiles-xls", MFD_CLOEXEC);
-    if (fd_ >= 0 && WriteAll(fd_, bytes)) return true;
-    error = std::string("the workbook cannot be handed to its reader (") + std::strerror(errno) + ")";
-    return false;
-  }
-
-  std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
- private:
-  int fd_ = -1;
-};
 
 // The messages of the reading process, gathered and written in large pieces.
 class MessageWriter {
@@ -313,9 +282,14 @@ bool ReadXls(std::string_view bytes, const RowSink& sink, std::string& error) {
     error = "the workbook is too large";
     return false;
   }
-  MemoryFile file;
+  // FreeXL opens workbooks by path only: the bytes go into a memory file, opened again by its name.
+  MemoryFile file("nvfiles-xls");
+  if (!file.Write(bytes)) {
+    error = std::string("the workbook cannot be handed to its reader (") + std::strerror(errno) + ")";
+    return false;
+  }
   std::string messages;
-  return file.Fill(bytes, error) && ReadInChildProcess(file.Path(), messages, error) && SendRows(messages, sink, error);
+  return ReadInChildProcess(file.Path(), messages, error) && SendRows(messages, sink, error);
 }
 
 }  // namespace nvfiles
