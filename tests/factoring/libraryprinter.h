@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/nvprintlib.h"
+#include "tests/print/pdftext.h"
 #include "thtmlpageservice.h"
 
 class LibraryPrinter : public TPagePrinter {
@@ -22,14 +23,3 @@ class LibraryPrinter : public TPagePrinter {
  private:
   TNVPrint print_;
 };
-
-inline std::string PdfText(const std::filesystem::path& pdf) {
-  std::string text;
-  FILE* pipe = ::popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  ::pclose(pipe);
-  return text;
-}

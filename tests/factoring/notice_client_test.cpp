@@ -15,6 +15,7 @@
 #include "clienttestenv.h"
 #include "nvcomponents/tnvbrowser.h"
 #include "qtenv.h"
+#include "tests/print/pdftext.h"
 
 namespace {
 
@@ -23,17 +24,6 @@ using clienttest::LibDir;
 // The seeded notices in the bank's order: NT2026000101 (E01) to NT2026000114 (I09).
 const char* const kTypes[] = {"E01", "E02", "E03", "E04", "E05", "I01", "I02",
                               "I03", "I04", "I05", "I06", "I07", "I08", "I09"};
-
-std::string PdfText(const std::string& pdf) {
-  std::string text;
-  FILE* pipe = ::popen(("pdftotext -layout '" + pdf + "' - 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  ::pclose(pipe);
-  return text;
-}
 
 std::string NoticeParams(const std::string& trxNbr, const std::string& type) {
   return "[data]\r\nINTTY1=" + type + " ;TRXNBR=" + trxNbr + " ;\r\n";

@@ -10,23 +10,11 @@
 
 #include "nvplatform/nvprint.h"
 #include "tests/controls/qtenv.h"
+#include "tests/print/pdftext.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The text of a PDF file as pdftotext reads it (UTF-8).
-std::string PdfText(const fs::path& pdf) {
-  const std::string command = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
-  std::string text;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  ::pclose(pipe);
-  return text;
-}
 
 class PrintTest : public ::testing::Test {
  protected:
