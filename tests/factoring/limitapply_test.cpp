@@ -408,12 +408,12 @@ TEST_F(LimitApply, ALostReplyIsLookedUpAndExplained) {
       if (c.booked == nullptr) {
         lost.AnswerText("NTFCTQRY", "[NTFCTQRYZ]\r\n");
       } else if (*c.booked == '\0') {
-        lost.Fail("NTFCTQRY", "NVBL010 cannot connect");
+        lost.Fail("NTFCTQRY", "NVBL010 ;http://127.0.0.1:1");
       } else {
         lost.AnswerText("NTFCTQRY", "[NTFCTQRYZ]\r\nENTTYP=313 ;REQNBR=" + std::string(c.booked) +
                                         " ;REQSTA=AUT ;YURREF=" + reference + " ;\r\n");
       }
-      throw TException("NVBL011 no complete answer from the bank (connection lost)");
+      throw TException("NVBL011 ;http://127.0.0.1:1");
     };
     Press(w->btnSubmit);
     EXPECT_EQ(lost.Requests("NTFCTAPP").size(), 1u) << c.what;

@@ -128,16 +128,17 @@ TEST(Submissions, ALostReplyIsLookedUpByTheReference) {
     const char* reqNbr;
   };
   const Case cases[] = {
-      {"booked", "NVBL011 connection lost", none, answer({"FR9"}), TSubmitOutcome::Kind::LostButBooked, "FR9"},
+      {"booked", "NVBL011 ;http://127.0.0.1:1", none, answer({"FR9"}), TSubmitOutcome::Kind::LostButBooked, "FR9"},
       {"booked beside an earlier one", "NVCM004 cut short", answer({"FR1"}), answer({"FR1", "FR9"}),
        TSubmitOutcome::Kind::LostButBooked, "FR9"},
-      {"only the earlier one", "NVBL011 time-out", answer({"FR1"}), answer({"FR1"}),
+      {"only the earlier one", "NVBL011 ;http://127.0.0.1:1", answer({"FR1"}), answer({"FR1"}),
        TSubmitOutcome::Kind::LostNotReceived, ""},
       {"nothing", "NVCM003 not a record set", none, none, TSubmitOutcome::Kind::LostNotReceived, ""},
       {"another reference", "NVCM002 empty", none, "[NTFCTQRYZ]\r\nREQNBR=FR8 ;YURREF=OTHER ;\r\n",
        TSubmitOutcome::Kind::LostNotReceived, ""},
-      {"the look-up fails", "NVBL011 time-out", none, failed, TSubmitOutcome::Kind::LostUnknown, ""},
-      {"no look-up before", "NVBL011 time-out", failed, answer({"FR9"}), TSubmitOutcome::Kind::LostButBooked, "FR9"},
+      {"the look-up fails", "NVBL011 ;http://127.0.0.1:1", none, failed, TSubmitOutcome::Kind::LostUnknown, ""},
+      {"no look-up before", "NVBL011 ;http://127.0.0.1:1", failed, answer({"FR9"}), TSubmitOutcome::Kind::LostButBooked,
+       "FR9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,7 +146,7 @@ TEST(Submissions, ALostReplyIsLookedUpByTheReference) {
     host.Refuse("NTFCTAPP", c.failure);
     host.replies["NTFCTQRY"] = [&](const NVIniPlus&, NVIniPlus& out) {
       const std::string& text = Count(host, "NTFCTAPP") == 0 ? c.before : c.after;
-      if (text.empty()) throw TException("NVBL010 cannot connect");
+      if (text.empty()) throw TException("NVBL010 ;http://127.0.0.1:1");
       out.FromText(text);
     };
     factoring::TFactoringServices services(host);
@@ -164,7 +165,7 @@ TEST(Submissions, ALostReplyIsLookedUpByTheReference) {
 }
 
 TEST(Submissions, ARefusalOrAFailedConnectionIsRaisedAndNotLookedUp) {
-  for (const char* failure : {"NTER005 no right", "NVBL010 cannot connect", "FSSC019 session timed out"}) {
+  for (const char* failure : {"NTER005 no right", "NVBL010 ;http://127.0.0.1:1", "FSSC019 session timed out"}) {
     ScriptedHost host;
     host.Refuse("NTIVCTRS", failure);
     host.AnswerText("NTFCTQRY", "[NTFCTQRYZ]\r\n");
