@@ -69,7 +69,42 @@ bool ReadAll(int fd, NVString& out, off_t size) {
 
 }  // namespace
 
-TLog::TLog(ConfigReader reader, Encipher encipher) : reader_(std::move(reader)), encipher_(std::move(encipher)) {}
+// The log file kept open between lines, and which file it is.
+class TLog::OpenFile {
+ public:
+  ~OpenFile() { Close(); }
+
+  // A descriptor appending to the file at `path`; `now` is the path's stat when it exists. The
+  // open file serves while it is the one the path names.
+  int For(const NVString& path, const struct stat* now) {
+    if (fd_ >= 0 && path == path_ && now != nullptr && now->st_dev == dev_ && now->st_ino == ino_) return fd_;
+    Close();
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    struct stat opened {};
+    if (fd_ < 0 || ::fstat(fd_, &opened) != 0) {
+      Close();
+      return -1;
+    }
+    path_ = path;
+    dev_ = opened.st_dev;
+    ino_ = opened.st_ino;
+    return fd_;
+  }
+
+ private:
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  int fd_ = -1;
+  NVString path_;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+};
+
+TLog::TLog(ConfigReader reader, Encipher encipher)
+    : reader_(std::move(reader)), encipher_(std::move(encipher)), file_(std::make_shared<OpenFile>()) {}
 
 void TLog::Info(std::string_view message) noexcept { Write("[INFO]", std::nullopt, message); }
 void TLog::Info(std::string_view tag, std::string_view message) noexcept { Write("[INFO]", tag, message); }
@@ -93,7 +128,7 @@ std::int64_t TLog::ParseMaxSize(const NVString& text) {
 }
 
 bool TLog::TrimFile(const NVString& path, std::int64_t maxSize) {
-  // Most lines find the file within its size: one stat, without opening it, tells.
+  // A file within its size is not opened.
   struct stat before {};
   if (maxSize <= 0 || ::stat(path.c_str(), &before) != 0 || before.st_size <= maxSize) return true;
   Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
@@ -125,10 +160,15 @@ void TLog::Write(std::string_view level, std::optional<std::string_view> tag, st
     }
     const NVString line = Base64::Encode(text) + "\r\n";
     std::lock_guard<std::mutex> guard(FileLock());
-    TrimFile(path, ParseMaxSize(FieldOf(config, "MAXSIZE")));
-    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
-    if (fd.get() < 0) return;
-    WriteAll(fd.get(), line.data(), line.size());
+    // One stat a line tells both whether the file has grown past its limit and whether the open
+    // file is still the one at the path (trimming keeps the file, cutting it in place).
+    struct stat now {};
+    const bool exists = ::stat(path.c_str(), &now) == 0;
+    const std::int64_t maxSize = ParseMaxSize(FieldOf(config, "MAXSIZE"));
+    if (exists && maxSize > 0 && now.st_size > maxSize) TrimFile(path, maxSize);
+    const int fd = file_->For(path, exists ? &now : nullptr);
+    if (fd < 0) return;
+    WriteAll(fd, line.data(), line.size());
   } catch (...) {
     // A log line must never fail its caller.
   }

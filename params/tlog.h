@@ -8,11 +8,15 @@
 // and ended by CR LF. Before writing, a file larger than MAXSIZE loses its older half at the
 // first line boundary at or after MAXSIZE / 2.
 //
+// The file stays open from one line to the next while the path still names it (same device and
+// inode); a file removed, replaced or renamed away is opened anew at the path.
+//
 // Writing never fails its caller: an unreadable configuration, a file that cannot be opened or a
 // failing cipher drop the line. A line that should be enciphered but cannot be is dropped, never
 // written in the clear. Lines from concurrent threads are whole (one lock per process).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -47,6 +51,9 @@ class TLog {
  private:
   void Write(std::string_view level, std::optional<std::string_view> tag, std::string_view message) noexcept;
 
+  class OpenFile;
+
   ConfigReader reader_;
   Encipher encipher_;
+  std::shared_ptr<OpenFile> file_;  // shared by copies; used under the process's log lock
 };

@@ -130,6 +130,32 @@ TEST_F(LogTest, WritingAppliesTheSizeCheckFirst) {
   EXPECT_EQ(TLog::ParseMaxSize(""), 0);
 }
 
+// The log keeps its file open between lines; a file renamed or removed under it, or another
+// path in the configuration, must not swallow the lines that follow.
+TEST_F(LogTest, LinesFollowThePathWhenTheFileIsRenamedRemovedOrMoved) {
+  const NVString path = config_.at("LOGPATH");
+  auto messages = [this](const NVString& file) {
+    std::vector<NVString> out;
+    const NVString text = Read(file);
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != NVString::npos; start = end + 2)
+      out.push_back(Base64::Decode(text.substr(start, end - start)).substr(33));  // after "[time][U01][INFO]"
+    return out;
+  };
+  TLog log = MakeLog();
+  log.Info("one");
+  std::filesystem::rename(path, path + ".old");
+  log.Info("two");
+  EXPECT_EQ(messages(path + ".old"), std::vector<NVString>{"one"});
+  EXPECT_EQ(messages(path), std::vector<NVString>{"two"});
+  std::filesystem::remove(path);
+  log.Info("three");
+  EXPECT_EQ(messages(path), std::vector<NVString>{"three"});
+  config_["LOGPATH"] = path + ".other";
+  log.Info("four");
+  EXPECT_EQ(messages(path + ".other"), std::vector<NVString>{"four"});
+  EXPECT_EQ(messages(path), std::vector<NVString>{"three"});
+}
+
 TEST_F(LogTest, ConcurrentThreadsWriteWholeLines) {
   config_["MAXSIZE"] = "20000";  // cuts happen while the threads write
   TLog log = MakeLog();
