@@ -167,9 +167,13 @@ TEST(NvCryptLib, StreamFilesRoundTripAndRefuseDamageOrWrongKey) {
   EXPECT_EQ(Fn<nvcrypt_load_stream_key_fn>(32)(path.c_str(), key, 9, &out, &len), 0);
   EXPECT_NE(LastError().find("damaged or the key is wrong"), std::string::npos);
 
+  // Every bit of one byte flipped: writing a fixed value would change nothing when the cipher
+  // text happened to hold it there already.
   std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekg(40);
+  const char byte = static_cast<char>(f.get());
   f.seekp(40);
-  f.put('\x55');
+  f.put(static_cast<char>(~byte));
   f.close();
   EXPECT_EQ(Fn<nvcrypt_load_stream_fn>(29)(path.c_str(), &out, &len), 0);
   EXPECT_EQ(Fn<nvcrypt_load_stream_fn>(29)(TempPath("missing.bin").c_str(), &out, &len), 0);

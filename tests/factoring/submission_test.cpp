@@ -244,8 +244,11 @@ TEST_F(DraftFilesTest, ADamagedDraftIsDroppedAndNamesCannotLeaveTheFolder) {
   ASSERT_TRUE(drafts.Write("TInvoiceTransferFrm", "[CONTROLS]\r\nedYURREF=R1 ;\r\n"));
   {
     std::fstream file(drafts.PathOf("TInvoiceTransferFrm"), std::ios::in | std::ios::out | std::ios::binary);
+    // Every bit of one byte flipped, so the file surely changes.
+    file.seekg(-3, std::ios::end);
+    const char byte = static_cast<char>(file.get());
     file.seekp(-3, std::ios::end);
-    file.put('\x5A');
+    file.put(static_cast<char>(~byte));
   }
   NVString back;
   EXPECT_FALSE(drafts.Read("TInvoiceTransferFrm", back));
