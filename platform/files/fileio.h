@@ -25,6 +25,7 @@ class MemoryFile {
   MemoryFile& operator=(const MemoryFile&) = delete;
 
   bool Ok() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
   std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
   bool Write(std::string_view bytes) const { return Ok() && WriteAll(fd_, bytes); }
   // Everything written to the file so far (by whoever wrote it through its name).

@@ -1,6 +1,7 @@
 // The file tool library: its value readers, and imports and exports through its C surface on
 // the fixtures of tests/files/fixtures and the .xls workbooks make_xls_fixtures.py writes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "gbk.h"
 #include "nvplatform/nvfiles.h"
 #include "tiniplus.h"
+#include "xlsreader.h"
 #include "xlsxparts.h"
 
 namespace {
@@ -545,6 +547,75 @@ TEST_F(TempDir, GbkPathsAndWholeFiles) {
   EXPECT_EQ(std::string(data, length), bytes);
   NVFilesFree(data);
   EXPECT_EQ(NVFilesReadData(dir_.c_str(), &data, &length, err, sizeof err), NVFILES_IO_ERROR) << "a folder";
+}
+
+// The reader program's failures, with shell scripts standing in for it.
+class XlsReaderProgramTest : public TempDir {
+ protected:
+  nvfiles::XlsReaderProgram StandIn(const std::string& name, const std::string& body,
+                                    fs::perms permissions = fs::perms::owner_all) const {
+    const fs::path script = dir_ / name;
+    std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(script, permissions);
+    return {script.string(), std::chrono::milliseconds(300)};
+  }
+  static std::string Refusal(const nvfiles::XlsReaderProgram& reader) {
+    std::string error;
+    const bool read = nvfiles::ReadXls(
+        ReadFile(kXlsFixtures / "invoices.xls"), [](const nvfiles::Row&) {}, error, reader);
+    return read ? "(read)" : error;
+  }
+};
+
+TEST(XlsReadTimeout, ComesFromTheSettingOrIsThirtySeconds) {
+  using std::chrono::milliseconds;
+  EXPECT_EQ(nvfiles::XlsReadTimeout(nullptr), milliseconds(30000));
+  for (const char* unusable : {"", "abc", "0", "-5", "15s", " 100", "99999999999"})
+    EXPECT_EQ(nvfiles::XlsReadTimeout(unusable), milliseconds(30000)) << unusable;
+  EXPECT_EQ(nvfiles::XlsReadTimeout("2500"), milliseconds(2500));
+
+  setenv("NVFILES_XLS_TIMEOUT_MS", "1234", 1);
+  const nvfiles::XlsReaderProgram installed = nvfiles::InstalledXlsReader();
+  unsetenv("NVFILES_XLS_TIMEOUT_MS");
+  EXPECT_EQ(installed.timeout, milliseconds(1234));
+  EXPECT_TRUE(fs::exists(installed.path)) << installed.path;
+}
+
+TEST_F(XlsReaderProgramTest, AReaderThatTakesTooLongIsStoppedAndReaped) {
+  const struct {
+    const char* name;
+    const char* body;
+  } hanging[] = {
+      {"silent", "exec /bin/sleep 600"},
+      {"closes_its_output", "exec >&-\nexec /bin/sleep 600"},
+  };
+  for (const auto& reader : hanging) {
+    EXPECT_EQ(Refusal(StandIn(reader.name, reader.body)), "the workbook took too long to read") << reader.name;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << reader.name << ": the reader still runs or was not waited for";
+    EXPECT_EQ(errno, ECHILD) << reader.name;
+  }
+}
+
+TEST_F(XlsReaderProgramTest, AMissingOrBrokenReaderIsAReasonNeverACrash) {
+  const std::string cannotStart = "the xls reader program nvfiles-xlsreader cannot be started (";
+  const std::string failed = "not an xls workbook that can be read (its reader failed on it)";
+  EXPECT_EQ(Refusal({Path("none"), std::chrono::milliseconds(300)}), cannotStart + "No such file or directory)");
+  EXPECT_EQ(Refusal(StandIn("not_executable", "exit 0", fs::perms::owner_read | fs::perms::owner_write)),
+            cannotStart + "Permission denied)");
+  EXPECT_EQ(Refusal(StandIn("lacks_a_library", "exit 127")), cannotStart + "exit status 127)");
+  EXPECT_EQ(Refusal(StandIn("says_nothing", "exit 0")), failed);
+  EXPECT_EQ(Refusal(StandIn("crashes", "printf C; kill -SEGV $$")), failed);
+  EXPECT_EQ(Refusal(StandIn("cut_short", "printf 'C\\001\\000'")), failed);
+}
+
+TEST_F(XlsReaderProgramTest, TheReaderSeesNothingOfTheClientsEnvironment) {
+  setenv("NVFILES_READER_PROBE", "session token", 1);
+  const std::string seen = Refusal(
+      StandIn("probe",
+              "if [ -z \"$NVFILES_READER_PROBE\" ] && [ -z \"$HOME\" ]; then seen=unseen; else seen=leaked; fi\n"
+              "printf 'E\\006\\000\\000\\000%s' \"$seen\""));
+  unsetenv("NVFILES_READER_PROBE");
+  EXPECT_EQ(seen, "unseen");
 }
 
 }  // namespace

@@ -182,6 +182,19 @@ TEST_F(FileToolTest, XlsIsReadAndNeverWritten) {
             "The file " + saved + " cannot be saved in the old .xls format; save it as an .xlsx file.");
 }
 
+TEST_F(FileToolTest, XlsWithoutItsReaderProgramIsRefusedWithTheReason) {
+  // A copy of the library with no bin folder beside its folder.
+  fs::create_directories(dir_ / "lib");
+  fs::copy_file(NVFILES_PATH, dir_ / "lib/libnvfiles.so");
+  void* alone = dlopen((dir_ / "lib/libnvfiles.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(alone, nullptr) << dlerror();
+  const NVString invoices = (kXlsFixtures / "invoices.xls").string();
+  EXPECT_EQ(Raised([&] { TFileTool(alone, crypt_.get()).Import(invoices, TFileKind::Xls, kImportColumns); }),
+            "NVFT010  ;" + invoices +
+                " ;the xls reader program nvfiles-xlsreader cannot be started (No such file or directory)");
+  dlclose(alone);
+}
+
 TEST(FileKinds, ByExtension) {
   EXPECT_EQ(TFileTool::KindOfPath("/a/b.CSV"), TFileKind::Csv);
   EXPECT_EQ(TFileTool::KindOfPath("b.txt"), TFileKind::Text);
