@@ -65,8 +65,9 @@ class Pipe {
 };
 
 #ifdef NVFILES_XLS_READER_FORKED
-// The fuzz target's reader: a fork of the fuzzing process, which keeps the run going when FreeXL
-// faults and costs far less than starting the program for every input. Never built into the library.
+// The fuzz target's reader: the reader program's code in a fork of the fuzzing process, which
+// keeps the run going when FreeXL faults and needs no program beside the fuzz target. Never built
+// into the library.
 pid_t StartReader(const XlsReaderProgram&, const MemoryFile& workbook, Pipe& out, std::string& error) {
   const pid_t child = fork();
   if (child < 0) {
@@ -158,7 +159,7 @@ bool CollectMessages(pid_t child, int fd, std::chrono::milliseconds timeout, std
     const ssize_t n = polled < 0 ? -1 : read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = std::string("the workbook's reader cannot be heard (") + std::strerror(errno) + ")";
+      error = std::string("the answer of the xls reader program cannot be read (") + std::strerror(errno) + ")";
       break;
     }
     if (n == 0) {
