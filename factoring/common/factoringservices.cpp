@@ -203,21 +203,12 @@ int CurrencyRank(std::string_view name) {
   return -1;
 }
 
-// Amounts wait for the end of the pass: the currency that gives their decimals may come after
-// them in name order.
-struct PendingAmount {
-  size_t display;
-  std::string_view value;
-};
-
 void CollectDisplayFields(const NVProperty& record, CodeTables& tables, RememberedTexts& remembered,
                           DisplayFields& displays) {
   displays.clear();
-  std::array<PendingAmount, 16> amounts;
-  size_t amountCount = 0;
-  std::vector<PendingAmount> moreAmounts;
   int currencyRank = std::numeric_limits<int>::max();
   std::string_view currency;
+  bool hasAmounts = false;
   const auto& roles = FieldRoles();
   record.ForEachField([&](std::string_view name, std::string_view value) {
     if (const int rank = CurrencyRank(name); rank >= 0 && rank < currencyRank && !value.empty()) {
@@ -229,11 +220,10 @@ void CollectDisplayFields(const NVProperty& record, CodeTables& tables, Remember
       case FieldRole::None:
         return;
       case FieldRole::Amount:
-        displays.emplace_back(*role.display, NVString());
-        if (amountCount < amounts.size())
-          amounts[amountCount++] = {displays.size() - 1, value};
-        else
-          moreAmounts.push_back({displays.size() - 1, value});
+        // Formatted after the walk: the currency that gives its decimals may come later in name
+        // order. Until then the display holds the plain amount.
+        displays.emplace_back(*role.display, NVString(value));
+        hasAmounts = true;
         return;
       case FieldRole::Rate:
         displays.emplace_back(*role.display,
@@ -245,11 +235,11 @@ void CollectDisplayFields(const NVProperty& record, CodeTables& tables, Remember
         return;
     }
   });
+  if (!hasAmounts) return;
   const int decimals = displayformat::CurrencyDecimals(currency);
-  for (size_t i = 0; i < amountCount; ++i)
-    displays[amounts[i].display].second = displayformat::Amount(amounts[i].value, decimals);
-  for (const PendingAmount& amount : moreAmounts)
-    displays[amount.display].second = displayformat::Amount(amount.value, decimals);
+  for (auto& [display, text] : displays)
+    if (roles.Find(std::string_view(display).substr(2)).kind == FieldRole::Amount)
+      text = displayformat::Amount(text, decimals);
 }
 
 void AddDisplayFields(NVProperty& record, CodeTables& tables) {

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSplitter>
+#include <array>
+#include <string_view>
 
 #include "factoringservices.h"
 #include "formats/nvdate.h"
@@ -22,7 +24,7 @@ constexpr Qt::Alignment kCentred = Qt::AlignCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr int kMinimumListLines = 4;
 
-const TColumn kExportColumns[] = {
+const std::array<TColumn, 12> kExportColumns = {{
     {"业务模式", "C_BUSMOD", 100},
     {"业务参考号", "YURREF", 120},
     {"保理业务编号", "CONNUM", 150},
@@ -35,21 +37,14 @@ const TColumn kExportColumns[] = {
     {"请求日期", "TRSDAT", 85, kCentred},
     {"请求状态/结果", "C_RTNFLG", 100, kRight},
     {"流程实例号", "REQNBR", 100},
-};
-const TColumn kImportColumns[] = {
-    {"业务模式", "C_BUSMOD", 100},
-    {"业务参考号", "YURREF", 120},
-    {"保理业务编号", "CONNUM", 150},
-    {"交易对手名称", "OPPNAM", 200},
-    {"保理商名称", "IMPNAM", 200},
-    {"业务类别", "BUSDSC", 120},
-    {"交易类型", "C_ENTTYP", 100},
-    {"买方客户号", "SELNBR", 80},
-    {"币种", "CCYNBR", 70, kCentred},
-    {"请求日期", "TRSDAT", 85, kCentred},
-    {"请求状态/结果", "C_RTNFLG", 100, kRight},
-    {"流程实例号", "REQNBR", 100},
-};
+}};
+// The import side lists the same columns; its customer is the buyer.
+const std::array<TColumn, 12> kImportColumns = [] {
+  std::array<TColumn, 12> columns = kExportColumns;
+  for (TColumn& column : columns)
+    if (std::string_view(column.field) == "SELNBR") column.caption = "买方客户号";
+  return columns;
+}();
 
 }  // namespace
 
