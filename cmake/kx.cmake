@@ -1,16 +1,5 @@
 # Helpers shared by every area's CMakeLists.txt.
 
-# Adds each child folder of DIR that has a CMakeLists.txt, in name order.
-function(kx_add_child_dirs dir)
-  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
-  endforeach()
-endfunction()
-
 # kx_test(<name> SOURCES ... [LIBS ...] [GUI] [ENV K=V ...])
 # One GoogleTest executable, registered with CTest as one test.
 # GUI tests run offscreen and carry the label "gui"; the others carry "core" and are the
@@ -62,4 +51,18 @@ function(kx_fuzz name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()
+
+# kx_library(<name> [QT] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# One static library of the module, in its own folder. Every include is written from the
+# source root ("formats/nvproperty.h"), so the root is the one include directory it adds.
+# QT libraries run moc over their sources.
+function(kx_library name)
+  cmake_parse_arguments(L "QT" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+  if(L_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
 endfunction()

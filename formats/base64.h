@@ -8,7 +8,7 @@
 // bytes. A failed Decode returns the empty string, never a partial result.
 #include <string_view>
 
-#include "nvstring.h"
+#include "formats/nvstring.h"
 
 namespace Base64 {
 

@@ -1,4 +1,4 @@
-#include "nvdate.h"
+#include "formats/nvdate.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 // NVIni: section name to one record.
-#include "nviniancestor.h"
-#include "nvproperty.h"
+#include "formats/nviniancestor.h"
+#include "formats/nvproperty.h"
 
 using NVIni = NVIniAncestor<NVProperty>;

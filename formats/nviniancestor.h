@@ -1,7 +1,7 @@
 #pragma once
 // NVIniAncestor: section name to a payload, sections in byte-wise name order. Base of NVIni
 // (one record per section) and NVIniPlus (a list of records per section).
-#include "nvmap.h"
+#include "formats/nvmap.h"
 
 template <class Payload>
 class NVIniAncestor : public NVMap<Payload> {

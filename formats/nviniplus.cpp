@@ -1,9 +1,9 @@
-#include "nviniplus.h"
+#include "formats/nviniplus.h"
 
 #include <cstring>
 
-#include "nvrecordbuilder.h"
-#include "recordsettext.h"
+#include "formats/nvrecordbuilder.h"
+#include "formats/recordsettext.h"
 
 using namespace RecordSetText;
 

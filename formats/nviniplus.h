@@ -17,8 +17,8 @@
 // FromText replaces the whole content and never fails: malformed text reads as what it holds.
 #include <string_view>
 
-#include "nviniancestor.h"
-#include "nvproperty.h"
+#include "formats/nviniancestor.h"
+#include "formats/nvproperty.h"
 
 class NVIniPlus : public NVIniAncestor<NVPropertyVector> {
  public:

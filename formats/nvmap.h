@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "nvstring.h"
+#include "formats/nvstring.h"
 
 template <class V>
 using NVMap = std::map<NVString, V, std::less<>>;

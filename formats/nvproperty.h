@@ -30,8 +30,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "nvmap.h"
-#include "nvrecordstore.h"
+#include "formats/nvmap.h"
+#include "formats/nvrecordstore.h"
 
 class NVRecordBuilder;
 

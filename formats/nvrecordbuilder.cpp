@@ -1,4 +1,4 @@
-#include "nvrecordbuilder.h"
+#include "formats/nvrecordbuilder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -17,7 +17,7 @@
 #include <limits>
 #include <string_view>
 
-#include "nvproperty.h"
+#include "formats/nvproperty.h"
 
 class NVRecordBuilder {
  public:

@@ -1,4 +1,4 @@
-#include "recordsettext.h"
+#include "formats/recordsettext.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "nvproperty.h"
+#include "formats/nvproperty.h"
 
 namespace RecordSetText {
 

@@ -1,8 +1,8 @@
-#include "tini.h"
+#include "formats/tini.h"
 
 #include <cstring>
 
-#include "recordsettext.h"
+#include "formats/recordsettext.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "nvmap.h"
-#include "nvproperty.h"
+#include "formats/nvmap.h"
+#include "formats/nvproperty.h"
 
 using NVPair = std::pair<NVString, NVString>;
 using NVPairVector = std::vector<NVPair>;

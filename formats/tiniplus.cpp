@@ -1,9 +1,9 @@
-#include "tiniplus.h"
+#include "formats/tiniplus.h"
 
 #include <cstring>
 #include <utility>
 
-#include "nvrecordbuilder.h"
+#include "formats/nvrecordbuilder.h"
 
 using namespace RecordSetText;
 

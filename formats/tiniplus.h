@@ -9,9 +9,9 @@
 // so a later ToStream writes its header line; IsSectionExist does not.
 #include <string_view>
 
-#include "nviniplus.h"
-#include "nvproperty.h"
-#include "recordsettext.h"
+#include "formats/nviniplus.h"
+#include "formats/nvproperty.h"
+#include "formats/recordsettext.h"
 
 class TIniPlus {
  public:

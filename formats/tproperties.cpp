@@ -1,4 +1,4 @@
-#include "tproperties.h"
+#include "formats/tproperties.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "nvproperty.h"
+#include "formats/nvproperty.h"
 
 class TProperties {
  public:

@@ -1,9 +1,9 @@
 // The log writer of start-up: SYS:BASE:LOGCFG from the host context at every call, passwords
 // through the cryptographic services.
-#include "comm/tnvcrypt.h"
+#include "comm/crypt/tnvcrypt.h"
 #include "formats/tiniplus.h"
 #include "params/log.h"
-#include "shell/hostcontext.h"
+#include "shell/hostctx/hostcontext.h"
 
 namespace Log {
 

@@ -2,7 +2,7 @@
 
 #include "formats/texception.h"
 #include "params/tsysproperty.h"
-#include "shell/hostcontext.h"
+#include "shell/hostctx/hostcontext.h"
 
 namespace {
 

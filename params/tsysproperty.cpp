@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "comm/tnvcrypt.h"
+#include "comm/crypt/tnvcrypt.h"
 #include "formats/recordsettext.h"
 #include "formats/texception.h"
 #include "formats/tproperties.h"

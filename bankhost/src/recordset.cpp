@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "recordsettext.h"
+#include "formats/recordsettext.h"
 
 namespace bankhost {
 namespace {

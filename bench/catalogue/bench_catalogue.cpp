@@ -9,8 +9,8 @@
 #include <string>
 
 #include "benchfigures.h"
-#include "shell/gbbig5.h"
-#include "shell/resourcecatalogue.h"
+#include "shell/catalogue/gbbig5.h"
+#include "shell/catalogue/resourcecatalogue.h"
 
 namespace {
 

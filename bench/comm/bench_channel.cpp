@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "benchfigures.h"
+#include "comm/channel/sdkcall.h"
+#include "comm/channel/tnvcom.h"
 #include "nvcomlibrary.h"
-#include "sdkcall.h"
 #include "testcomhost.h"
-#include "tnvcom.h"
 #include "wireserver.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "factoring/query/detail/treceivableaccountqueryfrm.h"
 #include "fakebank.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvdatetimepicker.h"
 #include "nvcomponents/tnvlistview.h"
-#include "treceivableaccountqueryfrm.h"
 
 namespace {
 

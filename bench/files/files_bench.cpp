@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "factoring/common/tfiletool.h"
+#include "factoring/common/services/tfiletool.h"
 
 namespace {
 

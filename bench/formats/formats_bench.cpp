@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "base64.h"
 #include "benchfigures.h"
 #include "benchnames.h"
-#include "nviniplus.h"
-#include "tiniplus.h"
+#include "formats/base64.h"
+#include "formats/nviniplus.h"
+#include "formats/tiniplus.h"
 
 namespace {
 

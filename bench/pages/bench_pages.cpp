@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "thtmlpageservice.h"
+#include "factoring/common/pages/thtmlpageservice.h"
 
 namespace {
 

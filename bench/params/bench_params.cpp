@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "comm/tnvcrypt.h"
+#include "comm/crypt/tnvcrypt.h"
 #include "params/tlog.h"
 
 namespace {

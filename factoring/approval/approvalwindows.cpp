@@ -1,4 +1,4 @@
-#include "approvalwindows.h"
+#include "factoring/approval/approvalwindows.h"
 
 #include "nvcomponents/tnvlistview.h"
 

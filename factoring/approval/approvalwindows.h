@@ -5,10 +5,10 @@
 //
 // A window opened with a record holding REQNBR (the client's pending-approval panel) lists at
 // once and selects that business.
-#include "businessdecision.h"
+#include "factoring/approval/businessdecision.h"
+#include "factoring/common/windows/tbaseequeryfrm.h"
+#include "factoring/common/windows/tbaseiqueryfrm.h"
 #include "formats/nvproperty.h"
-#include "tbaseequeryfrm.h"
-#include "tbaseiqueryfrm.h"
 
 class TNVButton;
 class TNVRichEdit;

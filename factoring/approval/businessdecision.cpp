@@ -1,9 +1,9 @@
-#include "businessdecision.h"
+#include "factoring/approval/businessdecision.h"
 
-#include "shell/formlayout.h"
-#include "tautresultform.h"
-#include "tbasequeryfrm.h"
-#include "windowguard.h"
+#include "factoring/approval/tautresultform.h"
+#include "factoring/common/windows/tbasequeryfrm.h"
+#include "factoring/common/windows/windowguard.h"
+#include "shell/framework/formlayout.h"
 
 namespace factoring {
 

@@ -1,6 +1,6 @@
-#include "tautresultform.h"
+#include "factoring/approval/tautresultform.h"
 
-#include "shell/formlayout.h"
+#include "shell/framework/formlayout.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // TAutResultForm: "审批/撤销结果", the bank's answer to one decision, one line per business:
 // its flow instance number, the result (request status and return flag) and the bank's error
 // text for a business it refused. Shown modally by the decision windows; Exit or Esc closes it.
+#include "factoring/common/windows/resultlist.h"
 #include "formats/nvproperty.h"
-#include "resultlist.h"
-#include "shell/templatefrm.h"
+#include "shell/framework/templatefrm.h"
 
 class TNVButton;
 class TNVListView;

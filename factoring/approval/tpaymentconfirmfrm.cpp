@@ -1,9 +1,9 @@
-#include "tpaymentconfirmfrm.h"
+#include "factoring/approval/tpaymentconfirmfrm.h"
 
-#include "factoringservices.h"
+#include "factoring/common/services/factoringservices.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvedit.h"
-#include "shell/formlayout.h"
+#include "shell/framework/formlayout.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // each (NTFCTPAY). The query picks the business and some of its invoices (FCTTAG IF), each paid
 // in full (its balance); TPayAmtEditFrm changes one payment, never above the balance. Opened
 // from the menu empty, or by the import comprehensive query with a stored payment confirmation.
-#include "tinvoiceapplicationfrm.h"
-#include "tinvoicerowdialog.h"
+#include "factoring/export/tinvoiceapplicationfrm.h"
+#include "factoring/export/tinvoicerowdialog.h"
 
 class TPaymentConfirmFrm : public TInvoiceApplicationFrm {
   Q_OBJECT

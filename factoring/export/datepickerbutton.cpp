@@ -1,9 +1,9 @@
-#include "datepickerbutton.h"
+#include "factoring/export/datepickerbutton.h"
 
+#include "factoring/common/windows/tfactoringfrm.h"
 #include "formats/recordsettext.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvedit.h"
-#include "tfactoringfrm.h"
 
 namespace {
 

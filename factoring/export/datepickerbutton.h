@@ -1,7 +1,7 @@
 #pragma once
 // The "..." button beside a date edit of an invoice dialog: it opens the date picker on the
 // edit's date and puts the chosen date into the edit; a cancelled picker changes nothing.
-#include "shell/formlayout.h"
+#include "shell/framework/formlayout.h"
 
 class TFactoringFrm;
 class TNVEdit;

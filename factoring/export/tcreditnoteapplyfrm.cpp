@@ -1,11 +1,11 @@
-#include "tcreditnoteapplyfrm.h"
+#include "factoring/export/tcreditnoteapplyfrm.h"
 
-#include "datepickerbutton.h"
-#include "factoringservices.h"
+#include "factoring/common/services/factoringservices.h"
+#include "factoring/export/datepickerbutton.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvlistview.h"
-#include "shell/formlayout.h"
+#include "shell/framework/formlayout.h"
 
 namespace {
 

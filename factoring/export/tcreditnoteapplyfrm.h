@@ -5,8 +5,8 @@
 // today's date and an allowance of 0.00; TCreditNoteEditFrm enters one invoice's credit note.
 // An invoice still at 0.00 is named and nothing is sent. Opened from the menu empty, or by the
 // export comprehensive query with a stored credit note application.
-#include "tinvoiceapplicationfrm.h"
-#include "tinvoicerowdialog.h"
+#include "factoring/export/tinvoiceapplicationfrm.h"
+#include "factoring/export/tinvoicerowdialog.h"
 
 class TCreditNoteApplyFrm : public TInvoiceApplicationFrm {
   Q_OBJECT

@@ -1,10 +1,10 @@
-#include "tfactfinancingfrm.h"
+#include "factoring/export/tfactfinancingfrm.h"
 
 #include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvedit.h"
-#include "shell/formlayout.h"
+#include "shell/framework/formlayout.h"
 
 namespace {
 

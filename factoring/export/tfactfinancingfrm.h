@@ -3,8 +3,8 @@
 // finance invoices already transferred under a limit (NTFNTAPP). The query picks the limit and
 // its invoices, each financed at its whole financeable amount; TFinancingEditFrm lowers one.
 // Opened from the menu empty, or by the export comprehensive query with a stored financing.
-#include "tinvoiceapplicationfrm.h"
-#include "tinvoicerowdialog.h"
+#include "factoring/export/tinvoiceapplicationfrm.h"
+#include "factoring/export/tinvoicerowdialog.h"
 
 class TNVButton;
 class TNVComboBoxEx;

@@ -4,8 +4,8 @@
 // limit and its invoices, each received in full (its balance); TIndirectPayEditFrm lowers one,
 // never above the balance. Opened from the menu empty, or by the export comprehensive query with
 // a stored indirect payment.
-#include "tinvoiceapplicationfrm.h"
-#include "tinvoicerowdialog.h"
+#include "factoring/export/tinvoiceapplicationfrm.h"
+#include "factoring/export/tinvoicerowdialog.h"
 
 class TIndirectPayFrm : public TInvoiceApplicationFrm {
   Q_OBJECT

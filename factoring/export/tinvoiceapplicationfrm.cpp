@@ -1,17 +1,17 @@
-#include "tinvoiceapplicationfrm.h"
+#include "factoring/export/tinvoiceapplicationfrm.h"
 
 #include <QAbstractButton>
 #include <QItemSelectionModel>
 
-#include "factoringservices.h"
+#include "factoring/common/services/factoringservices.h"
+#include "factoring/common/windows/tsellerchain.h"
+#include "factoring/query/pickers/tqrylistafterfrm.h"
+#include "factoring/query/pickers/tqrylistbeforefrm.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvlabel.h"
 #include "nvcomponents/tnvlistview.h"
-#include "tqrylistafterfrm.h"
-#include "tqrylistbeforefrm.h"
-#include "tsellerchain.h"
 
 namespace {
 

@@ -29,12 +29,12 @@
 #include <span>
 #include <vector>
 
+#include "factoring/common/services/tamount.h"
+#include "factoring/common/windows/resultlist.h"
+#include "factoring/common/windows/tapplicationfrm.h"
+#include "factoring/export/tinvoicerowdialog.h"
 #include "formats/nvproperty.h"
-#include "resultlist.h"
-#include "shell/formlayout.h"
-#include "tamount.h"
-#include "tapplicationfrm.h"
-#include "tinvoicerowdialog.h"
+#include "shell/framework/formlayout.h"
 
 class TNVButton;
 class TNVComboBoxEx;

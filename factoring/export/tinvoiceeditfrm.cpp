@@ -1,15 +1,15 @@
-#include "tinvoiceeditfrm.h"
+#include "factoring/export/tinvoiceeditfrm.h"
 
-#include "datepickerbutton.h"
-#include "factoringservices.h"
+#include "factoring/common/services/factoringservices.h"
+#include "factoring/common/windows/windowguard.h"
+#include "factoring/export/datepickerbutton.h"
+#include "factoring/export/tinvoicetransferfrm.h"
 #include "formats/nvdate.h"
 #include "formats/recordsettext.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvedit.h"
-#include "shell/formlayout.h"
-#include "tinvoicetransferfrm.h"
-#include "windowguard.h"
+#include "shell/framework/formlayout.h"
 
 namespace {
 

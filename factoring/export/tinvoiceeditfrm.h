@@ -3,8 +3,8 @@
 // due date follows the basis of the credit period and the payment term: the basis date (the
 // invoice date, the bill-of-lading date or the other date) plus the term in days, computed only
 // from a real calendar date.
+#include "factoring/common/windows/tfactoringfrm.h"
 #include "formats/nvproperty.h"
-#include "tfactoringfrm.h"
 
 class TInvoiceTransferFrm;
 class TNVButton;

@@ -1,12 +1,12 @@
-#include "tinvoicerowdialog.h"
+#include "factoring/export/tinvoicerowdialog.h"
 
 #include <QAbstractButton>
 
-#include "displayformat.h"
-#include "factoringservices.h"
+#include "factoring/common/services/displayformat.h"
+#include "factoring/common/services/factoringservices.h"
+#include "factoring/common/services/tamount.h"
+#include "factoring/common/windows/windowguard.h"
 #include "nvcomponents/tnvedit.h"
-#include "tamount.h"
-#include "windowguard.h"
 
 TInvoiceRowDialog::TInvoiceRowDialog(QWidget* owner, const NVProperty& invoice, TFactoringFormServices* services)
     : TFactoringFrm(owner, services), record_(invoice) {}

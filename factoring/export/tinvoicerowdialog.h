@@ -7,8 +7,8 @@
 // invoice's IVCCCY) and, where the window names a ceiling, an amount above that field of the
 // invoice, and closes with kAccepted and the invoice with the entered values (amounts also in
 // their display form).
+#include "factoring/common/windows/tfactoringfrm.h"
 #include "formats/nvproperty.h"
-#include "tfactoringfrm.h"
 
 class QAbstractButton;
 class TNVEdit;

@@ -1,9 +1,10 @@
-#include "tinvoicetransferfrm.h"
+#include "factoring/export/tinvoicetransferfrm.h"
 
 #include <algorithm>
 #include <set>
 
-#include "factoringservices.h"
+#include "factoring/common/services/factoringservices.h"
+#include "factoring/export/tinvoiceeditfrm.h"
 #include "formats/nvdate.h"
 #include "formats/recordsettext.h"
 #include "formats/texception.h"
@@ -13,8 +14,7 @@
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvlabel.h"
 #include "nvcomponents/tnvlistview.h"
-#include "shell/formlayout.h"
-#include "tinvoiceeditfrm.h"
+#include "shell/framework/formlayout.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // to one of the first three. The window shows the limit's available amount and what remains
 // after the invoices, and refuses before sending when they exceed it. Opened from the menu
 // empty, or by the export comprehensive query with a stored transfer and its invoices.
-#include "tinvoiceapplicationfrm.h"
+#include "factoring/export/tinvoiceapplicationfrm.h"
 
 class TNVLabel;
 

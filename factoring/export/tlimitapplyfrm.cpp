@@ -1,15 +1,15 @@
-#include "tlimitapplyfrm.h"
+#include "factoring/export/tlimitapplyfrm.h"
 
 #include <QCompleter>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 
-#include "factoringservices.h"
+#include "factoring/common/services/factoringservices.h"
+#include "factoring/common/windows/tsellerchain.h"
 #include "nvcomponents/nvtext.h"
 #include "params/tsysproperty.h"
-#include "shell/formlayout.h"
-#include "tsellerchain.h"
+#include "shell/framework/formlayout.h"
 
 namespace {
 

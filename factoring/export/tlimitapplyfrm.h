@@ -5,8 +5,8 @@
 // new application with a fresh reference.
 #include <memory>
 
+#include "factoring/common/windows/tapplicationfrm.h"
 #include "formats/nvproperty.h"
-#include "tapplicationfrm.h"
 
 class TNVButton;
 class TNVCheckBox;

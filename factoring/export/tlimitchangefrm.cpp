@@ -1,13 +1,13 @@
-#include "tlimitchangefrm.h"
+#include "factoring/export/tlimitchangefrm.h"
 
 #include <QLabel>
 
-#include "displayformat.h"
-#include "factoringservices.h"
+#include "factoring/common/services/displayformat.h"
+#include "factoring/common/services/factoringservices.h"
+#include "factoring/common/windows/tsellerchain.h"
+#include "factoring/query/pickers/tqrylistbeforefrm.h"
 #include "nvcomponents/tnvrichedit.h"
-#include "shell/formlayout.h"
-#include "tqrylistbeforefrm.h"
-#include "tsellerchain.h"
+#include "shell/framework/formlayout.h"
 
 namespace {
 

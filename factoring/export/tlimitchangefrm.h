@@ -6,8 +6,8 @@
 // change under their "before" names (NTBFRFCTX) as NTCHGFCT. Opened from the menu only, empty.
 #include <memory>
 
+#include "factoring/common/windows/tapplicationfrm.h"
 #include "formats/nvproperty.h"
-#include "tapplicationfrm.h"
 
 class QLabel;
 class TNVButton;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/resourcecatalogue.h"
+#include "shell/catalogue/resourcecatalogue.h"
 
 namespace {
 

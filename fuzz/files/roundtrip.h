@@ -7,9 +7,9 @@
 
 #include "columnlayout.h"
 #include "exporter.h"
+#include "formats/tiniplus.h"
 #include "importer.h"
 #include "tablereader.h"
-#include "tiniplus.h"
 
 namespace fuzzfiles {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "formats/tiniplus.h"
 #include "referencereaders.h"
-#include "tiniplus.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tproperties.h"
+#include "formats/tproperties.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TProperties props;

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "factoring/common/pages/htmltemplate.h"
+#include "factoring/common/pages/thtmlpageservice.h"
 #include "formats/texception.h"
-#include "htmltemplate.h"
-#include "thtmlpageservice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

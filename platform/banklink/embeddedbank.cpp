@@ -4,9 +4,7 @@
 
 #include "bankbackend.h"
 
-#ifdef NVBL_HAVE_ENGINE
 #include "bankhost/engine.h"
-#endif
 
 namespace nvbank {
 namespace {
@@ -34,7 +32,6 @@ std::string DefaultStorePath() {
   return (base / "sandbox-bank.db").string();
 }
 
-#ifdef NVBL_HAVE_ENGINE
 class EmbeddedBank final : public BankBackend {
  public:
   explicit EmbeddedBank(std::unique_ptr<bankhost::Engine> engine) : engine_(std::move(engine)) {}
@@ -56,12 +53,10 @@ class EmbeddedBank final : public BankBackend {
   }
   std::unique_ptr<bankhost::Engine> engine_;
 };
-#endif
 
 }  // namespace
 
 std::unique_ptr<BankBackend> MakeEmbeddedBackend(std::string_view dbPath, std::string& error) {
-#ifdef NVBL_HAVE_ENGINE
   bankhost::EngineOptions options;
   options.dbPath = dbPath.empty() ? DefaultStorePath() : std::string(dbPath);
   if (const char* seed = std::getenv("NVBANK_SEED"); seed != nullptr && *seed != '\0') options.seed = seed;
@@ -76,12 +71,6 @@ std::unique_ptr<BankBackend> MakeEmbeddedBackend(std::string_view dbPath, std::s
     error = LinkError("NVBL020", {e.what()});
     return nullptr;
   }
-#else
-  (void)dbPath;
-  (void)DefaultStorePath;
-  error = LinkError("NVBL021");
-  return nullptr;
-#endif
 }
 
 }  // namespace nvbank

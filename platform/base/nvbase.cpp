@@ -9,10 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "tiniplus.h"
-#if defined(NVBASE_WITH_BANKLINK)
+#include "formats/tiniplus.h"
 #include "nvplatform/banklink.h"
-#endif
 
 namespace {
 
@@ -117,7 +115,6 @@ int Login(const char* user, const char* password, char** answer, char* err, int 
   if (user == nullptr || password == nullptr) return Fail(err, errLen, "Login: null argument");
   if (!Bound()) return Fail(err, errLen, "NVBase not initialised");
   if (answer != nullptr) *answer = nullptr;
-#if defined(NVBASE_WITH_BANKLINK)
   char* text = nullptr;
   if (nvbank_login(user, password, &text, err, errLen) == 0) return -1;
   std::string reply = text != nullptr ? text : "";
@@ -125,20 +122,11 @@ int Login(const char* user, const char* password, char** answer, char* err, int 
   if (!Publish(user, reply, err, errLen)) return -1;
   if (answer != nullptr) *answer = Copy(reply);
   return 0;
-#else
-  // Without a bank link the host context must already hold the user's values.
-  if (Ctx().hasKey("SYS:USER:VPAUTY") == 0) return Fail(err, errLen, "No bank link and no user values");
-  if (Ctx().setText("SYS:LOGIN:USER", user, err, errLen) != 0) return -1;
-  if (answer != nullptr) *answer = Copy("");
-  return 0;
-#endif
 }
 
 int Logout(char* err, int errLen) {
   if (!Bound()) return Fail(err, errLen, "NVBase not initialised");
-#if defined(NVBASE_WITH_BANKLINK)
   if (nvbank_logout(err, errLen) == 0) return -1;
-#endif
   return Ctx().setText("SYS:LOGIN:USER", "", err, errLen) == 0 ? 0 : -1;
 }
 
@@ -156,9 +144,7 @@ int GetSysInfo(char** info, char* err, int errLen) {
 
 int SetConfig(const char* name, const char* value, char* err, int errLen) {
   if (name == nullptr || value == nullptr) return Fail(err, errLen, "SetConfig: null argument");
-#if defined(NVBASE_WITH_BANKLINK)
   if (std::strcmp(name, "BANK") == 0) return nvbank_configure(value, err, errLen) != 0 ? 0 : -1;
-#endif
   if (!Bound()) return Fail(err, errLen, "NVBase not initialised");
   return Ctx().setText(("SYS:BASE:" + std::string(name)).c_str(), value, err, errLen) == 0 ? 0 : -1;
 }

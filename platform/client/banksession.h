@@ -4,7 +4,7 @@
 // The password is handed to the link and never kept, logged or shown.
 #include <string>
 
-#include "nviniplus.h"
+#include "formats/nviniplus.h"
 #include "sharedlibrary.h"
 
 struct BankResult {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "nvproperty.h"
+#include "formats/nvproperty.h"
 
 class QLabel;
 class QTreeWidget;

@@ -1,6 +1,6 @@
 #include "recordset.h"
 
-#include "recordsettext.h"
+#include "formats/recordsettext.h"
 
 namespace recordset {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "nviniplus.h"
-#include "nvproperty.h"
+#include "formats/nviniplus.h"
+#include "formats/nvproperty.h"
 
 namespace recordset {
 

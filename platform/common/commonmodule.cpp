@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "base64.h"
 #include "commondialogs.h"
 #include "commonjournal.h"
+#include "formats/base64.h"
+#include "formats/tiniplus.h"
 #include "nvplatform/nvcommon.h"
-#include "tiniplus.h"
 
 using namespace nvcommon;
 

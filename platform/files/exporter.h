@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "columnlayout.h"
-#include "nvproperty.h"
+#include "formats/nvproperty.h"
 #include "table.h"
 
 namespace nvfiles {

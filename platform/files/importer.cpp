@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cellvalue.h"
-#include "recordsettext.h"
+#include "formats/recordsettext.h"
 #include "textcodec.h"
 
 namespace nvfiles {

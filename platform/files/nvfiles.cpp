@@ -12,11 +12,11 @@
 #include "columnlayout.h"
 #include "exporter.h"
 #include "fileio.h"
+#include "formats/recordsettext.h"
+#include "formats/tiniplus.h"
 #include "importer.h"
-#include "recordsettext.h"
 #include "tablereader.h"
 #include "textcodec.h"
-#include "tiniplus.h"
 
 namespace {
 

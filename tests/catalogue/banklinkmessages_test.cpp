@@ -14,7 +14,7 @@
 
 #include "cataloguefixture.h"
 #include "nvplatform/banklink.h"
-#include "shell/resourcecatalogue.h"
+#include "shell/catalogue/resourcecatalogue.h"
 #include "tests/comm/deadport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/gbbig5.h"
+#include "shell/catalogue/gbbig5.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

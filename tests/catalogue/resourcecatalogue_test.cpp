@@ -1,4 +1,4 @@
-#include "shell/resourcecatalogue.h"
+#include "shell/catalogue/resourcecatalogue.h"
 
 #include <gtest/gtest.h>
 

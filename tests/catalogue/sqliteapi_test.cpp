@@ -1,4 +1,4 @@
-#include "shell/sqliteapi.h"
+#include "shell/catalogue/sqliteapi.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "cataloguefixture.h"
 #include "formats/texception.h"
-#include "shell/resourcecatalogue.h"
+#include "shell/catalogue/resourcecatalogue.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "cataloguefixture.h"
-#include "shell/resourcecatalogue.h"
+#include "shell/catalogue/resourcecatalogue.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <thread>
 
+#include "comm/channel/sdkcall.h"
+#include "comm/channel/tnvcom.h"
+#include "formats/tiniplus.h"
 #include "gbk.h"
 #include "nvcomlibrary.h"
-#include "sdkcall.h"
 #include "testcomhost.h"
-#include "tiniplus.h"
-#include "tnvcom.h"
 #include "wireserver.h"
 
 namespace {

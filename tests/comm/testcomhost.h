@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "comm/channel/tnvcomhost.h"
 #include "nvplatform/hostmsg.h"
-#include "tnvcomhost.h"
 
 class TestComHost : public TNVComHost {
  public:

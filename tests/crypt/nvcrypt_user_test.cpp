@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "comm/tnvcrypt.h"
+#include "comm/crypt/tnvcrypt.h"
 #include "formats/texception.h"
 #include "nvcrypt/nvcrypt.h"
 

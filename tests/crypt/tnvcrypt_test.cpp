@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "comm/tnvcrypt.h"
+#include "comm/crypt/tnvcrypt.h"
 #include "formats/base64.h"
 #include "formats/texception.h"
 #include "formats/tini.h"

@@ -5,13 +5,13 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "approvalwindows.h"
+#include "factoring/approval/approvalwindows.h"
+#include "factoring/approval/tautresultform.h"
 #include "fakebank.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvlistview.h"
 #include "nvcomponents/tnvrichedit.h"
 #include "qtenv.h"
-#include "tautresultform.h"
 #include "windowtest.h"
 
 namespace {

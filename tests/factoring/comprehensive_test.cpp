@@ -6,7 +6,11 @@
 #include <QTimer>
 #include <functional>
 
-#include "comprehensivequeries.h"
+#include "factoring/approval/tpaymentconfirmfrm.h"
+#include "factoring/export/tinvoicetransferfrm.h"
+#include "factoring/export/tlimitapplyfrm.h"
+#include "factoring/query/comprehensive/comprehensivequeries.h"
+#include "factoring/query/comprehensive/tadvinfoqryfrm.h"
 #include "fakebank.h"
 #include "formats/nvdate.h"
 #include "nvcomponents/tnvbuttons.h"
@@ -16,10 +20,6 @@
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
-#include "tadvinfoqryfrm.h"
-#include "tinvoicetransferfrm.h"
-#include "tlimitapplyfrm.h"
-#include "tpaymentconfirmfrm.h"
 #include "windowtest.h"
 
 namespace {

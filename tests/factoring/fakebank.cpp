@@ -9,11 +9,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "comm/sdkcall.h"
+#include "comm/channel/sdkcall.h"
 #include "formats/texception.h"
 #include "formats/tini.h"
 #include "formats/tiniplus.h"
-#include "shell/textcatalogue.h"
+#include "shell/core/textcatalogue.h"
 
 namespace {
 

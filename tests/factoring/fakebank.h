@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "factoring/common/windows/tfactoringfrm.h"
 #include "formats/nviniplus.h"
 #include "params/tsysproperty.h"
 #include "tests/framework/testformservices.h"
 #include "tests/params/memoryparamstore.h"
-#include "tfactoringfrm.h"
 
 class TFakeBank : public TTestFormServicesOf<TFactoringFormServices> {
  public:

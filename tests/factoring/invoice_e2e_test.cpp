@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "bankhost/engine.h"
+#include "factoring/common/services/tfiletool.h"
 #include "scriptedclient.h"
-#include "tfiletool.h"
 
 namespace {
 

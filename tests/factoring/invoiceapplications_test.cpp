@@ -5,6 +5,10 @@
 
 #include <QTest>
 
+#include "factoring/export/tcreditnoteapplyfrm.h"
+#include "factoring/export/tfactfinancingfrm.h"
+#include "factoring/export/tindirectpayfrm.h"
+#include "factoring/query/pickers/tqrylistafterfrm.h"
 #include "fakebank.h"
 #include "invoicewindowtest.h"
 #include "nvcomponents/tnvbuttons.h"
@@ -12,10 +16,6 @@
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
-#include "tcreditnoteapplyfrm.h"
-#include "tfactfinancingfrm.h"
-#include "tindirectpayfrm.h"
-#include "tqrylistafterfrm.h"
 
 namespace {
 

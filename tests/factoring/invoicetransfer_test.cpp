@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "factoring/export/tinvoiceeditfrm.h"
+#include "factoring/export/tinvoicetransferfrm.h"
+#include "factoring/query/pickers/tqrylistbeforefrm.h"
 #include "fakebank.h"
 #include "invoicewindowtest.h"
 #include "nvcomponents/tnvbuttons.h"
@@ -16,9 +19,6 @@
 #include "nvcomponents/tnvlabel.h"
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
-#include "tinvoiceeditfrm.h"
-#include "tinvoicetransferfrm.h"
-#include "tqrylistbeforefrm.h"
 
 namespace {
 

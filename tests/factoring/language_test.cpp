@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "factoring/modulecommands.h"
+#include "factoring/commands/modulecommands.h"
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
-#include "shell/basetemplatefrm.h"
-#include "shell/cataloguecontext.h"
-#include "shell/resourcecatalogue.h"
+#include "shell/catalogue/cataloguecontext.h"
+#include "shell/catalogue/resourcecatalogue.h"
+#include "shell/framework/basetemplatefrm.h"
 
 namespace {
 

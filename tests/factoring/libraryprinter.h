@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "shell/nvprintlib.h"
+#include "factoring/common/pages/thtmlpageservice.h"
+#include "shell/core/nvprintlib.h"
 #include "tests/print/pdftext.h"
-#include "thtmlpageservice.h"
 
 class LibraryPrinter : public TPagePrinter {
  public:

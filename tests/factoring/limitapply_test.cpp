@@ -10,6 +10,8 @@
 #include <QTest>
 #include <memory>
 
+#include "factoring/common/services/servertime.h"
+#include "factoring/export/tlimitapplyfrm.h"
 #include "fakebank.h"
 #include "formats/texception.h"
 #include "nvcomponents/nvtext.h"
@@ -21,8 +23,6 @@
 #include "nvcomponents/tnvlabel.h"
 #include "nvcomponents/tnvradiobutton.h"
 #include "qtenv.h"
-#include "servertime.h"
-#include "tlimitapplyfrm.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <QLabel>
 
+#include "factoring/export/tlimitchangefrm.h"
+#include "factoring/query/pickers/tqrylistbeforefrm.h"
 #include "fakebank.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvcomboboxex.h"
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvrichedit.h"
 #include "qtenv.h"
-#include "tlimitchangefrm.h"
-#include "tqrylistbeforefrm.h"
 #include "windowtest.h"
 
 namespace {

@@ -10,17 +10,17 @@
 #include <filesystem>
 #include <memory>
 
+#include "factoring/common/services/noticepreparation.h"
+#include "factoring/common/windows/tbaseequeryfrm.h"
+#include "factoring/common/windows/tbaseiqueryfrm.h"
+#include "factoring/query/detail/tviewnoticefrm.h"
 #include "fakebank.h"
 #include "libraryprinter.h"
-#include "noticepreparation.h"
 #include "nvcomponents/tnvbrowser.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
-#include "shell/nvprintlib.h"
-#include "tbaseequeryfrm.h"
-#include "tbaseiqueryfrm.h"
-#include "tviewnoticefrm.h"
+#include "shell/core/nvprintlib.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include "factoring/approval/tpaymentconfirmfrm.h"
+#include "factoring/query/pickers/tqrylistafterfrm.h"
 #include "fakebank.h"
 #include "invoicewindowtest.h"
 #include "nvcomponents/tnvbuttons.h"
@@ -13,8 +15,6 @@
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
-#include "tpaymentconfirmfrm.h"
-#include "tqrylistafterfrm.h"
 
 namespace {
 

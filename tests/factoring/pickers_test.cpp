@@ -2,12 +2,12 @@
 // and what the calling window gets back.
 #include <gtest/gtest.h>
 
+#include "factoring/query/pickers/tqrylistafterfrm.h"
+#include "factoring/query/pickers/tqrylistbeforefrm.h"
 #include "fakebank.h"
 #include "nvcomponents/tnvbuttons.h"
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
-#include "tqrylistafterfrm.h"
-#include "tqrylistbeforefrm.h"
 #include "windowtest.h"
 
 namespace {

@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "detailqueries.h"
+#include "factoring/common/windows/queryprogress.h"
+#include "factoring/common/windows/tbaseequeryfrm.h"
+#include "factoring/query/detail/detailqueries.h"
+#include "factoring/query/detail/tqueryassociatedlimitfrm.h"
+#include "factoring/query/detail/treceivableaccountqueryfrm.h"
 #include "fakebank.h"
 #include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvbuttons.h"
@@ -19,11 +23,7 @@
 #include "nvcomponents/tnvlabel.h"
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
-#include "queryprogress.h"
-#include "shell/basetemplatefrm.h"
-#include "tbaseequeryfrm.h"
-#include "tqueryassociatedlimitfrm.h"
-#include "treceivableaccountqueryfrm.h"
+#include "shell/framework/basetemplatefrm.h"
 
 namespace {
 

@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "detailqueries.h"
+#include "factoring/common/services/tfiletool.h"
+#include "factoring/common/windows/resultlistactions.h"
+#include "factoring/query/detail/detailqueries.h"
 #include "fakebank.h"
 #include "libraryprinter.h"
 #include "nvcomponents/tnvbuttons.h"
@@ -25,10 +27,8 @@
 #include "nvcomponents/tnvedit.h"
 #include "nvcomponents/tnvlistview.h"
 #include "qtenv.h"
-#include "resultlistactions.h"
-#include "shell/nvprintlib.h"
-#include "shell/resourcecatalogue.h"
-#include "tfiletool.h"
+#include "shell/catalogue/resourcecatalogue.h"
+#include "shell/core/nvprintlib.h"
 
 namespace {
 

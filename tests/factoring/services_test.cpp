@@ -2,13 +2,13 @@
 // services, on records as the bank answers them and tables held in a memory store.
 #include <gtest/gtest.h>
 
-#include "displayformat.h"
-#include "factoringservices.h"
+#include "factoring/common/services/displayformat.h"
+#include "factoring/common/services/factoringservices.h"
+#include "factoring/common/services/tamount.h"
 #include "formats/texception.h"
 #include "formats/tini.h"
 #include "formats/tiniplus.h"
 #include "params/tsysproperty.h"
-#include "tamount.h"
 #include "tests/params/memoryparamstore.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <functional>
 #include <map>
 
-#include "comm/tnvcrypt.h"
-#include "draftfiles.h"
-#include "factoringservices.h"
+#include "comm/crypt/tnvcrypt.h"
+#include "factoring/common/services/draftfiles.h"
+#include "factoring/common/services/factoringservices.h"
 #include "formats/texception.h"
 #include "params/tsysproperty.h"
 #include "tests/params/memoryparamstore.h"

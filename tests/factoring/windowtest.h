@@ -15,7 +15,7 @@
 
 #include "fakebank.h"
 #include "nvcomponents/tnvlistview.h"
-#include "shell/templatefrm.h"
+#include "shell/framework/templatefrm.h"
 
 namespace windowtest {
 

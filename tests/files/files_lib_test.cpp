@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "cellvalue.h"
+#include "formats/tiniplus.h"
 #include "gbk.h"
 #include "nvplatform/nvfiles.h"
-#include "tiniplus.h"
 #include "xlsreader.h"
 #include "xlsxparts.h"
 

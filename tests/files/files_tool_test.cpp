@@ -9,11 +9,11 @@
 #include <fstream>
 #include <functional>
 
-#include "comm/tnvcrypt.h"
-#include "factoring/common/tfiletool.h"
+#include "comm/crypt/tnvcrypt.h"
+#include "factoring/common/services/tfiletool.h"
 #include "formats/texception.h"
 #include "gbk.h"
-#include "shell/resourcecatalogue.h"
+#include "shell/catalogue/resourcecatalogue.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <iterator>
 #include <random>
 
-#include "nviniplus.h"
+#include "formats/nviniplus.h"
+#include "formats/tiniplus.h"
 #include "recorddump.h"
 #include "referencereaders.h"
-#include "tiniplus.h"
 
 namespace {
 

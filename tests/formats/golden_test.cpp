@@ -10,11 +10,11 @@
 #include <functional>
 #include <iterator>
 
-#include "nviniplus.h"
+#include "formats/nviniplus.h"
+#include "formats/tini.h"
+#include "formats/tiniplus.h"
+#include "formats/tproperties.h"
 #include "recorddump.h"
-#include "tini.h"
-#include "tiniplus.h"
-#include "tproperties.h"
 
 namespace {
 

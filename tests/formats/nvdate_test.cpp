@@ -1,7 +1,7 @@
 // The one date rule of the module: eight digits that form a real calendar date, nothing else.
 #include <gtest/gtest.h>
 
-#include "nvdate.h"
+#include "formats/nvdate.h"
 
 TEST(NvDate, OnlyRealCalendarDatesAreDates) {
   for (const char* date : {"20240229", "20201230", "00010101", "99991231"}) EXPECT_TRUE(nvdate::IsDate(date)) << date;

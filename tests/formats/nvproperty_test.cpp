@@ -1,7 +1,7 @@
 // NVProperty behaves as the standard ordered map it replaces, whether a record is compact (made by
 // a reader, sharing its text's store) or has its own map; and the builder that the readers use
 // orders, de-duplicates and splits records into stores correctly.
-#include "nvproperty.h"
+#include "formats/nvproperty.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "nviniplus.h"
-#include "nvrecordbuilder.h"
+#include "formats/nviniplus.h"
+#include "formats/nvrecordbuilder.h"
 #include "recorddump.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "nvproperty.h"
+#include "formats/nvproperty.h"
 
 inline std::string DumpBytes(std::string_view text) {
   std::string out;

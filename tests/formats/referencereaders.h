@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "nvproperty.h"
-#include "tiniplus.h"
+#include "formats/nvproperty.h"
+#include "formats/tiniplus.h"
 
 namespace ReferenceReaders {
 

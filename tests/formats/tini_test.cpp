@@ -1,4 +1,4 @@
-#include "tini.h"
+#include "formats/tini.h"
 
 #include <gtest/gtest.h>
 

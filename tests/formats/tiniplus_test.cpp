@@ -1,11 +1,11 @@
-#include "tiniplus.h"
+#include "formats/tiniplus.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "nvini.h"
-#include "nviniplus.h"
+#include "formats/nvini.h"
+#include "formats/nviniplus.h"
 #include "recorddump.h"
 
 namespace {

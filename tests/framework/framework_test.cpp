@@ -8,7 +8,7 @@
 #include "nvcomponents/nvtext.h"
 #include "qtenv.h"
 #include "samplefrm.h"
-#include "shell/formtranslator.h"
+#include "shell/framework/formtranslator.h"
 #include "testcatalogue.h"
 #include "testformservices.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // TSampleFrm: a small application window written the way the module's windows are — its
 // control table, then named handlers. The framework tests drive it; the screenshot tool shows it.
-#include "shell/formlayout.h"
-#include "shell/templatefrm.h"
+#include "shell/framework/formlayout.h"
+#include "shell/framework/templatefrm.h"
 
 class TSampleFrm : public TTemplateFrm {
   Q_OBJECT

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "nvcomponents/nvtext.h"
-#include "shell/resourcecatalogue.h"
+#include "shell/catalogue/resourcecatalogue.h"
 
 struct VclRow {
   int charset;

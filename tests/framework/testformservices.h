@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "nvplatform/hostmsg.h"
-#include "shell/formservices.h"
+#include "shell/framework/formservices.h"
 
 struct HostMessage {
   std::uint32_t number;

@@ -8,9 +8,9 @@
 #include <map>
 #include <regex>
 
+#include "factoring/common/pages/htmltemplate.h"
+#include "factoring/common/pages/thtmlpageservice.h"
 #include "formats/texception.h"
-#include "htmltemplate.h"
-#include "thtmlpageservice.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // tables held in a memory store.
 #include <gtest/gtest.h>
 
-#include "businesspages.h"
+#include "factoring/common/pages/thtmlpageservice.h"
+#include "factoring/common/services/businesspages.h"
+#include "factoring/common/services/noticepreparation.h"
 #include "formats/tini.h"
 #include "formats/tiniplus.h"
-#include "noticepreparation.h"
 #include "params/tsysproperty.h"
 #include "tests/params/memoryparamstore.h"
-#include "thtmlpageservice.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <thread>
 
-#include "comm/tnvcrypt.h"
+#include "comm/crypt/tnvcrypt.h"
 #include "formats/base64.h"
 #include "params/log.h"
 #include "params/tlog.h"

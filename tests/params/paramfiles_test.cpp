@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "comm/tnvcrypt.h"
+#include "comm/crypt/tnvcrypt.h"
 #include "memoryparamstore.h"
 #include "params/tsysproperty.h"
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "comm/tnvcrypt.h"
+#include "comm/crypt/tnvcrypt.h"
 #include "formats/base64.h"
 #include "formats/texception.h"
 #include "params/log.h"
 #include "params/tsysproperty.h"
-#include "shell/hostcontext.h"
+#include "shell/hostctx/hostcontext.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "comm/tnvcrypt.h"
+#include "comm/crypt/tnvcrypt.h"
 #include "formats/texception.h"
 #include "formats/tproperties.h"
 #include "memoryparamstore.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "base64.h"
+#include "formats/base64.h"
+#include "formats/tiniplus.h"
 #include "nvplatform/hostctx.h"
 #include "nvplatform/nvfiles.h"
 #include "nvplatform/nvprint.h"
-#include "tiniplus.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <QPointer>
 #include <cstring>
 
-#include "shell/commanddispatch.h"
-#include "shell/commandtable.h"
-#include "shell/hostservices.h"
-#include "shell/moduleservices.h"
-#include "shell/nvbaselib.h"
-#include "shell/openwindows.h"
-#include "shell/startup.h"
-#include "shell/windowhandover.h"
+#include "shell/core/hostservices.h"
+#include "shell/core/moduleservices.h"
+#include "shell/core/nvbaselib.h"
+#include "shell/dispatch/commanddispatch.h"
+#include "shell/dispatch/commandtable.h"
+#include "shell/dispatch/openwindows.h"
+#include "shell/dispatch/startup.h"
+#include "shell/dispatch/windowhandover.h"
 #include "testhost.h"
 
 namespace {

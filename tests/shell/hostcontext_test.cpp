@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "hostlib.h"
-#include "shell/hostcontext.h"
-#include "shell/pluginmanager.h"
-#include "shell/sysinfo.h"
+#include "shell/core/pluginmanager.h"
+#include "shell/core/sysinfo.h"
+#include "shell/hostctx/hostcontext.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // in test mode.
 #include <gtest/gtest.h>
 
-#include "shell/hostservices.h"
-#include "shell/questionfallback.h"
+#include "shell/core/hostservices.h"
+#include "shell/core/questionfallback.h"
 #include "testhost.h"
 
 namespace {

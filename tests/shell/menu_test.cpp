@@ -7,8 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "shell/menuconfig.h"
-#include "shell/menutext.h"
+#include "shell/core/menuconfig.h"
+#include "shell/core/menutext.h"
 #include "testhost.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "hostlib.h"
 #include "nvplatform/hostmsg.h"
-#include "shell/hostcontext.h"
+#include "shell/hostctx/hostcontext.h"
 
 struct TReceivedMessage {
   std::uint32_t number;

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "base64.h"
-#include "nviniplus.h"
+#include "formats/base64.h"
+#include "formats/nviniplus.h"
+#include "formats/tini.h"
+#include "formats/tiniplus.h"
+#include "formats/tproperties.h"
 #include "page.h"
 #include "recordsetjson.h"
-#include "tini.h"
-#include "tiniplus.h"
-#include "tproperties.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "factoring/common/pages/thtmlpageservice.h"
 #include "formats/nviniplus.h"
 #include "formats/texception.h"
-#include "shell/resourcecatalogue.h"
-#include "thtmlpageservice.h"
+#include "shell/catalogue/resourcecatalogue.h"
 
 bool ComposeTemplatePage(const std::string& templatePath, int codePage, const std::string& recordSet, std::string& page,
                          std::string& warning, std::string& error) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "nviniplus.h"
+#include "formats/nviniplus.h"
 
 // Writes sections as pretty-printed JSON. False (with error set) when a text is not valid GBK.
 bool RecordSetToJson(const NVMap<NVPropertyVector>& sections, std::string& json, std::string& error);

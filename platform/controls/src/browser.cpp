@@ -9,11 +9,9 @@
 #include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvbrowser.h"
 
-#ifdef NVCOMPONENTS_PRINT
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#endif
 
 namespace {
 
@@ -60,8 +58,6 @@ void TNVBrowser::SetPageTexts(const QString& header, const QString& footer) {
   footer_ = footer;
 }
 
-#ifdef NVCOMPONENTS_PRINT
-
 void TNVBrowser::Render(QPrinter* printer) {
   QTextDocument* copy = document()->clone(this);
   QPainter painter(printer);
@@ -101,11 +97,3 @@ bool TNVBrowser::PrintPreview() {
   preview.exec();
   return true;
 }
-
-#else
-
-void TNVBrowser::Render(QPrinter*) {}
-bool TNVBrowser::Print(bool) { return false; }
-bool TNVBrowser::PrintPreview() { return false; }
-
-#endif

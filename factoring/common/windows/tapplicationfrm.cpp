@@ -1,0 +1,291 @@
+#include "factoring/common/windows/tapplicationfrm.h"
+
+#include <QAbstractButton>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "factoring/common/services/factoringservices.h"
+#include "nvcomponents/nvtext.h"
+#include "nvcomponents/tnvbuttons.h"
+#include "nvcomponents/tnvcomboboxex.h"
+#include "nvcomponents/tnvcontainers.h"
+#include "nvcomponents/tnvdatabinding.h"
+#include "nvcomponents/tnvedit.h"
+#include "nvcomponents/tnvlabel.h"
+#include "shell/framework/formlayout.h"
+
+namespace {
+
+constexpr const char* kControlsSection = "CONTROLS";
+
+// The window's data-bound controls in tab order (the order they were created in).
+std::vector<std::pair<QWidget*, TNVDataBinding*>> DataBound(const QWidget* window) {
+  std::vector<std::pair<QWidget*, TNVDataBinding*>> controls;
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (auto* bound = dynamic_cast<TNVDataBinding*>(widget); bound != nullptr && !widget->objectName().isEmpty())
+      controls.emplace_back(widget, bound);
+  }
+  return controls;
+}
+
+NVString NameOf(const QWidget* widget) { return widget->objectName().toStdString(); }
+
+}  // namespace
+
+TApplicationFrm::TApplicationFrm(factoring::TApplication application, QWidget* owner, TFactoringFormServices* services)
+    : TFactoringFrm(owner, services), application_(application) {
+  draftTimer_.setSingleShot(true);
+  draftTimer_.setInterval(kDraftDelayMs);
+  connect(&draftTimer_, &QTimer::timeout, this, &TApplicationFrm::FlushDraft);
+}
+
+TApplicationFrm::~TApplicationFrm() {
+  if (draftTimer_.isActive()) FlushDraft();
+}
+
+// Kept from the opening: while the window is destroyed, its class name is already the base's.
+std::string TApplicationFrm::DraftName() const {
+  return draftName_.empty() ? std::string(metaObject()->className()) : draftName_;
+}
+
+void TApplicationFrm::InitForm() {
+  if (opened_) return;
+  opened_ = true;
+  draftName_ = metaObject()->className();
+  Guarded(this, [this] {
+    FillCodeCombos();
+    OpenForm();
+  });
+  opening_ = CaptureDraft();
+  openingText_ = opening_.ToText();
+  RestoreDraft();
+  WatchChanges();
+  watching_ = true;
+}
+
+// ---- handlers and modes ----
+
+void TApplicationFrm::SetUpModes(TNVComboBoxEx* modes, QAbstractButton* viewButton) {
+  modeBox_ = modes;
+  if (viewButton != nullptr) OnClick(viewButton, &TApplicationFrm::ModeViewClick);
+}
+
+void TApplicationFrm::LoadModes() {
+  if (modeBox_ == nullptr) return;
+  const QSignalBlocker quiet(modeBox_);
+  modeBox_->InitEx(Factoring().BusinessModes(), "BUSMOD", "MODALS");
+}
+
+NVString TApplicationFrm::ModeCode() const {
+  if (modeBox_ == nullptr) return NVString();
+  const NVString text = modeBox_->GetAnsiString();
+  return text.empty() ? NVString() : const_cast<TApplicationFrm*>(this)->Factoring().ModeCode(text);
+}
+
+bool TApplicationFrm::ShowMode(const NVString& busMod) {
+  if (modeBox_ == nullptr) return false;
+  const NVString text = Factoring().ModeText(busMod);
+  if (text.empty()) return false;
+  modeBox_->SetAnsiString(text);
+  return modeBox_->GetAnsiString() == text;
+}
+
+void TApplicationFrm::ModeViewClick() {
+  const NVString busMod = ModeCode();
+  if (busMod.empty()) return;
+  WindowServices().ShowBusinessMode(factoring::kBusinessCode, busMod);
+}
+
+// ---- code tables ----
+
+void TApplicationFrm::FillCodeCombos() {
+  for (auto* box : findChildren<TNVComboBoxEx*>()) {
+    const QByteArray table = box->property(kCodeTableProperty).toByteArray();
+    if (table.isEmpty()) continue;
+    box->Init(Factoring().CodeTable(table.toStdString()), false);
+    const QByteArray code = box->property(kDefaultCodeProperty).toByteArray();
+    if (!code.isEmpty()) SelectCode(box, code.toStdString());
+  }
+}
+
+bool TApplicationFrm::SelectCode(TNVComboBoxEx* box, const NVString& code) { return box->IndexStr(code, false); }
+
+NVString TApplicationFrm::SelectedCode(const TNVComboBoxEx* box) { return box->GetKey(); }
+
+void TApplicationFrm::FillApplicationFields(const NVProperty& record) {
+  FillFromRecord(record);
+  for (auto* box : findChildren<TNVComboBoxEx*>()) {
+    if (box->property(kCodeTableProperty).toByteArray().isEmpty()) continue;
+    const NVString& field = box->Field();
+    const NVString plain = field.starts_with("C_") ? field.substr(2) : field;
+    auto it = record.find(plain);
+    if (it != record.end() && !it->second.empty()) SelectCode(box, it->second);
+  }
+}
+
+// ---- collect and submit ----
+
+bool TApplicationFrm::CollectForSubmit(NVProperty& record, const NVString& currency,
+                                       std::initializer_list<TNVEdit*> yenAmounts) {
+  if (!CollectAndCheck(record)) return false;
+  for (TNVEdit* edit : yenAmounts) {
+    if (factoring::CheckYenAmount(currency, FieldOf(record, edit->Field()))) continue;
+    ShowMsgAt(edit, "NVIF008");
+    return false;
+  }
+  return true;
+}
+
+bool TApplicationFrm::SubmitAndClose(const NVProperty& header, const NVPropertyVector& rows) {
+  if (submitting_ || finished_) return false;
+  submitting_ = true;
+  if (submitButton_) submitButton_->setEnabled(false);
+  FlushDraft();  // what is being sent is in the draft, whatever happens next
+  std::optional<factoring::TSubmitOutcome> outcome;
+  Guarded(this, [&] { outcome = Factoring().SubmitApplication(application_, header, rows); });
+  submitting_ = false;
+  if (submitButton_) submitButton_->setEnabled(true);
+  if (!outcome) return false;
+
+  using Kind = factoring::TSubmitOutcome::Kind;
+  switch (outcome->kind) {
+    case Kind::Accepted:
+      Finish("NVIF000");
+      return true;
+    case Kind::LostButBooked:
+      Finish("NVSM001 ;" + outcome->reqNbr);
+      return true;
+    case Kind::LostNotReceived:
+      ShowMsg("NVSM002");
+      return false;
+    case Kind::LostUnknown:
+      ShowMsg("NVSM003 ;" + FieldOf(header, "YURREF"));
+      return false;
+  }
+  return false;
+}
+
+void TApplicationFrm::Finish(const NVString& message) {
+  finished_ = true;
+  draftTimer_.stop();
+  WindowServices().RemoveDraft(DraftName());
+  ShowMsg(message);
+  CloseWindow(1);
+}
+
+// ---- the draft ----
+
+void TApplicationFrm::WatchChanges() {
+  auto changed = [this] { DraftChanged(); };
+  for (auto [widget, bound] : DataBound(this)) {
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      connect(edit, &QLineEdit::textChanged, this, changed);
+    } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
+      connect(box, &QComboBox::currentIndexChanged, this, changed);
+      connect(box, &QComboBox::editTextChanged, this, changed);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      connect(button, &QAbstractButton::toggled, this, changed);
+    } else if (auto* date = qobject_cast<QDateEdit*>(widget)) {
+      connect(date, &QDateEdit::dateChanged, this, changed);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+      connect(memo, &QPlainTextEdit::textChanged, this, changed);
+    }
+  }
+}
+
+void TApplicationFrm::DraftChanged() {
+  if (!watching_ || !keepsDraft_ || finished_) return;
+  pendingDraft_ = CaptureDraft().ToText();
+  draftTimer_.start();
+}
+
+void TApplicationFrm::FlushDraft() {
+  draftTimer_.stop();
+  if (!keepsDraft_ || finished_ || pendingDraft_.empty()) return;
+  WriteDraftText(pendingDraft_);
+  pendingDraft_.clear();
+}
+
+void TApplicationFrm::WriteDraftText(const NVString& text) {
+  // A window put back as it opened leaves nothing to restore.
+  if (text == openingText_) {
+    WindowServices().RemoveDraft(DraftName());
+    return;
+  }
+  WindowServices().WriteDraft(DraftName(), text);
+}
+
+NVIniPlus TApplicationFrm::CaptureDraft() const {
+  NVProperty controls;
+  for (auto [widget, bound] : DataBound(this)) controls[NameOf(widget)] = bound->Value();
+  NVIniPlus draft;
+  draft[kControlsSection].push_back(std::move(controls));
+  SaveDraftState(draft);
+  return draft;
+}
+
+// Controls take their values in tab order with their change handlers running, so that a mode
+// loads its customers before the customer is set, as when the user filled the window.
+void TApplicationFrm::ApplyDraft(const NVIniPlus& draft) {
+  const bool watching = watching_;
+  watching_ = false;
+  auto section = draft.find(kControlsSection);
+  if (section != draft.end() && !section->second.empty()) {
+    const NVProperty& controls = section->second.front();
+    for (auto [widget, bound] : DataBound(this)) {
+      auto it = controls.find(NameOf(widget));
+      if (it != controls.end()) bound->SetValue(it->second);
+    }
+  }
+  RestoreDraftState(draft);
+  watching_ = watching;
+}
+
+void TApplicationFrm::RestoreDraft() {
+  if (!keepsDraft_) return;
+  NVString text;
+  if (!WindowServices().ReadDraft(DraftName(), text)) return;
+  NVIniPlus draft;
+  draft.FromText(text);
+  if (draft.find(kControlsSection) == draft.end()) {
+    WindowServices().RemoveDraft(DraftName());
+    return;
+  }
+  Guarded(this, [&] { ApplyDraft(draft); });
+  ShowDraftBar();
+}
+
+void TApplicationFrm::ShowDraftBar() {
+  if (pnlDraft == nullptr) {
+    pnlDraft = new TNVPanel(this);
+    pnlDraft->setObjectName(QStringLiteral("pnlDraft"));
+    auto* row = new QHBoxLayout(pnlDraft);
+    row->setContentsMargins(4, 2, 4, 2);
+    lbDraft = new TNVTipLabel(pnlDraft);
+    lbDraft->setObjectName(QStringLiteral("lbDraft"));
+    lbDraft->setWordWrap(true);
+    btnDiscardDraft = new TNVButton(pnlDraft);
+    btnDiscardDraft->setObjectName(QStringLiteral("btnDiscardDraft"));
+    // Built after the window's control texts were applied: its caption is an interface string.
+    const NVString caption = WindowServices().ComposeText(NVText::FromUtf8("放弃草稿(&G)", NVText::kGbk));
+    btnDiscardDraft->setText(NVText::ToQt(caption));
+    row->addWidget(lbDraft, 1);
+    row->addWidget(btnDiscardDraft);
+    if (auto* column = qobject_cast<QVBoxLayout*>(layout())) column->insertWidget(0, pnlDraft);
+    OnClick(btnDiscardDraft, &TApplicationFrm::DiscardDraft);
+  }
+  lbDraft->SetTipMsg(WindowServices().ComposeText("NVSM004"));
+  pnlDraft->show();
+}
+
+void TApplicationFrm::DiscardDraft() {
+  draftTimer_.stop();
+  pendingDraft_.clear();
+  ApplyDraft(opening_);
+  WindowServices().RemoveDraft(DraftName());
+  if (pnlDraft != nullptr) pnlDraft->hide();
+}
