@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "gbk.h"
@@ -53,6 +55,9 @@ struct Connection {
   size_t dropped = 0;  // bytes dropped while lingering
   Clock::time_point deadline;
   Clock::time_point opened;
+  std::uint64_t acceptRound = 0;  // the watcher's round that accepted it
+  int requests = 0;               // complete requests read from it
+  bool midRequest = false;        // bytes of a request not yet answered have been read
   std::unique_ptr<HttpRequestReader> reader;
   std::string pending;  // bytes read but not yet taken by the reader (a next request)
   bool headerChecked = false;
@@ -158,6 +163,31 @@ std::string TxCode(const std::string& target) {
   return code;
 }
 
+// The user name and password of a log-in body (section NVLOGINX, its first record) exactly as
+// sent: the record-set reader trims blanks around values, which would let " pw" log in as "pw".
+// A field runs from its '=' to the " ;" that ends it; both stay empty when the body holds none.
+void LoginFields(std::string_view body, std::string& user, std::string& password) {
+  bool inSection = false;
+  size_t start = 0;
+  while (start < body.size()) {
+    size_t end = body.find('\n', start);
+    if (end == std::string_view::npos) end = body.size();
+    std::string_view line = body.substr(start, end - start);
+    start = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    std::string_view content = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
+    if (content.empty() || content.front() == '#' || content.front() == ';') continue;
+    if (content.front() == '[') {
+      inSection = content == "[NVLOGINX]";
+      continue;
+    }
+    if (!inSection) continue;
+    user = RecordSet::FieldInLine(line, "USRNAM");
+    password = RecordSet::FieldInLine(line, "PASSWD");
+    return;
+  }
+}
+
 std::string PeerOf(const sockaddr_storage& address) {
   char text[INET6_ADDRSTRLEN] = {};
   if (address.ss_family == AF_INET) {
@@ -199,9 +229,24 @@ int Millis(Clock::duration duration) {
 
 }  // namespace
 
+bool IsLocalhostName(std::string_view host) {
+  if (host.ends_with('.')) host.remove_suffix(1);
+  std::string lower(host);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "localhost" || lower.ends_with(".localhost");
+}
+
 bool IsLoopbackAddress(const std::string& address) {
   std::string host = address;
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (IsLocalhostName(host)) return true;
+  in_addr four{};
+  if (inet_pton(AF_INET, host.c_str(), &four) == 1) return (ntohl(four.s_addr) >> 24) == 127;
+  in6_addr six{};
+  if (inet_pton(AF_INET6, host.c_str(), &six) == 1) {
+    return IN6_IS_ADDR_LOOPBACK(&six) || (IN6_IS_ADDR_V4MAPPED(&six) && six.s6_addr[12] == 127);
+  }
+  // Any other name is loopback when everything it resolves to is.
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
@@ -213,7 +258,7 @@ bool IsLoopbackAddress(const std::string& address) {
 }
 
 struct BankServer::Impl {
-  Impl(Engine& engine, ServerOptions options) : engine(engine), options(std::move(options)) {}
+  Impl(Engine* engine, ServerOptions options) : engine(engine), options(std::move(options)) {}
   ~Impl();
 
   bool Bind();
@@ -244,7 +289,7 @@ struct BankServer::Impl {
   bool WriteAll(Connection& connection, const std::string& data);
   bool WaitFor(Connection& connection, short events, Clock::time_point deadline);
 
-  Engine& engine;
+  Engine* engine;  // set before Serve
   ServerOptions options;
   std::string error;
   int port = 0;
@@ -266,6 +311,8 @@ struct BankServer::Impl {
   std::atomic<int> connectionCount{0};
   std::atomic<int> busy{0};
   std::atomic<bool> serving{false};
+  std::atomic<std::uint64_t> evicted{0};
+  std::uint64_t round = 0;  // the watcher's rounds (its own)
 };
 
 BankServer::Impl::~Impl() {
@@ -308,6 +355,8 @@ bool BankServer::Impl::Bind() {
   addrinfo* found = nullptr;
   std::string host = options.bind;
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  // A localhost name is this machine's loopback address, whatever the resolver says of it.
+  if (IsLocalhostName(host)) host = "127.0.0.1";
   int rc = getaddrinfo(host.c_str(), std::to_string(options.port).c_str(), &hints, &found);
   if (rc != 0 || found == nullptr) return BindFail("cannot resolve " + options.bind + ": " + gai_strerror(rc));
   std::string lastError = "no address";
@@ -346,7 +395,7 @@ void BankServer::Impl::Stop() {
 }
 
 void BankServer::Impl::Serve() {
-  if (listener < 0 || stopping) return;
+  if (listener < 0 || stopping || engine == nullptr) return;
   serving = true;
   std::vector<std::thread> workers;
   for (int i = 0; i < std::max(1, options.threads); ++i) workers.emplace_back([this] { Work(); });
@@ -382,6 +431,7 @@ void BankServer::Impl::Watch() {
     }
     int timeout = std::max(0, Millis(next - Clock::now()) + 1);
     if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
+    ++round;
     if (fds[0].revents != 0) {
       char drain[64];
       while (::read(wake[0], drain, sizeof drain) > 0) {
@@ -431,6 +481,7 @@ void BankServer::Impl::AcceptAll() {
     connection->fd = fd;
     connection->peer = peer;
     connection->opened = Clock::now();
+    connection->acceptRound = round;
     connection->deadline = connection->opened + std::chrono::milliseconds(options.headerTimeoutMs);
     connection->reader = std::make_unique<HttpRequestReader>(options.maxBody);
     if (tls != nullptr) {
@@ -446,26 +497,48 @@ void BankServer::Impl::AcceptAll() {
 }
 
 bool BankServer::Impl::MakeRoom(const std::string& peer) {
-  if (static_cast<int>(connections.size()) >= options.maxConnections && !Evict(nullptr)) return false;
+  // A peer at its cap gives up one of its own connections; only a peer below it takes a place
+  // from the others when the table is full.
   auto count = perPeer.find(peer);
-  if (count != perPeer.end() && count->second >= options.maxPerPeer && !Evict(&peer)) return false;
+  if (count != perPeer.end() && count->second >= options.maxPerPeer) return Evict(&peer);
+  if (static_cast<int>(connections.size()) >= options.maxConnections) return Evict(nullptr);
   return true;
 }
 
-// Closes the oldest connection (of `peer`, or of anyone) that no worker is answering, an idle
-// one before one still reading a request.
+namespace {
+
+// Which connection goes first when room is needed (lower first); nullopt: never. A connection
+// being answered, or holding part of a request, is never closed; one that has not sent a whole
+// request goes before one kept alive after its answers.
+std::optional<int> EvictionRank(const Connection& c) {
+  if (c.phase == Connection::Phase::Lingering) return 0;  // answered, and closing anyway
+  if (c.phase == Connection::Phase::Busy || c.midRequest) return std::nullopt;
+  return c.requests == 0 ? 1 : 2;
+}
+
+}  // namespace
+
+// Closes one connection (of `peer`, or of anyone) to make room: the lowest rank; within it the
+// one that was served the fewest requests, then the one closest to its deadline (the oldest
+// silent one, the longest idle). A connection accepted in this round of the watcher is left its
+// first chance to be read.
 bool BankServer::Impl::Evict(const std::string* peer) {
   Connection* victim = nullptr;
+  std::tuple<int, int, Clock::time_point> victimKey;
   for (auto& [fd, connection] : connections) {
     Connection* c = connection.get();
-    if (c->phase == Connection::Phase::Busy || (peer != nullptr && c->peer != *peer)) continue;
-    bool idle = c->phase == Connection::Phase::Idle || c->phase == Connection::Phase::Lingering;
-    bool victimIdle = victim != nullptr &&
-                      (victim->phase == Connection::Phase::Idle || victim->phase == Connection::Phase::Lingering);
-    if (victim == nullptr || (idle && !victimIdle) || (idle == victimIdle && c->opened < victim->opened)) victim = c;
+    if ((peer != nullptr && c->peer != *peer) || c->acceptRound == round) continue;
+    std::optional<int> rank = EvictionRank(*c);
+    if (!rank) continue;
+    std::tuple<int, int, Clock::time_point> key{*rank, c->requests, c->deadline};
+    if (victim == nullptr || key < victimKey) {
+      victim = c;
+      victimKey = key;
+    }
   }
   if (victim == nullptr) return false;
   Close(*victim);
+  ++evicted;
   return true;
 }
 
@@ -531,6 +604,7 @@ void BankServer::Impl::Read(Connection& connection) {
       }
     }
     budget -= std::min(budget, static_cast<size_t>(got));
+    connection.midRequest = true;
     if (connection.phase == Connection::Phase::Idle) {
       connection.phase = Connection::Phase::Reading;
       connection.deadline = Clock::now() + std::chrono::milliseconds(options.headerTimeoutMs);
@@ -570,7 +644,7 @@ void BankServer::Impl::TakeInput(Connection& connection) {
 bool BankServer::Impl::CheckHeader(Connection& connection) {
   const HttpRequestReader& reader = *connection.reader;
   if (reader.Method() == "POST" && !TxCode(reader.Target()).empty() &&
-      !engine.HasSession(reader.Header("x-nv-session"))) {
+      !engine->HasSession(reader.Header("x-nv-session"))) {
     Enqueue(connection, Job{Job::Kind::NoSession, &connection, {}});
     return false;
   }
@@ -602,6 +676,7 @@ void BankServer::Impl::Refuse(Connection& connection, int status) {
 
 void BankServer::Impl::Enqueue(Connection& connection, Job job) {
   connection.phase = Connection::Phase::Busy;
+  if (job.kind == Job::Kind::Request) ++connection.requests;
   {
     std::lock_guard lock(mutex);
     if (static_cast<int>(queue.size()) < options.queueLimit) {
@@ -635,6 +710,7 @@ void BankServer::Impl::Returned(Connection* connection, bool close) {
   connection->reader = std::make_unique<HttpRequestReader>(options.maxBody);
   connection->headerChecked = false;
   connection->phase = Connection::Phase::Idle;
+  connection->midRequest = !connection->pending.empty();
   connection->deadline = Clock::now() + std::chrono::milliseconds(options.idleTimeoutMs);
   int fd = connection->fd;
   if (!connection->pending.empty()) {
@@ -689,7 +765,7 @@ void BankServer::Impl::Work() {
     } else if (job.kind == Job::Kind::NoSession) {
       // The engine answers and journals the refusal; the body was never read.
       const HttpRequestReader& reader = *connection.reader;
-      reply = EngineReply(engine.Transact(reader.Header("x-nv-session"), TxCode(reader.Target()), {}));
+      reply = EngineReply(engine->Transact(reader.Header("x-nv-session"), TxCode(reader.Target()), {}));
       reply.close = true;
     } else {
       reply = Answer(connection);
@@ -711,15 +787,14 @@ Reply BankServer::Impl::Answer(Connection& connection) {
   if (reader.Method() == "GET" && target == "/v1/health") return Plain(200, "ok");
   if (reader.Method() != "POST") return Plain(404, "not found");
   if (target == "/v1/login") {
-    RecordSet set;
-    const Records& records = set.Parse(reader.Body()) ? set.Section("NVLOGINX") : set.Section("");
-    if (records.empty()) return EngineReply(engine.Login("", "", connection.peer));
-    return EngineReply(
-        engine.Login(FieldOf(records.front(), "USRNAM"), FieldOf(records.front(), "PASSWD"), connection.peer));
+    std::string user;
+    std::string password;
+    LoginFields(reader.Body(), user, password);
+    return EngineReply(engine->Login(user, password, connection.peer));
   }
-  if (target == "/v1/logout") return EngineReply(engine.Logout(reader.Header("x-nv-session")));
+  if (target == "/v1/logout") return EngineReply(engine->Logout(reader.Header("x-nv-session")));
   std::string code = TxCode(target);
-  if (!code.empty()) return EngineReply(engine.Transact(reader.Header("x-nv-session"), code, reader.Body()));
+  if (!code.empty()) return EngineReply(engine->Transact(reader.Header("x-nv-session"), code, reader.Body()));
   if (target == "/v1/admin/fault" && options.admin) return AdminFault(connection, reader.Body());
   return Plain(404, "not found");
 }
@@ -730,12 +805,12 @@ Reply BankServer::Impl::AdminFault(const Connection& connection, const std::stri
   if (!set.Parse(body) || set.Section("FAULT").empty()) return Plain(400, "bad request");
   const Record& fault = set.Section("FAULT").front();
   if (FieldOf(fault, "KIND") == "CLEAR") {
-    engine.ClearFaults();
+    engine->ClearFaults();
     return Plain(200, "cleared");
   }
   std::optional<FaultKind> kind = FaultKindOf(FieldOf(fault, "KIND"));
   if (!kind || FieldOf(fault, "CODE").empty()) return Plain(400, "bad request");
-  engine.InjectFault({FieldOf(fault, "CODE"), *kind, FieldOf(fault, "TEXT"), Number(FieldOf(fault, "DELAY"), 0),
+  engine->InjectFault({FieldOf(fault, "CODE"), *kind, FieldOf(fault, "TEXT"), Number(FieldOf(fault, "DELAY"), 0),
                       Number(FieldOf(fault, "TIMES"), -1)});
   return Plain(200, "injected");
 }
@@ -777,7 +852,11 @@ bool BankServer::Impl::WriteAll(Connection& connection, const std::string& data)
 }
 
 BankServer::BankServer(Engine& engine, ServerOptions options)
-    : impl_(std::make_unique<Impl>(engine, std::move(options))) {}
+    : impl_(std::make_unique<Impl>(&engine, std::move(options))) {}
+
+BankServer::BankServer(ServerOptions options) : impl_(std::make_unique<Impl>(nullptr, std::move(options))) {}
+
+void BankServer::Attach(Engine& engine) { impl_->engine = &engine; }
 
 BankServer::~BankServer() { Stop(); }
 
@@ -791,6 +870,7 @@ ServerStats BankServer::Stats() const {
   ServerStats stats;
   stats.connections = impl_->connectionCount;
   stats.busy = impl_->busy;
+  stats.evicted = impl_->evicted;
   std::lock_guard lock(impl_->mutex);
   stats.queued = static_cast<int>(impl_->queue.size());
   return stats;

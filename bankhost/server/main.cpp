@@ -2,6 +2,7 @@
 #include <pthread.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -41,6 +42,10 @@ Options:
                        serve HTTPS with this PEM certificate and private key
   --admin              enable POST /v1/admin/fault (fault injection), loopback peers only
   --threads N          worker threads (default 8)
+  --session-rate N     requests a session may send per second (default 10, bursts of 60 s
+                       worth); beyond it a request is refused NTER019; 0: no limit
+  --session-kib N      KiB of requests a session may send per second (default 512, bursts of
+                       64 s worth); beyond it a request is refused NTER020; 0: no limit
   --journal-days N     journal rows older than N days are deleted (default 90; 0 keeps all)
 
 Seeded users (customer 0755001234): operator (submits), approver (decides), both,
@@ -132,6 +137,10 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "journal") == 0) return Journal(argc, argv);
   bankhost::EngineOptions engine;
   engine.dbPath = "nelvar-bank.db";
+  // Each session's budget: 10 requests a second (a burst of 600, enough for the 200 continuation
+  // pages of the largest query), 512 KiB of requests a second (a burst of 32 MiB).
+  int sessionRate = 10;
+  int sessionKib = 512;
   bankhost::ServerOptions server;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -173,6 +182,10 @@ int main(int argc, char** argv) {
       engine.kdfIterations = number;
     } else if (arg == "--session-minutes" && TakeInt(value, number) && number > 0) {
       engine.sessionSeconds = number * 60;
+    } else if (arg == "--session-rate" && TakeInt(value, number) && number >= 0) {
+      sessionRate = number;
+    } else if (arg == "--session-kib" && TakeInt(value, number) && number >= 0) {
+      sessionKib = number;
     } else if (arg == "--threads" && TakeInt(value, number) && number > 0) {
       server.threads = number;
     } else if (arg == "--cert") {
@@ -185,6 +198,10 @@ int main(int argc, char** argv) {
     }
     ++i;
   }
+  engine.sessionRequestsPerSecond = sessionRate;
+  engine.sessionRequestBurst = sessionRate * 60;
+  engine.sessionBytesPerSecond = std::int64_t{sessionKib} * 1024;
+  engine.sessionByteBurst = engine.sessionBytesPerSecond * 64;
   if (server.certFile.empty() != server.keyFile.empty()) {
     std::cerr << "nelvar-bankd: --cert and --key go together\n";
     return 2;
@@ -197,6 +214,12 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+  // Bound first: an address that is refused or taken leaves no store created and seeded.
+  bankhost::BankServer http(server);
+  if (!http.Bind()) {
+    std::cerr << "nelvar-bankd: " << http.Error() << "\n";
+    return 1;
+  }
   std::unique_ptr<bankhost::Engine> bank;
   try {
     bank = bankhost::Engine::Open(engine);
@@ -204,11 +227,7 @@ int main(int argc, char** argv) {
     std::cerr << "nelvar-bankd: " << error.what() << "\n";
     return 1;
   }
-  bankhost::BankServer http(*bank, server);
-  if (!http.Bind()) {
-    std::cerr << "nelvar-bankd: " << http.Error() << "\n";
-    return 1;
-  }
+  http.Attach(*bank);
   std::cout << "nelvar-bankd listening on " << (server.certFile.empty() ? "http" : "https") << "://" << server.bind
             << ":" << http.Port() << std::endl;
   std::thread waiter([&] {

@@ -9,7 +9,15 @@
 namespace bankhost {
 namespace {
 
-Money Amount(const Record& record, const char* name) { return ParseMoney(FieldOf(record, name)).value_or(0); }
+// A balance the bank keeps (its own exact text; empty is zero). One that does not read is a fault of
+// the store, which ends the whole transaction (NTER999) rather than booking on a guess.
+Money Amount(const Record& record, const char* name) {
+  const std::string& text = FieldOf(record, name);
+  if (text.empty()) return 0;
+  std::optional<Money> value = ParseMoney(text);
+  if (!value) throw std::runtime_error(std::string("stored amount ") + name + " does not read: " + text);
+  return *value;
+}
 
 // A sum or product of amounts that left the amount range ends the booking (nothing is booked).
 Money InRange(std::optional<Money> value, const std::string& what) {
@@ -38,8 +46,10 @@ void EngineImpl::ApplyEffects(const std::string& reqnbr, const std::string& cltn
 
 std::string EngineImpl::BookLimit(const std::string& cltnbr, const bankhost::Record& business) {
   std::string ccy = FieldOf(business, "CCYNBR");
-  Money amount = Amount(business, "REQAMT");
-  if (amount <= 0) Refuse("NTER011", "申请额度无效");
+  std::optional<Money> applied = ParseMoney(FieldOf(business, "REQAMT"));
+  if (applied && *applied <= 0) Refuse("NTER011", "申请额度无效");
+  // Business stored before the bank refused amounts finer than their currency is checked again.
+  Money amount = PositiveAmount(business, "REQAMT", ccy);
   std::string connum = NextNumber("CONNUM", "EF");
   std::string today = Today();
   Record contract{{"CONNUM", connum},
@@ -81,7 +91,7 @@ void EngineImpl::BookChange(const std::string& cltnbr, const bankhost::Record& b
   std::string ccy = FieldOf(*contract, "CONCCY");
   Money limit = Amount(*contract, "CLTAMT");
   Money used = InRange(SubtractMoney(limit, Amount(*contract, "OTCAMT")), connum);
-  Money wanted = Amount(business, "APPCCL");
+  Money wanted = PositiveAmount(business, "APPCCL", ccy);
   if (wanted < used) Refuse("NTER012", "变更后额度小于已占用额度");
   Record& c = *contract;
   c["CLTAMT"] = FormatMoney(wanted, ccy);
@@ -123,9 +133,9 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
     std::optional<Detail> invoice = Invoice(cltnbr, connum, ivcnbr);
     if (enttyp == "1") {
       if (invoice) Refuse("NTER013", "发票已转让:", ivcnbr);
-      Money amount = Amount(row, "IVCAMT");
+      Money amount = PositiveAmount(row, "IVCAMT", ccy);
       total = InRange(AddMoney(total, amount), ivcnbr);
-      Money ratio = ParseMoney(FieldOf(*contract, "LONPRT")).value_or(0);
+      Money ratio = Amount(*contract, "LONPRT");
       Record rec{{"CONNUM", connum},
                  {"TRXNBR", batch},
                  {"BUYNAM", FieldOf(*contract, "BUYNAM")},
@@ -134,7 +144,7 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
                  {"IVCCCY", ccy},
                  {"IVCAMT", FormatMoney(amount, ccy)},
                  {"LEDAMT", FormatMoney(amount, ccy)},
-                 {"CRDAMT", FormatMoney(InRange(PercentOf(amount, ratio), ivcnbr), ccy)},
+                 {"CRDAMT", FormatMoney(InRange(PercentOf(amount, ratio, ccy), ivcnbr), ccy)},
                  {"LONPRT", FieldOf(*contract, "LONPRT")},
                  {"IVCDAT", FieldOf(row, "IVCDAT")},
                  {"BASDAT", FieldOf(row, "BASDAT")},
@@ -158,7 +168,7 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
                   {"IVCDAT", FieldOf(inv, "IVCDAT")},
                   {"DUEDAT", FieldOf(inv, "DUEDAT")}};
     if (enttyp == "2") {
-      Money loan = Amount(row, "IVCLON");
+      Money loan = PositiveAmount(row, "IVCLON", ccy);
       Money financeable = Amount(inv, "CRDAMT");
       if (loan > financeable) Refuse("NTER014", "融资金额超过可融资金额:", ivcnbr);
       inv["CRDAMT"] = FormatMoney(financeable - loan, ccy);
@@ -171,7 +181,7 @@ void EngineImpl::BookInvoices(const std::string& cltnbr, const bankhost::Record&
       InsertDetail("FNC", cltnbr, Fctval(*contract), detail, "LOADAT", "BUYNAM");
     } else {
       const char* field = enttyp == "18" ? "DOCAMT" : (enttyp == "22" ? "ORIAMT" : "PAYAMT");
-      Money amount = Amount(row, field);
+      Money amount = PositiveAmount(row, field, ccy);
       if (amount > balance) Refuse("NTER015", "金额超过发票余额:", ivcnbr);
       balance -= amount;
       total = InRange(AddMoney(total, amount), ivcnbr);

@@ -57,7 +57,7 @@ Db::Db(const std::string& path, bool readOnly) {
     db_ = nullptr;
     throw std::runtime_error("cannot open bank store " + path + ": " + message);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 Db::~Db() { sqlite3_close(db_); }

@@ -35,6 +35,9 @@ class Stmt {
 class Db {
  public:
   // Opens (read-only: never creates) the store at `path`.
+  // How long a statement waits for another connection's lock before it fails.
+  static constexpr int kBusyTimeoutMs = 5000;
+
   explicit Db(const std::string& path, bool readOnly = false);
   ~Db();
   Db(const Db&) = delete;
@@ -44,6 +47,7 @@ class Db {
   Stmt Prepare(std::string_view sql) { return Stmt(db_, sql); }
   std::int64_t LastId() const { return sqlite3_last_insert_rowid(db_); }
   sqlite3* Handle() { return db_; }
+  void SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
 
  private:
   sqlite3* db_ = nullptr;

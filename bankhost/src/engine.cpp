@@ -202,25 +202,38 @@ EngineImpl::EngineImpl(const EngineOptions& options) : options_(options), db_(Pr
   if (options_.pageSize < 1) options_.pageSize = 1;
   if (options_.kdfIterations < 1) options_.kdfIterations = 1;
   if (options_.loginFreeFailures < 1) options_.loginFreeFailures = 1;
+  if (options_.loginWideFailures < 1) options_.loginWideFailures = 1;
   db_.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
   sqlite3_create_function(db_.Handle(), "gbk_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ContainsFn,
                           nullptr, nullptr);
   sqlite3_create_function(db_.Handle(), "record_money", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, RecordMoneyFn,
                           nullptr, nullptr);
-  Stmt exists = db_.Prepare("SELECT count(*) FROM sqlite_master WHERE name='meta'");
-  exists.Step();
-  bool fresh = exists.Int(0) == 0;
-  if (fresh) {
-    // Schema and seed commit together: a store killed while seeding is seeded again next time.
-    Transaction transaction(db_);
-    CreateSchema();
-    if (options_.seed == "demo" || options_.seed == "large") SeedDemo();
-    if (options_.seed == "large") SeedLarge(100000);
-    transaction.Commit();
-  }
+  if (!HasSchema()) CreateStore();
   // Indexes added since the first stores were made; they cost nothing when present.
   db_.Exec(kLaterIndexes);
   PruneJournal();
+}
+
+bool EngineImpl::HasSchema() {
+  Stmt exists = db_.Prepare("SELECT count(*) FROM sqlite_master WHERE name='meta'");
+  exists.Step();
+  return exists.Int(0) != 0;
+}
+
+// Schema and seed commit together: a store killed while seeding is seeded again next time.
+// Another process may be creating the same new store at this moment: whoever takes the write
+// lock first creates it, and the other waits for that lock (as long as a large seed may take) and
+// then finds the store made.
+void EngineImpl::CreateStore() {
+  constexpr int kCreationWaitMs = 10 * 60 * 1000;
+  db_.SetBusyTimeout(kCreationWaitMs);
+  Transaction transaction(db_);
+  db_.SetBusyTimeout(Db::kBusyTimeoutMs);
+  if (HasSchema()) return;
+  CreateSchema();
+  if (options_.seed == "demo" || options_.seed == "large") SeedDemo();
+  if (options_.seed == "large") SeedLarge(100000);
+  transaction.Commit();
 }
 
 void EngineImpl::CreateSchema() {
@@ -281,38 +294,63 @@ std::chrono::steady_clock::time_point EngineImpl::Now() const {
   return options_.clock ? options_.clock() : std::chrono::steady_clock::now();
 }
 
+namespace {
+
+std::string PairKey(const std::string& user, const std::string& peer) { return user + '\0' + peer; }
+
+// Only lock-outs in force, and windows still counting, are worth keeping when a table is full.
+template <class Table>
+void Prune(Table& table, std::chrono::steady_clock::time_point now, std::chrono::milliseconds window) {
+  if (table.size() < kMaxFailureEntries) return;
+  std::erase_if(table, [&](const auto& entry) { return entry.second.until <= now && entry.second.window + window <= now; });
+}
+
+}  // namespace
+
 bool EngineImpl::LockedOut(const std::string& user, const std::string& peer) {
   auto now = Now();
   auto locked = [now](const std::map<std::string, Failures>& table, const std::string& key) {
     auto it = table.find(key);
     return it != table.end() && it->second.until > now;
   };
-  return locked(userFailures_, user) || (!peer.empty() && locked(peerFailures_, peer));
+  return locked(pairFailures_, PairKey(user, peer)) || locked(userFailures_, user) ||
+         (!peer.empty() && locked(peerFailures_, peer));
 }
 
 void EngineImpl::CountFailure(const std::string& user, const std::string& peer) {
   auto now = Now();
-  auto count = [&](std::map<std::string, Failures>& table, const std::string& key) {
-    if (table.size() >= kMaxFailureEntries) {
-      // Only lock-outs in force are worth keeping when the table is full.
-      std::erase_if(table, [now](const auto& entry) { return entry.second.until <= now; });
-    }
-    Failures& failures = table[key];
-    ++failures.count;
-    failures.last = now;
-    int over = failures.count - options_.loginFreeFailures;
-    if (over < 0) return;
+  const std::chrono::milliseconds window(options_.loginWideWindowMs);
+  Prune(pairFailures_, now, std::chrono::milliseconds(0));
+  Failures& pair = pairFailures_[PairKey(user, peer)];
+  ++pair.count;
+  int over = pair.count - options_.loginFreeFailures;
+  if (over >= 0) {
     long long delay = static_cast<long long>(options_.loginBackoffMs) << std::min(over, 20);
     delay = std::min<long long>(delay, options_.loginBackoffMaxMs);
-    failures.until = now + std::chrono::milliseconds(delay);
-  };
-  count(userFailures_, user);
-  if (!peer.empty()) count(peerFailures_, peer);
+    pair.until = now + std::chrono::milliseconds(delay);
+  }
+  Prune(userFailures_, now, window);
+  CountWideFailure(userFailures_, user);
+  if (!peer.empty()) {
+    Prune(peerFailures_, now, window);
+    CountWideFailure(peerFailures_, peer);
+  }
+}
+
+void EngineImpl::CountWideFailure(std::map<std::string, Failures>& table, const std::string& key) {
+  auto now = Now();
+  const std::chrono::milliseconds window(options_.loginWideWindowMs);
+  Failures& failures = table[key];
+  if (failures.window + window <= now) {
+    failures.window = now;
+    failures.count = 0;
+  }
+  if (++failures.count >= options_.loginWideFailures) failures.until = failures.window + window;
 }
 
 void EngineImpl::ClearFailures(const std::string& user, const std::string& peer) {
-  userFailures_.erase(user);
-  if (!peer.empty()) peerFailures_.erase(peer);
+  // A success ends the back-off of its own pair only: the rate of a name or an address stands.
+  pairFailures_.erase(PairKey(user, peer));
 }
 
 Result EngineImpl::Login(std::string_view user, std::string_view password, std::string_view peer) {
@@ -420,7 +458,12 @@ Result EngineImpl::Login(std::string_view user, std::string_view password, std::
       auto now = Now();
       // Sessions nobody ended are dropped once expired, so that the table does not grow for ever.
       std::erase_if(sessions_, [now](const auto& entry) { return entry.second.expires <= now; });
-      sessions_[token] = {Caller{name, account.cltnbr}, now + std::chrono::seconds(lifetime), lifetime};
+      sessions_[token] = {Caller{name, account.cltnbr},
+                          now + std::chrono::seconds(lifetime),
+                          lifetime,
+                          now,
+                          std::int64_t{options_.sessionRequestBurst} * 1000,
+                          options_.sessionByteBurst};
     }
     std::string text = answer.ToText();
     info.erase("SESSID");
@@ -466,6 +509,41 @@ Result EngineImpl::Logout(std::string_view session) {
   return {true, ""};
 }
 
+std::optional<Caller> EngineImpl::Admit(const std::string& session, size_t bytes, std::string& refusal) {
+  std::optional<Caller> caller = LiveCaller(session);
+  if (!caller) {
+    refusal = "FSSC019 " + Gbk("会话已超时，请重新登录");
+    return std::nullopt;
+  }
+  std::lock_guard lock(sessionsMutex_);
+  auto it = sessions_.find(session);
+  if (it == sessions_.end()) return caller;
+  Session& s = it->second;
+  auto now = Now();
+  std::int64_t elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - s.refilled).count();
+  if (elapsedMs > 0) {
+    s.refilled = now;
+    // Refilled per millisecond; capped at the burst, and long pauses cannot overflow.
+    elapsedMs = std::min<std::int64_t>(elapsedMs, 24LL * 3600 * 1000);
+    s.requestCredit = std::min<std::int64_t>(s.requestCredit + elapsedMs * options_.sessionRequestsPerSecond,
+                                             std::int64_t{options_.sessionRequestBurst} * 1000);
+    s.byteCredit = std::min<std::int64_t>(s.byteCredit + elapsedMs * options_.sessionBytesPerSecond / 1000,
+                                          options_.sessionByteBurst);
+  }
+  const bool countRequests = options_.sessionRequestBurst > 0;
+  const bool countBytes = options_.sessionByteBurst > 0;
+  const auto size = static_cast<std::int64_t>(bytes);
+  if (countRequests && s.requestCredit < 1000) {
+    refusal = "NTER019 " + Gbk("请求过于频繁，请稍后再试");
+  } else if (countBytes && s.byteCredit < size) {
+    refusal = "NTER020 " + Gbk("请求数据量超过会话限额，请稍后再试");
+  } else {
+    if (countRequests) s.requestCredit -= 1000;
+    if (countBytes) s.byteCredit -= size;
+  }
+  return caller;
+}
+
 Result EngineImpl::Transact(std::string_view session, std::string_view code, std::string_view request) {
   const std::string codeText(code);
   std::optional<Fault> fault;
@@ -475,41 +553,61 @@ Result EngineImpl::Transact(std::string_view session, std::string_view code, std
   }
   // A delay or a hold keeps only its own caller waiting, never the engine.
   if (fault && WaitOut(*fault)) fault.reset();
-  std::lock_guard lock(mutex_);
   bool truncate = fault && fault->kind == FaultKind::Truncated;
   bool dropAnswer = fault && fault->kind == FaultKind::DropAfterCommit;
-  if (fault && !truncate && !dropAnswer) return Faulted(*fault, std::string(session), codeText, request);
-  std::optional<Caller> caller = LiveCaller(std::string(session));
-  if (!caller) {
-    // A request without a live session is journalled without its body.
-    std::string text = "FSSC019 " + Gbk("会话已超时，请重新登录");
-    Journalise(codeText, "", false, "", text);
-    return {false, text};
+  if (fault && !truncate && !dropAnswer) {
+    std::lock_guard lock(mutex_);
+    return Faulted(*fault, std::string(session), codeText, request);
   }
-  Result result = Dispatch(*caller, codeText, request);
+  std::string refusal;
+  std::optional<Caller> caller = Admit(std::string(session), request.size(), refusal);
+  if (!caller || !refusal.empty()) {
+    // Refused before it was read: its journal row holds no request text.
+    std::lock_guard lock(mutex_);
+    JournalisedRefusal(codeText, caller ? caller->user : std::string(), "", refusal);
+    return {false, refusal};
+  }
+
+  // The request is read outside the engine's lock, so that a large or malformed one costs its
+  // own caller the time, never another user.
+  std::optional<RecordSet> set;
+  const TxDef* def = nullptr;
+  try {
+    auto found = Definitions().find(codeText);
+    if (found == Definitions().end()) Refuse("NTER004", "未知交易码:", codeText);
+    def = &found->second;
+    if (options_.whileReading) options_.whileReading();
+    set = ReadRequest(request, def->input);
+  } catch (const BankError& error) {
+    std::lock_guard lock(mutex_);
+    return JournalisedRefusal(codeText, caller->user, request, error.what());
+  } catch (const std::exception&) {
+    std::lock_guard lock(mutex_);
+    return JournalisedRefusal(codeText, caller->user, request, "NTER999 " + Gbk("主机处理失败"));
+  }
+
+  std::lock_guard lock(mutex_);
+  Result result = Dispatch(*caller, codeText, *def, *set, request);
   if (truncate && result.ok) result.text.resize(result.text.size() / 2);
   if (dropAnswer) return {false, "", true};
   return result;
 }
 
-Result EngineImpl::Dispatch(const Caller& caller, const std::string& code, std::string_view request) {
+Result EngineImpl::Dispatch(const Caller& caller, const std::string& code, const TxDef& def, const RecordSet& set,
+                            std::string_view request) {
   std::optional<DurableScope> durable;
   std::optional<Transaction> transaction;
   try {
-    auto def = Definitions().find(code);
-    if (def == Definitions().end()) Refuse("NTER004", "未知交易码:", code);
-    const TxDef& txDef = def->second;
-    RecordSet set = ReadRequest(request, txDef.input);
     // A section with no record stands for an empty condition record.
     static const Record empty;
-    const Records& input = set.Section(txDef.input);
+    const Records& input = set.Section(def.input);
     Tx tx{caller, code, set, input.empty() ? empty : input.front(), {}};
-    if (txDef.writes) {
+    if (def.writes) {
       if (options_.durable) durable.emplace(db_);
       transaction.emplace(db_);
     }
-    (this->*txDef.handler)(tx);
-    if (!tx.answer.Has(txDef.output)) tx.answer.Mutable(txDef.output);
+    (this->*def.handler)(tx);
+    if (!tx.answer.Has(def.output)) tx.answer.Mutable(def.output);
     Result result{true, tx.answer.ToText()};
     // The journal row commits with the business it records.
     Journalise(code, caller.user, true, request, result.text);

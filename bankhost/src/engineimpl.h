@@ -12,6 +12,7 @@
 
 #include "bankhost/engine.h"
 #include "db.h"
+#include "money.h"
 #include "recordset.h"
 
 namespace bankhost {
@@ -39,6 +40,12 @@ std::string Printable(std::string_view text, size_t limit);
 // field twice in one record line (a value cannot carry " ;"). Throws BankError.
 RecordSet ReadRequest(std::string_view text, const std::string& inputSection);
 
+// The amount field `name` of a request in `currency` as the bank takes it: empty is a missing
+// field (NTER002); malformed, beyond the amount range, finer than the currency's unit (more than
+// two decimals, any fraction of yen) or not above zero it is refused (NTER009), never read
+// loosely or rounded.
+Money PositiveAmount(const Record& record, const char* name, const std::string& currency);
+
 struct Caller {
   std::string user;
   std::string cltnbr;
@@ -48,6 +55,11 @@ struct Session {
   Caller caller;
   std::chrono::steady_clock::time_point expires;
   int lifetime = 0;
+  // What is left of the session's budget (EngineOptions), as of `refilled`: requests in
+  // thousandths, bytes.
+  std::chrono::steady_clock::time_point refilled;
+  std::int64_t requestCredit = 0;
+  std::int64_t byteCredit = 0;
 };
 
 struct Tx {
@@ -91,20 +103,26 @@ class EngineImpl : public Engine {
  private:
   static const std::map<std::string, TxDef>& Definitions();
 
-  // Runs the transaction; its journal row is written in the same store transaction as a
-  // business it changes.
-  Result Dispatch(const Caller& caller, const std::string& code, std::string_view request);
+  // Runs the transaction read from `request`; its journal row is written in the same store
+  // transaction as a business it changes. Called under mutex_.
+  Result Dispatch(const Caller& caller, const std::string& code, const TxDef& def, const RecordSet& set,
+                  std::string_view request);
   Result JournalisedRefusal(const std::string& code, const std::string& user, std::string_view request,
                             const std::string& text);
   std::optional<Caller> LiveCaller(const std::string& session);
-  // Log-in back-off (under sessionsMutex_).
+  // The caller of a live session whose budget takes one more request of `bytes`, charged to it;
+  // with `refusal` set (and nothing charged) when the budget is spent.
+  std::optional<Caller> Admit(const std::string& session, size_t bytes, std::string& refusal);
+  // Log-in back-off (under sessionsMutex_): a pair of user name and peer backs off after a few
+  // failures in a row; a user name, or a peer, only at a much higher rate of failures.
   struct Failures {
-    int count = 0;
-    std::chrono::steady_clock::time_point until;
-    std::chrono::steady_clock::time_point last;
+    int count = 0;  // pair: failures in a row; wide: failures in the current window
+    std::chrono::steady_clock::time_point until;   // locked out until
+    std::chrono::steady_clock::time_point window;  // wide: start of the current window
   };
   bool LockedOut(const std::string& user, const std::string& peer);
   void CountFailure(const std::string& user, const std::string& peer);
+  void CountWideFailure(std::map<std::string, Failures>& table, const std::string& key);
   void ClearFailures(const std::string& user, const std::string& peer);
   std::chrono::steady_clock::time_point Now() const;
   void PruneJournal();
@@ -115,6 +133,8 @@ class EngineImpl : public Engine {
   // One journal row; texts are kept up to journalTextLimit bytes.
   void Journalise(const std::string& code, const std::string& user, bool ok, std::string_view request,
                   std::string_view answer);
+  bool HasSchema();
+  void CreateStore();
   void CreateSchema();
   void CreateUser(const std::string& name, const std::string& cltnbr, const std::string& info, int lifetime);
   std::string NextNumber(const std::string& counter, const std::string& prefix);
@@ -178,6 +198,7 @@ class EngineImpl : public Engine {
   RecordSet Direct(const Caller& caller, const std::string& code, const RecordSet& request);
 
   void RefuseRepeatedReference(const std::string& cltnbr, const std::string& yurref);
+  void RefuseSecondHandling(const std::string& cltnbr, const std::string& original, const std::string& enttyp);
 
   EngineOptions options_;
   // mutex_ guards the store and the faults; sessionsMutex_ the sessions and the back-off. When
@@ -186,6 +207,7 @@ class EngineImpl : public Engine {
   std::mutex sessionsMutex_;
   Db db_;
   std::map<std::string, Session> sessions_;
+  std::map<std::string, Failures> pairFailures_;  // keyed user name, NUL, peer
   std::map<std::string, Failures> userFailures_;
   std::map<std::string, Failures> peerFailures_;
   std::vector<Fault> faults_;

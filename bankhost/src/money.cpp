@@ -1,64 +1,92 @@
 #include "money.h"
 
+#include <stdexcept>
+
 namespace bankhost {
 namespace {
 
+constexpr int kMaxWholeDigits = 15;  // kMaxMoney / kMoneyUnit has 15 digits
+
 bool InRange(Money value) { return value <= kMaxMoney && value >= -kMaxMoney; }
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The digits of an integer part, plain ("1234") or grouped in threes ("1,234"); empty when it is
+// neither.
+std::string WholeDigits(std::string_view text) {
+  size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return AllDigits(text) ? std::string(text) : std::string();
+  std::string_view first = text.substr(0, comma);
+  if (first.size() > 3 || !AllDigits(first)) return {};
+  std::string digits(first);
+  for (std::string_view rest = text.substr(comma); !rest.empty(); rest.remove_prefix(4)) {
+    if (rest.size() < 4 || rest[0] != ',' || !AllDigits(rest.substr(1, 3))) return {};
+    digits.append(rest.substr(1, 3));
+  }
+  return digits;
+}
 
 }  // namespace
 
-std::optional<Money> ParseMoney(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+AmountRead ReadAmount(std::string_view text) {
+  const AmountRead malformed{AmountText::Malformed, 0};
   bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
-  if (text.empty() || text.size() > 32) return std::nullopt;
-  Money whole = 0;
-  Money fraction = 0;
-  int fractionDigits = 0;
-  bool inFraction = false;
-  bool anyDigit = false;
-  for (char c : text) {
-    if (c == ',' && !inFraction) continue;
-    if (c == '.' && !inFraction) {
-      inFraction = true;
-      continue;
-    }
-    if (c < '0' || c > '9') return std::nullopt;
-    anyDigit = true;
-    if (inFraction) {
-      if (fractionDigits == 4) {
-        if (c != '0') return std::nullopt;
-        continue;
-      }
-      fraction = fraction * 10 + (c - '0');
-      ++fractionDigits;
-    } else {
-      if (whole > kMaxMoney / kMoneyUnit / 10) return std::nullopt;
-      whole = whole * 10 + (c - '0');
-    }
+  size_t point = text.find('.');
+  std::string_view wholeText = text.substr(0, point);
+  std::string_view fractionText = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (point != std::string_view::npos && !AllDigits(fractionText)) return malformed;
+  std::string whole = WholeDigits(wholeText);
+  if (whole.empty()) return malformed;
+
+  size_t significant = whole.find_first_not_of('0');
+  if (significant != std::string::npos && whole.size() - significant > kMaxWholeDigits) {
+    return {AmountText::OutOfRange, 0};
   }
-  if (!anyDigit) return std::nullopt;
-  for (; fractionDigits < 4; ++fractionDigits) fraction *= 10;
-  if (whole > (kMaxMoney - fraction) / kMoneyUnit) return std::nullopt;
-  Money value = whole * kMoneyUnit + fraction;
-  return negative ? -value : value;
+  Money value = 0;
+  for (char c : whole) value = value * 10 + (c - '0');
+  if (value > kMaxMoney / kMoneyUnit) return {AmountText::OutOfRange, 0};
+  Money fraction = 0;
+  for (size_t i = 0; i < 4; ++i) fraction = fraction * 10 + (i < fractionText.size() ? fractionText[i] - '0' : 0);
+  if (fractionText.size() > 4 && fractionText.substr(4).find_first_not_of('0') != std::string_view::npos) {
+    return {AmountText::TooPrecise, 0};
+  }
+  value = value * kMoneyUnit + fraction;
+  if (value > kMaxMoney) return {AmountText::OutOfRange, 0};
+  return {AmountText::Ok, negative ? -value : value};
 }
 
+std::optional<Money> ParseMoney(std::string_view text) {
+  AmountRead read = ReadAmount(text);
+  if (read.status != AmountText::Ok) return std::nullopt;
+  return read.value;
+}
+
+int CurrencyDecimals(std::string_view currency) { return currency == "JPY" || currency == "65" ? 0 : 2; }
+
+Money CurrencyUnit(std::string_view currency) { return CurrencyDecimals(currency) == 0 ? kMoneyUnit : 100; }
+
+bool IsWholeUnits(Money value, std::string_view currency) { return value % CurrencyUnit(currency) == 0; }
+
 std::string FormatMoney(Money value, std::string_view currency) {
+  if (!IsWholeUnits(value, currency)) {
+    throw std::logic_error("amount " + std::to_string(value) + "/10000 is not a whole number of " +
+                           std::string(currency.empty() ? "cents" : currency) + " units");
+  }
   bool negative = value < 0;
   Money magnitude = negative ? -value : value;
-  int decimals = WholeUnitsOnly(currency) ? 0 : 2;
-  Money unit = decimals == 0 ? kMoneyUnit : 100;
-  Money rounded = magnitude / unit + (magnitude % unit >= unit / 2 ? 1 : 0);
-  std::string text;
-  if (decimals == 0) {
-    text = std::to_string(rounded);
-  } else {
-    std::string cents = std::to_string(rounded % 100);
-    text = std::to_string(rounded / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
+  std::string text = std::to_string(magnitude / kMoneyUnit);
+  if (CurrencyDecimals(currency) == 2) {
+    Money cents = magnitude % kMoneyUnit / 100;
+    text += (cents < 10 ? ".0" : ".") + std::to_string(cents);
   }
-  return negative && rounded != 0 ? "-" + text : text;
+  return negative && magnitude != 0 ? "-" + text : text;
 }
 
 std::optional<Money> AddMoney(Money a, Money b) {
@@ -73,12 +101,11 @@ std::optional<Money> SubtractMoney(Money a, Money b) {
   return difference;
 }
 
-std::optional<Money> PercentOf(Money amount, Money percent) {
+std::optional<Money> PercentOf(Money amount, Money percent, std::string_view currency) {
   __int128 product = static_cast<__int128>(amount) * percent / (100 * kMoneyUnit);
+  product -= product % CurrencyUnit(currency);
   if (product > kMaxMoney || product < -kMaxMoney) return std::nullopt;
   return static_cast<Money>(product);
 }
-
-bool WholeUnitsOnly(std::string_view currency) { return currency == "JPY"; }
 
 }  // namespace bankhost

@@ -231,7 +231,7 @@ void EngineImpl::SeedDemo() {
       bool yen = std::string(c.ccy) == "JPY";
       Money amount = (yen ? 1000000 : 10000) * (Money{i} * 1250 + 3000) * 10000 / 10000;
       Money ledger = i % 3 == 0 ? amount / 2 : amount;
-      Money financeable = i % 4 == 0 ? 0 : ledger * 8 / 10;
+      Money financeable = i % 4 == 0 ? 0 : *PercentOf(ledger, 80 * kMoneyUnit, c.ccy);
       // Transferred over the last month (most within any 30-day range ending today), invoiced
       // five days before.
       std::string tradat = AddDays(today, 1 - 4 * i);
@@ -315,7 +315,7 @@ void EngineImpl::SeedLarge(int invoices) {
                {"IVCCCY", "USD"},
                {"IVCAMT", FormatMoney(amount)},
                {"LEDAMT", FormatMoney(amount)},
-               {"CRDAMT", FormatMoney(amount * 8 / 10)},
+               {"CRDAMT", FormatMoney(*PercentOf(amount, 80 * kMoneyUnit, "USD"))},
                {"LONPRT", "80"},
                {"IVCDAT", AddDays(tradat, -3)},
                {"BASDAT", ""},

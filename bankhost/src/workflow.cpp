@@ -43,32 +43,34 @@ void Require(const Record& record, std::initializer_list<const char*> names) {
   }
 }
 
-bool LooksNumeric(const std::string& text) {
-  return !text.empty() && text.find_first_not_of(" -0123456789.,") == std::string::npos;
-}
-
-// An amount field of a request in `currency`: malformed, beyond the amount range or, in a
-// currency kept without decimals, holding a fraction, it is refused (never rounded).
-Money Amount(const Record& record, const char* name, const std::string& currency) {
-  const std::string& text = FieldOf(record, name);
-  std::optional<Money> value = ParseMoney(text);
-  if (!value) Refuse("NTER009", LooksNumeric(text) ? "金额超出范围:" : "金额格式错误:", name);
-  if (WholeUnitsOnly(currency) && *value % kMoneyUnit != 0) Refuse("NTER009", "日元金额不能有小数:", name);
-  return *value;
-}
-
-Money PositiveAmount(const Record& record, const char* name, const std::string& currency) {
-  Money value = Amount(record, name, currency);
-  if (value <= 0) Refuse("NTER009", "金额必须大于零:", name);
-  return value;
-}
-
 std::string Time6() {
   std::string now = Now14();
   return now.substr(8);
 }
 
 }  // namespace
+
+Money PositiveAmount(const Record& record, const char* name, const std::string& currency) {
+  const std::string& text = FieldOf(record, name);
+  if (text.empty()) Refuse("NTER002", "缺少字段:", name);
+  AmountRead read = ReadAmount(text);
+  switch (read.status) {
+    case AmountText::Ok:
+      break;
+    case AmountText::OutOfRange:
+      Refuse("NTER009", "金额超出范围:", name);
+    case AmountText::TooPrecise:
+      read.value = 1;  // a fraction finer than any currency's unit
+      break;
+    case AmountText::Malformed:
+      Refuse("NTER009", "金额格式错误:", name);
+  }
+  if (!IsWholeUnits(read.value, currency)) {
+    Refuse("NTER009", CurrencyDecimals(currency) == 0 ? "日元金额不能有小数:" : "金额最多两位小数:", name);
+  }
+  if (read.value <= 0) Refuse("NTER009", "金额必须大于零:", name);
+  return read.value;
+}
 
 bool EngineImpl::HasRole(const Caller& caller, const std::string& busmod, bool approver) {
   Stmt stmt = db_.Prepare(approver ? "SELECT 1 FROM perms WHERE usrnam = ?1 AND busmod = ?2 AND aut = 1"
@@ -174,6 +176,20 @@ void EngineImpl::RefuseRepeatedReference(const std::string& cltnbr, const std::s
   if (stmt.Step()) Refuse("NTER017", "业务参考号已有在办业务:", yurref + " " + stmt.Text(0));
 }
 
+// A submission that handles a business again (再经办) names it in ORGREQ: it must be this
+// customer's business of the same type that ended without success, and it is handled again once
+// only, so that the same business cannot be submitted twice that way.
+void EngineImpl::RefuseSecondHandling(const std::string& cltnbr, const std::string& original,
+                                      const std::string& enttyp) {
+  Stmt stmt = db_.Prepare("SELECT enttyp, reqsta, rtnflg, rec FROM business WHERE reqnbr = ?1 AND cltnbr = ?2");
+  stmt.Bind(1, original).Bind(2, cltnbr);
+  if (!stmt.Step()) Refuse("NTER006", "业务不存在:", original);
+  if (stmt.Text(0) != enttyp) Refuse("NTER009", "再经办的交易类型不符:", original);
+  if (stmt.Text(1) != "FIN" || stmt.Text(2) == "S") Refuse("NTER008", "业务未失败结束，不能再经办:", original);
+  const std::string again = FieldOf(RecordSet::ParseLine(stmt.Text(3)), "RHDREQ");
+  if (!again.empty()) Refuse("NTER018", "该业务已再经办:", original + " " + again);
+}
+
 void EngineImpl::Submit(Tx& tx) {
   const Kind& kind = KindOf(tx.code);
   Record header = Plain(tx.input);
@@ -196,6 +212,7 @@ void EngineImpl::Submit(Tx& tx) {
     std::string currency = CurrencyCode(FieldOf(header, "INVCCY"));
     header["CCYNBR"] = currency.empty() ? FieldOf(header, "INVCCY") : currency;
     Money requested = PositiveAmount(header, "REQAMT", FieldOf(header, "CCYNBR"));
+    header["REQAMT"] = FormatMoney(requested, FieldOf(header, "CCYNBR"));
     header["OPPNAM"] = FieldOf(header, "BUYNAM");
     header["IMPNAM"] = FieldOf(header, "FCTNAM");
     header["BUSDSC"] = HostParamValue("NCBLTTYP", FieldOf(header, "BLTYPE"));
@@ -213,13 +230,17 @@ void EngineImpl::Submit(Tx& tx) {
     if (FieldOf(header, "SELNBR").empty()) header["SELNBR"] = FieldOf(*contract, "SELNBR");
     const std::string currency = FieldOf(header, "CCYNBR");
     if (enttyp == "318") {
-      header["TRSAMT"] = FormatMoney(PositiveAmount(header, "APPCCL", currency), currency);
+      header["APPCCL"] = FormatMoney(PositiveAmount(header, "APPCCL", currency), currency);
+      header["TRSAMT"] = header["APPCCL"];
     } else {
       Money total = 0;
       std::vector<std::string> seen;
-      for (const Record& row : rows) {
+      for (Record& row : rows) {
         Require(row, {"IVCNBR"});
-        std::optional<Money> sum = AddMoney(total, PositiveAmount(row, kind.amount, currency));
+        Money amount = PositiveAmount(row, kind.amount, currency);
+        // The bank keeps the amount it read, in its exact form, never the text as sent.
+        row[kind.amount] = FormatMoney(amount, currency);
+        std::optional<Money> sum = AddMoney(total, amount);
         if (!sum) Refuse("NTER009", "金额合计超出范围:", kind.amount);
         total = *sum;
         if (std::find(seen.begin(), seen.end(), FieldOf(row, "IVCNBR")) != seen.end()) {
@@ -231,6 +252,8 @@ void EngineImpl::Submit(Tx& tx) {
     }
   }
   RefuseRepeatedReference(tx.caller.cltnbr, FieldOf(header, "YURREF"));
+  const std::string original = FieldOf(header, "ORGREQ");
+  if (!original.empty()) RefuseSecondHandling(tx.caller.cltnbr, original, enttyp);
 
   std::string reqnbr = NextNumber("REQNBR", "FR");
   header["REQNBR"] = reqnbr;
@@ -246,6 +269,14 @@ void EngineImpl::Submit(Tx& tx) {
   stmt.Bind(5, FieldOf(header, "BUSMOD")).Bind(6, tx.caller.user).Bind(7, FieldOf(header, "TRSDAT"));
   stmt.Bind(8, FieldOf(header, "YURREF")).Bind(9, FieldOf(header, "CONNUM")).Bind(10, RecordSet::LineOf(header));
   stmt.Run();
+  if (!original.empty()) {
+    // The business handled again names the one that now stands for it.
+    Stmt read = db_.Prepare("SELECT rec FROM business WHERE reqnbr = ?1");
+    read.Bind(1, original).Step();
+    Record handled = RecordSet::ParseLine(read.Text(0));
+    handled["RHDREQ"] = reqnbr;
+    SaveRec("business", "reqnbr", original, handled);
+  }
   int seq = 0;
   for (const Record& row : rows) {
     Stmt insert = db_.Prepare("INSERT INTO busrows VALUES(?1, ?2, ?3)");

@@ -42,9 +42,18 @@ std::string HostOf(std::string_view target) {
   return std::string(rest.substr(0, rest.find_first_of(":/")));
 }
 
-// Loopback by its literal address (127.0.0.0/8, ::1) or the name localhost; no name lookup.
+// "localhost" and names under ".localhost" (any case, a final dot allowed) name this machine by
+// definition: they are never looked up (the link pins them to the loopback addresses).
+bool IsLocalhostName(std::string_view host) {
+  if (host.ends_with('.')) host.remove_suffix(1);
+  std::string lower(host);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "localhost" || lower.ends_with(".localhost");
+}
+
+// Loopback by its literal address (127.0.0.0/8, ::1) or a localhost name; no name lookup.
 bool IsLoopbackHost(const std::string& host) {
-  if (host == "localhost") return true;
+  if (IsLocalhostName(host)) return true;
   in_addr four{};
   if (inet_pton(AF_INET, host.c_str(), &four) == 1) return (ntohl(four.s_addr) >> 24) == 127;
   in6_addr six{};
@@ -175,7 +184,9 @@ class HttpBank final : public BankBackend {
     if (curl_url_set(url_.get(), CURLUPART_URL, target_.c_str(), 0) != CURLUE_OK) return;
     char* host = nullptr;
     if (curl_url_get(url_.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return;
+    const std::string hostName = host;
     curl_free(host);
+    if (IsLocalhostName(hostName) && !PinToLoopback(hostName)) return;
     valid_ = Configure();
   }
 
@@ -217,12 +228,23 @@ class HttpBank final : public BankBackend {
     ok = ok && curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, OnRequestReady) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    if (localhost_) ok = ok && curl_easy_setopt(easy, CURLOPT_RESOLVE, localhost_.get()) == CURLE_OK;
     if (const char* ca = std::getenv("NVBANK_CA_FILE"); ca != nullptr && *ca != '\0') {
       // The named authorities alone, not added to the system's.
       ok = ok && curl_easy_setopt(easy, CURLOPT_CAINFO, ca) == CURLE_OK;
       ok = ok && curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr) == CURLE_OK;
     }
     return ok;
+  }
+
+  // A localhost name goes to the loopback addresses without asking the resolver, which may not
+  // know it (no /etc/hosts entry) or may answer another address.
+  bool PinToLoopback(const std::string& host) {
+    char* port = nullptr;
+    if (curl_url_get(url_.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK) return false;
+    const std::string entry = host + ":" + port + ":127.0.0.1,[::1]";
+    curl_free(port);
+    return Append(localhost_, entry);
   }
 
   Reply Post(const std::string& path, std::optional<std::string_view> session, std::string_view body) {
@@ -349,6 +371,7 @@ class HttpBank final : public BankBackend {
   long answerTimeout_;
   std::mutex mutex_;
   std::unique_ptr<CURLU, CurlUrlFree> url_;
+  CurlHeaders localhost_;  // the resolve entry of a localhost name; kept while the handle lives
   std::unique_ptr<CURL, CurlEasyFree> easy_;
   std::unique_ptr<CURLM, CurlMultiFree> multi_;
   char errorText_[CURL_ERROR_SIZE] = {};

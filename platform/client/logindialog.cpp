@@ -104,7 +104,8 @@ void LoginDialog::SetRenewal(const QString& user) {
   user_->setReadOnly(true);
 }
 
-QString LoginDialog::User() const { return user_->text().trimmed(); }
+// The name as typed: a log-in name or password is never changed on its way to the bank.
+QString LoginDialog::User() const { return user_->text(); }
 
 void LoginDialog::UpdateButton() {
   login_->setEnabled(!user_->text().trimmed().isEmpty() && !password_->text().isEmpty());

@@ -71,33 +71,82 @@ class Hardening : public BankFixture {
   std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
 };
 
-// After repeated failures a user and a peer are locked out for a while: every attempt is then
-// answered as a wrong password, unchecked, so that guessing runs no faster than the back-off.
-TEST_F(Hardening, RepeatedFailedLogInsBackOffPerUserAndPerPeer) {
+// After a few failures in a row, one user name from one address is locked out for a while, the
+// lock-out doubling: every attempt of that pair is then answered as a wrong password, unchecked,
+// so that guessing runs no faster than the back-off. The same name from another address, and
+// other names from the same address, are not affected.
+TEST_F(Hardening, RepeatedFailedLogInsBackOffPerUserAndAddress) {
   EngineOptions options = WithClock();
   options.loginFreeFailures = 3;
   options.loginBackoffMs = 1000;
   OpenWith(options);
   const std::string refusal = "FSSC001 " + Gbk("用户名或密码错误");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(LoginAs("operator", "guess", "10.0.0.1").text, refusal);
-  // Locked out: even the right password gets the same answer, from any peer.
-  EXPECT_EQ(LoginAs("operator", "demo", "10.0.0.2").text, refusal);
-  EXPECT_TRUE(LoginAs("approver", "demo", "10.0.0.2").ok);  // other users are not affected
+  EXPECT_EQ(LoginAs("operator", "demo", "10.0.0.1").text, refusal);  // locked: even the right password
+  EXPECT_TRUE(LoginAs("operator", "demo", "10.0.0.2").ok);            // another address
+  EXPECT_TRUE(LoginAs("approver", "demo", "10.0.0.1").ok);            // another name
   now_ += std::chrono::milliseconds(1001);
-  EXPECT_TRUE(LoginAs("operator", "demo", "10.0.0.2").ok);
-
-  // One peer guessing several names is locked out as a peer, and the lock-out doubles.
-  for (const char* user : {"nobody1", "nobody2", "nobody3"}) EXPECT_FALSE(LoginAs(user, "x", "10.0.0.9").ok);
-  EXPECT_EQ(LoginAs("both", "demo", "10.0.0.9").text, refusal);
-  EXPECT_TRUE(LoginAs("both", "demo", "10.0.0.3").ok);
-  now_ += std::chrono::milliseconds(1001);
-  EXPECT_FALSE(LoginAs("nobody4", "x", "10.0.0.9").ok);  // the fourth failure: two seconds
+  EXPECT_FALSE(LoginAs("operator", "guess", "10.0.0.1").ok);  // the fourth failure: two seconds
   now_ += std::chrono::milliseconds(1500);
-  EXPECT_EQ(LoginAs("both", "demo", "10.0.0.9").text, refusal);
+  EXPECT_EQ(LoginAs("operator", "demo", "10.0.0.1").text, refusal);
   now_ += std::chrono::milliseconds(600);
-  EXPECT_TRUE(LoginAs("both", "demo", "10.0.0.9").ok);  // a success clears the peer's count
-  EXPECT_FALSE(LoginAs("nobody5", "x", "10.0.0.9").ok);
-  EXPECT_TRUE(LoginAs("both", "demo", "10.0.0.9").ok);
+  EXPECT_TRUE(LoginAs("operator", "demo", "10.0.0.1").ok);  // a success clears the pair
+  EXPECT_FALSE(LoginAs("operator", "guess", "10.0.0.1").ok);
+  EXPECT_TRUE(LoginAs("operator", "demo", "10.0.0.1").ok);
+
+  // The embedded bank has no addresses: there a user name backs off on its own.
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(LoginAs("both", "guess", "").ok);
+  EXPECT_EQ(LoginAs("both", "demo", "").text, refusal);
+}
+
+// A stranger failing once a second for ten minutes never keeps the user out: each of the user's
+// own log-ins goes through, while the stranger's attempts are mostly answered unchecked.
+TEST_F(Hardening, ACorrectLogInSucceedsWhileAStrangerFailsOnceASecond) {
+  EngineOptions options = WithClock();
+  int hashed = 0;
+  options.whileHashing = [&] { ++hashed; };
+  OpenWith(options);
+  int userLogIns = 0;
+  int strangerChecked = 0;
+  for (int second = 0; second < 600; ++second) {
+    const int before = hashed;
+    EXPECT_FALSE(LoginAs("operator", "guess" + std::to_string(second), "203.0.113.7").ok);
+    strangerChecked += hashed - before;
+    if (second % 10 == 5) {
+      Result own = LoginAs("operator", "demo", "10.0.0.1");
+      EXPECT_TRUE(own.ok) << "second " << second << ": " << own.text;
+      userLogIns += own.ok ? 1 : 0;
+    }
+    now_ += std::chrono::seconds(1);
+  }
+  EXPECT_EQ(userLogIns, 60);
+  // Five free failures, then one check per lock-out: 1, 2, 4, ... seconds, then every minute.
+  EXPECT_LE(strangerChecked, 5 + 7 + 10);
+  EXPECT_EQ(LoginAs("operator", "demo", "203.0.113.7").text, "FSSC001 " + Gbk("用户名或密码错误"));
+}
+
+// Only a much higher rate of failures locks more than a pair: many addresses failing on one name
+// lock that name out for everyone until their window ends, and one address failing on many
+// names locks that address out.
+TEST_F(Hardening, MuchHigherFailureRatesLockANameOrAnAddressForAWhile) {
+  EngineOptions options = WithClock();
+  options.loginWideFailures = 20;
+  options.loginWideWindowMs = 60000;
+  OpenWith(options);
+  const std::string refusal = "FSSC001 " + Gbk("用户名或密码错误");
+  for (int i = 0; i < 19; ++i) EXPECT_FALSE(LoginAs("operator", "x", "198.51.100." + std::to_string(i)).ok);
+  EXPECT_TRUE(LoginAs("operator", "demo", "10.0.0.1").ok);  // 19 in a minute: below the limit
+  EXPECT_FALSE(LoginAs("operator", "x", "198.51.100.99").ok);
+  EXPECT_EQ(LoginAs("operator", "demo", "10.0.0.1").text, refusal);
+  EXPECT_TRUE(LoginAs("approver", "demo", "10.0.0.1").ok);
+  now_ += std::chrono::seconds(61);
+  EXPECT_TRUE(LoginAs("operator", "demo", "10.0.0.1").ok);
+
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(LoginAs("nobody" + std::to_string(i), "x", "192.0.2.1").ok);
+  EXPECT_EQ(LoginAs("both", "demo", "192.0.2.1").text, refusal);
+  EXPECT_TRUE(LoginAs("both", "demo", "192.0.2.2").ok);
+  now_ += std::chrono::seconds(61);
+  EXPECT_TRUE(LoginAs("both", "demo", "192.0.2.1").ok);
 }
 
 // Password hashing runs outside the engine's locks: while a failing log-in is held in the middle
@@ -132,6 +181,74 @@ TEST_F(Hardening, ALogInBeingHashedHoldsUpNoOtherUser) {
   ASSERT_TRUE(answered) << "a query or log-in waited for another user's password hash";
   EXPECT_TRUE(others.get());
   EXPECT_EQ(attacker.get().text, "FSSC001 " + Gbk("用户名或密码错误"));
+}
+
+// A request is read outside the engine's lock: while a large request of a user without rights is
+// held in the middle of being read, another user's query is answered.
+TEST_F(Hardening, ALargeRequestBeingReadHoldsUpNoOtherUser) {
+  std::atomic<bool> holdNext{false};
+  std::promise<void> held;
+  std::future<Result> large;
+  // Declared after the request, so that it opens before the request's future waits for it.
+  Gate gate;
+  EngineOptions options;
+  options.kdfIterations = 1000;
+  options.whileReading = [&] {
+    if (!holdNext.exchange(false)) return;
+    held.set_value();
+    gate.Opened().wait();
+  };
+  OpenWith(options);
+  std::string viewer = Login("viewer");
+  std::string other = Login("operator");
+  std::string big = "[NTFCTAPPX]\r\nBUSMOD=EXP01 ;\r\n[PAD]\r\n";
+  while (big.size() < 3900000) big += "A=" + std::string(1000, 'x') + " ;\r\n";
+  holdNext = true;
+  large = std::async(std::launch::async, [&] { return bank_->Transact(viewer, "NTFCTAPP", big); });
+  ASSERT_EQ(held.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+
+  auto query = std::async(std::launch::async, [&] {
+    return Ask(other, "NTIVCINF", "NTFTSQRYX", {{"SELNBR", "E0755001"}}).Section("NTIVCIFSZ").size();
+  });
+  bool answered = query.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  gate.Open();
+  ASSERT_TRUE(answered) << "a query waited for another user's request to be read";
+  EXPECT_EQ(query.get(), 19u);
+  EXPECT_EQ(large.get().text.substr(0, 7), "NTER003");  // more than 2,000 records in a section
+}
+
+// Each session has a budget of requests and of bytes: beyond either a request is refused with its
+// own code before it is read (its journal row holds no request text), another user goes on, and
+// the budget refills with time.
+TEST_F(Hardening, ASessionBeyondItsBudgetIsRefusedAndOthersGoOn) {
+  EngineOptions options = WithClock();
+  options.sessionRequestBurst = 5;
+  options.sessionRequestsPerSecond = 1;
+  options.sessionByteBurst = 100000;
+  options.sessionBytesPerSecond = 1000;
+  OpenWith(options);
+  std::string viewer = Login("viewer");
+  std::string other = Login("operator");
+  const std::string small = "[NTQRYFCTX]\r\nSELNBR= ;\r\n";
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(bank_->Transact(viewer, "NTQRYFCT", small).ok) << i;
+  const std::string tooOften = "NTER019 " + Gbk("请求过于频繁，请稍后再试");
+  EXPECT_EQ(bank_->Transact(viewer, "NTQRYFCT", small).text, tooOften);
+  EXPECT_EQ(bank_->Journal(0, 10000).back().request, "");
+  EXPECT_TRUE(bank_->Transact(other, "NTQRYFCT", small).ok);  // another session's own budget
+  now_ += std::chrono::seconds(1);
+  EXPECT_TRUE(bank_->Transact(viewer, "NTQRYFCT", small).ok);  // one more a second
+  EXPECT_EQ(bank_->Transact(viewer, "NTQRYFCT", small).text, tooOften);
+
+  // Bytes: 100,000 at once, then 1,000 a second; a request larger than what is left is refused.
+  now_ += std::chrono::seconds(10);
+  std::string large = small + "[PAD]\r\n";
+  while (large.size() < 60000) large += "A=" + std::string(1000, 'x') + " ;\r\n";
+  EXPECT_TRUE(bank_->Transact(viewer, "NTQRYFCT", large).ok);
+  const std::string tooMuch = "NTER020 " + Gbk("请求数据量超过会话限额，请稍后再试");
+  EXPECT_EQ(bank_->Transact(viewer, "NTQRYFCT", large).text, tooMuch);
+  EXPECT_TRUE(bank_->Transact(other, "NTQRYFCT", large).ok);
+  now_ += std::chrono::seconds(30);
+  EXPECT_TRUE(bank_->Transact(viewer, "NTQRYFCT", large).ok);
 }
 
 TEST_F(Hardening, JournalKeepsNoBodyWithoutASessionAndABoundedPrefixOfEachText) {

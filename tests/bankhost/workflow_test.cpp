@@ -7,7 +7,9 @@
 #include <set>
 
 #include "bankfixture.h"
+#include "db.h"
 #include "engineimpl.h"
+#include "money.h"
 #include "gbk.h"
 
 namespace bankhost::test {
@@ -236,6 +238,154 @@ TEST_F(Workflow, AmountsOutOfRangeOrWithAYenFractionAreRefused) {
   EXPECT_EQ(FieldOf(booked, "CRDAMT"), "16000000000");
 }
 
+// Every submission code refuses an amount finer than its currency's unit (two decimals; whole
+// yen) and an amount text that is not a plain decimal, naming the field; nothing is stored.
+TEST_F(Workflow, EverySubmissionRefusesSubUnitAndMalformedAmounts) {
+  std::string session = Login("operator");
+  size_t businessBefore = Ask(session, "NTFCTQRY", "NTFCTQRYY", {}).Section("NTFCTQRYZ").size();
+  const std::string twoDecimals = Gbk("金额最多两位小数:");
+  const std::string yen = Gbk("日元金额不能有小数:");
+  struct Case {
+    const char* code;
+    const char* connum;  // empty: a limit application
+    const char* rows;    // rows section, or empty
+    const char* field;
+    const char* amount;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"NTFCTAPP", "", "", "REQAMT", "0.005", "NTER009 " + twoDecimals + "REQAMT"},
+      {"NTCHGFCT", "EF2026000001", "", "APPCCL", "500000.001", "NTER009 " + twoDecimals + "APPCCL"},
+      {"NTIVCTRS", "EF2026000001", "NTIVCDTAX", "IVCAMT", "0.005", "NTER009 " + twoDecimals + "IVCAMT"},
+      {"NTFNTAPP", "EF2026000001", "NTFNCIVCX", "IVCLON", "0.005", "NTER009 " + twoDecimals + "IVCLON"},
+      {"NTDBTNFG", "EF2026000001", "NTDBTNFGX", "DOCAMT", "0.0001", "NTER009 " + twoDecimals + "DOCAMT"},
+      {"NTINDPAY", "EF2026000001", "NTINDPAYX", "ORIAMT", "1.00001", "NTER009 " + twoDecimals + "ORIAMT"},
+      {"NTFCTPAY", "IF2026000001", "NTFCTPAYX", "PAYAMT", "0.005", "NTER009 " + twoDecimals + "PAYAMT"},
+      {"NTIVCTRS", "EF2026000003", "NTIVCDTAX", "IVCAMT", "100.5", "NTER009 " + yen + "IVCAMT"},
+      {"NTFNTAPP", "EF2026000003", "NTFNCIVCX", "IVCLON", "0.01", "NTER009 " + yen + "IVCLON"},
+      // Texts that were once read loosely (1,5 as 15.00, 100,5 as 1005, 1,,,0 as 10).
+      {"NTIVCTRS", "EF2026000001", "NTIVCDTAX", "IVCAMT", "1,5", "NTER009 " + Gbk("金额格式错误:") + "IVCAMT"},
+      {"NTIVCTRS", "EF2026000003", "NTIVCDTAX", "IVCAMT", "100,5", "NTER009 " + Gbk("金额格式错误:") + "IVCAMT"},
+      {"NTFNTAPP", "EF2026000001", "NTFNCIVCX", "IVCLON", "1,,,0", "NTER009 " + Gbk("金额格式错误:") + "IVCLON"},
+      {"NTINDPAY", "EF2026000001", "NTINDPAYX", "ORIAMT", "+5", "NTER009 " + Gbk("金额格式错误:") + "ORIAMT"},
+      {"NTDBTNFG", "EF2026000001", "NTDBTNFGX", "DOCAMT", "1e3", "NTER009 " + Gbk("金额格式错误:") + "DOCAMT"},
+      {"NTFCTPAY", "IF2026000001", "NTFCTPAYX", "PAYAMT", "0x10", "NTER009 " + Gbk("金额格式错误:") + "PAYAMT"},
+      {"NTFCTAPP", "", "", "REQAMT", "", "NTER002 " + Gbk("缺少字段:") + "REQAMT"},
+      {"NTINDPAY", "EF2026000001", "NTINDPAYX", "ORIAMT", "-5", "NTER009 " + Gbk("金额必须大于零:") + "ORIAMT"},
+  };
+  for (const Case& c : cases) {
+    Result result;
+    if (std::string(c.code) == "NTFCTAPP") {
+      result = Submit(session, c.code,
+                      {{"BUSMOD", "EXP01"}, {"SELNBR", "E0755001"}, {"BUYNAM", "B"}, {"INVCCY", "32"}, {"REQAMT", c.amount}});
+    } else if (std::string(c.code) == "NTCHGFCT") {
+      result = Submit(session, c.code, {{"BUSMOD", "EXP01"}, {"CONNUM", c.connum}, {"APPCCL", c.amount}}, "NTBFRFCTX",
+                      {{{"APPCCB", "500000.00"}}});
+    } else {
+      const bool import = std::string(c.connum).starts_with("IF");
+      result = Submit(session, c.code, OnContract(c.connum, import ? "IMP01" : "EXP01"), c.rows,
+                      {{{"IVCNBR", "INV-0001-001"}, {c.field, c.amount}}});
+    }
+    EXPECT_FALSE(result.ok) << c.code << " " << c.amount;
+    EXPECT_EQ(result.text, c.refusal) << c.code << " " << c.amount;
+  }
+  EXPECT_EQ(Ask(session, "NTFCTQRY", "NTFCTQRYY", {}).Section("NTFCTQRYZ").size(), businessBefore);
+}
+
+// What the bank keeps of an amount is the amount it read, in its currency's exact form.
+TEST_F(Workflow, AmountsAreKeptInTheirExactFormNotAsSent) {
+  std::string session = Login("operator");
+  std::string dollars = SubmitOk(session, "NTIVCTRS", OnContract("EF2026000001"), "NTIVCDTAX",
+                                 Invoices({{"X-1", "1,234.5"}, {"X-2", "7.000"}}));
+  RecordSet detail = Ask(session, "NTFCTINF", "NTFCTINFX", {{"REQNBR", dollars}});
+  EXPECT_EQ(FieldOf(detail.Section("NTFCTIVCZ").at(0), "IVCAMT"), "1234.50");
+  EXPECT_EQ(FieldOf(detail.Section("NTFCTIVCZ").at(1), "IVCAMT"), "7.00");
+  EXPECT_EQ(FieldOf(detail.Section("NTFCTIF3Z").at(0), "TRSAMT"), "1241.50");
+  std::string yen =
+      SubmitOk(session, "NTIVCTRS", OnContract("EF2026000003"), "NTIVCDTAX", Invoices({{"X-3", "1000.00"}}));
+  EXPECT_EQ(FieldOf(Ask(session, "NTFCTINF", "NTFCTINFX", {{"REQNBR", yen}}).Section("NTFCTIVCZ").at(0), "IVCAMT"),
+            "1000");
+}
+
+// A thousand bookings of the smallest unit move every balance by exactly a thousand units: the
+// limit and the receivables of a transfer, the financeable amount and the loans of financing,
+// the balance and the limit of indirect payments.
+TEST_F(Workflow, BalancesStayExactOverAThousandBookingsOfTheSmallestUnit) {
+  EngineOptions options;
+  options.kdfIterations = 1000;
+  options.pageSize = 5000;
+  options.durable = false;  // the same bookings, committed faster
+  OpenWith(options);
+  std::string operatorSession = Login("operator");
+  std::string approver = Login("approver");
+  auto book = [&](const char* code, const char* connum, const char* section, const Records& rows) {
+    std::string reqnbr = SubmitOk(operatorSession, code, OnContract(connum), section, rows);
+    Record result = Decide(approver, reqnbr, "Y");
+    EXPECT_EQ(FieldOf(result, "RTNFLG"), "S") << FieldOf(result, "ERRTXT");
+  };
+
+  // One transfer of 1,000 invoices of one cent: 80% of a cent is no cent to finance.
+  Records cents;
+  for (int i = 0; i < 1000; ++i) {
+    cents.push_back({{"IVCNBR", "C-" + std::to_string(i)}, {"IVCAMT", "0.01"}, {"DUEDAT", "20260401"}});
+  }
+  book("NTIVCTRS", "EF2026000004", "NTIVCDTAX", cents);
+  EXPECT_EQ(FieldOf(Limit(operatorSession, "EF2026000004"), "OTCAMT"), "199990.00");
+  Records invoices = Ask(operatorSession, "NTIVCLST", "NTIVCLSTX", {{"CONNUM", "EF2026000004"}}).Section("NTIVCLSTZ");
+  int booked = 0;
+  for (const Record& invoice : invoices) {
+    if (!FieldOf(invoice, "IVCNBR").starts_with("C-")) continue;
+    ++booked;
+    EXPECT_EQ(FieldOf(invoice, "LEDAMT"), "0.01");
+    EXPECT_EQ(FieldOf(invoice, "CRDAMT"), "0.00");
+  }
+  EXPECT_EQ(booked, 1000);
+
+  // What today's loans and receipts of the customer add up to, and how many there are.
+  auto today = [&](const char* code, const char* section, const char* field) {
+    Records rows =
+        Ask(operatorSession, code, "NTFTSQRYX", {{"SELNBR", "E0755001"}, {"STADAT", Today()}}).Section(section);
+    Money sum = 0;
+    for (const Record& row : rows) sum += *ParseMoney(FieldOf(row, field));
+    return std::pair{rows.size(), sum};
+  };
+  const auto loansBefore = today("NTFNCINF", "NTFNCINFZ", "LOAAMT");
+  const auto receiptsBefore = today("NTRCVINF", "NTRCVINFZ", "PAYAMT");
+
+  // INV-0001-001: financeable 3400.00; INV-0001-002: balance 5500.00; limit 320000.00 of 500000.00.
+  for (int i = 0; i < 1000; ++i) {
+    book("NTFNTAPP", "EF2026000001", "NTFNCIVCX", {{{"IVCNBR", "INV-0001-001"}, {"IVCLON", "0.01"}}});
+    book("NTINDPAY", "EF2026000001", "NTINDPAYX", {{{"IVCNBR", "INV-0001-002"}, {"ORIAMT", "0.01"}}});
+  }
+  EXPECT_EQ(FieldOf(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-001"), "CRDAMT"), "3390.00");
+  EXPECT_EQ(FieldOf(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-002"), "LEDAMT"), "5490.00");
+  EXPECT_EQ(FieldOf(Limit(operatorSession, "EF2026000001"), "OTCAMT"), "320010.00");
+  const auto loans = today("NTFNCINF", "NTFNCINFZ", "LOAAMT");
+  const auto receipts = today("NTRCVINF", "NTRCVINFZ", "PAYAMT");
+  EXPECT_EQ(loans.first - loansBefore.first, 1000u);
+  EXPECT_EQ(loans.second - loansBefore.second, 10 * kMoneyUnit);
+  EXPECT_EQ(receipts.first - receiptsBefore.first, 1000u);
+  EXPECT_EQ(receipts.second - receiptsBefore.second, 10 * kMoneyUnit);
+}
+
+// Business stored before the bank refused sub-unit amounts is checked again at booking: it ends
+// failed, naming the field, and nothing of it is booked.
+TEST_F(Workflow, AStoredSubUnitAmountFailsAtBookingInsteadOfBeingRounded) {
+  std::string operatorSession = Login("operator");
+  std::string reqnbr = SubmitOk(operatorSession, "NTFNTAPP", OnContract("EF2026000001"), "NTFNCIVCX",
+                                {{{"IVCNBR", "INV-0001-001"}, {"IVCLON", "0.01"}}});
+  {
+    Db store(db_);
+    store.Prepare("UPDATE busrows SET rec = 'IVCLON=0.005 ;IVCNBR=INV-0001-001 ;' WHERE reqnbr = ?1")
+        .Bind(1, reqnbr)
+        .Run();
+  }
+  Record result = Decide(Login("approver"), reqnbr, "Y");
+  EXPECT_EQ(FieldOf(result, "RTNFLG"), "F");
+  EXPECT_EQ(FieldOf(result, "ERRTXT"), "NTER009 " + Gbk("金额最多两位小数:") + "IVCLON");
+  EXPECT_EQ(FieldOf(InvoiceOf(operatorSession, "EF2026000001", "INV-0001-001"), "CRDAMT"), "3400.00");
+}
+
 // A request sent again after its answer was lost carries the same reference: while the first
 // business is live (waiting, in the bank or booked) the second is refused and named.
 TEST_F(Workflow, ALiveReferenceIsNeverSubmittedTwice) {
@@ -257,6 +407,57 @@ TEST_F(Workflow, ALiveReferenceIsNeverSubmittedTwice) {
   ASSERT_EQ(FieldOf(Decide(approver, second, "Y"), "RTNFLG"), "S");
   EXPECT_EQ(Submit(operatorSession, "NTIVCTRS", header, "NTIVCDTAX", Invoices({{"L-2", "10.00"}})).text.substr(0, 7),
             "NTER017");
+}
+
+// A business that ended without success is handled again (再经办) by a submission naming it in
+// ORGREQ, once: a second submission for the same business is refused, so that it cannot be
+// submitted twice that way. The business handled again names the new one in RHDREQ.
+TEST_F(Workflow, ARefusedBusinessIsHandledAgainOnceOnly) {
+  std::string operatorSession = Login("operator");
+  std::string approver = Login("approver");
+  const Records rows = Invoices({{"AGAIN-1", "10.00"}});
+  std::string refused = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000004"), "NTIVCDTAX", rows);
+  ASSERT_EQ(FieldOf(Decide(approver, refused, "N"), "RTNFLG"), "R");
+  Record again = OnContract("EF2026000004");
+  again["ORGREQ"] = refused;
+  std::string handled = SubmitOk(operatorSession, "NTIVCTRS", again, "NTIVCDTAX", rows);
+
+  Result twice = Submit(operatorSession, "NTIVCTRS", again, "NTIVCDTAX", rows);
+  EXPECT_EQ(twice.text, "NTER018 " + Gbk("该业务已再经办:") + refused + " " + handled);
+  Records listed = Ask(operatorSession, "NTFCTQRY", "NTFCTQRYY", {{"FCTTAG", "E"}}).Section("NTFCTQRYZ");
+  std::map<std::string, Record> byNumber;
+  for (const Record& row : listed) byNumber[FieldOf(row, "REQNBR")] = row;
+  EXPECT_EQ(FieldOf(byNumber[refused], "RHDREQ"), handled);
+  EXPECT_EQ(FieldOf(byNumber[handled], "ORGREQ"), refused);
+  EXPECT_EQ(FieldOf(byNumber[handled], "REQSTA"), "AUT");
+
+  // Only a business of this customer, of the same type, that ended without success.
+  std::string booked = SubmitOk(operatorSession, "NTIVCTRS", OnContract("EF2026000004"), "NTIVCDTAX",
+                                Invoices({{"AGAIN-2", "10.00"}}));
+  ASSERT_EQ(FieldOf(Decide(approver, booked, "Y"), "RTNFLG"), "S");
+  const std::pair<std::string, std::string> refusals[] = {
+      {booked, "NTER008 " + Gbk("业务未失败结束，不能再经办:") + booked},
+      {handled, "NTER008 " + Gbk("业务未失败结束，不能再经办:") + handled},
+      {"FR99999999", "NTER006 " + Gbk("业务不存在:") + "FR99999999"},
+  };
+  for (const auto& [original, refusal] : refusals) {
+    again["ORGREQ"] = original;
+    EXPECT_EQ(Submit(operatorSession, "NTIVCTRS", again, "NTIVCDTAX", Invoices({{"AGAIN-3", "1.00"}})).text, refusal);
+  }
+  Record financing = OnContract("EF2026000001");
+  financing["ORGREQ"] = refused;
+  EXPECT_EQ(Submit(operatorSession, "NTFNTAPP", financing, "NTFNCIVCX",
+                   {{{"IVCNBR", "INV-0001-001"}, {"IVCLON", "1.00"}}})
+                .text,
+            "NTER009 " + Gbk("再经办的交易类型不符:") + refused);
+  Record rival = OnContract("EF2026000009");
+  rival["ORGREQ"] = refused;
+  EXPECT_EQ(Submit(Login("rival"), "NTIVCTRS", rival, "NTIVCDTAX", rows).text.substr(0, 7), "NTER006");
+
+  // The business handled again may itself be handled again once it has failed.
+  ASSERT_EQ(FieldOf(Decide(approver, handled, "N"), "RTNFLG"), "R");
+  again["ORGREQ"] = handled;
+  SubmitOk(operatorSession, "NTIVCTRS", again, "NTIVCDTAX", rows);
 }
 
 TEST_F(Workflow, FinancingCreditNoteIndirectAndImportPaymentBook) {

@@ -285,7 +285,8 @@ TEST(LoginDialog, StaysOpenAfterARefusalAndNeverKeepsThePassword) {
   login->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_TRUE(password->text().isEmpty());
-  EXPECT_EQ(attempts, QStringList({"operator/wrong", "operator/demo"}));
+  // The name goes to the bank as typed, blanks included: credentials are never changed.
+  EXPECT_EQ(attempts, QStringList({" operator /wrong", " operator /demo"}));
 }
 
 }  // namespace

@@ -35,17 +35,35 @@ struct EngineOptions {
   bool durable = true;
   int journalKeepDays = 90;         // journal rows older than this are deleted; 0 keeps them all
   size_t journalTextLimit = 65536;  // bytes of each request and answer text the journal keeps
-  // Log-in back-off: after this many failures in a row of one user or one peer, each further
-  // failure locks that user (peer) out for loginBackoffMs, doubling up to loginBackoffMaxMs.
-  // While locked out every attempt is answered as a wrong password without being checked.
+  // Log-in back-off. Failures count per pair of user name and peer address: after
+  // loginFreeFailures in a row of one pair, each further failure locks that pair out for
+  // loginBackoffMs, doubling up to loginBackoffMaxMs; while locked out, its attempts are answered
+  // as a wrong password without being checked. A stranger failing from elsewhere therefore never
+  // keeps a user out. Only much higher rates lock more than a pair: loginWideFailures failures of
+  // one user name (from any addresses), or from one address (for any names), within
+  // loginWideWindowMs lock that name (address) out for everyone until the window ends.
   int loginFreeFailures = 5;
   int loginBackoffMs = 1000;
   int loginBackoffMaxMs = 60000;
+  int loginWideFailures = 100;
+  int loginWideWindowMs = 60000;
+  // Budget of each session: a burst of sessionRequestBurst requests refilled at
+  // sessionRequestsPerSecond, and sessionByteBurst bytes of request text refilled at
+  // sessionBytesPerSecond. A request over either is refused (NTER019 requests, NTER020 bytes)
+  // before it is read. 0 leaves that budget out (the embedded bank serves one user in its own
+  // process; nelvar-bankd sets both).
+  int sessionRequestBurst = 0;
+  int sessionRequestsPerSecond = 0;
+  std::int64_t sessionByteBurst = 0;
+  std::int64_t sessionBytesPerSecond = 0;
   // The clock of sessions and back-off; tests set their own.
   std::function<std::chrono::steady_clock::time_point()> clock;
   // Called by a log-in right where its password is hashed, outside every lock of the engine;
   // tests hold a log-in there to show that other callers go on meanwhile.
   std::function<void()> whileHashing;
+  // Called by a transaction right where its request text is read, outside every lock of the
+  // engine; tests hold a large request there to show that other users go on meanwhile.
+  std::function<void()> whileReading;
 };
 
 // One exchange as the journal keeps it (never a password or a session token).
