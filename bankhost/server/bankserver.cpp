@@ -39,6 +39,7 @@ constexpr size_t kReadChunk = 16 * 1024;
 // Bytes one connection may deliver in one round of the watcher, so that a fast sender cannot
 // starve the others.
 constexpr size_t kReadBudget = 256 * 1024;
+constexpr int kAcceptsPerRound = 64;
 // An answer given before the body was read is followed by reading and dropping what the client
 // still sends, for a while, so that closing does not reset the connection before the client has
 // read the answer.
@@ -55,7 +56,6 @@ struct Connection {
   size_t dropped = 0;  // bytes dropped while lingering
   Clock::time_point deadline;
   Clock::time_point opened;
-  std::uint64_t acceptRound = 0;  // the watcher's round that accepted it
   int requests = 0;               // complete requests read from it
   bool midRequest = false;        // bytes of a request not yet answered have been read
   std::unique_ptr<HttpRequestReader> reader;
@@ -312,7 +312,6 @@ struct BankServer::Impl {
   std::atomic<int> busy{0};
   std::atomic<bool> serving{false};
   std::atomic<std::uint64_t> evicted{0};
-  std::uint64_t round = 0;  // the watcher's rounds (its own)
 };
 
 BankServer::Impl::~Impl() {
@@ -431,7 +430,6 @@ void BankServer::Impl::Watch() {
     }
     int timeout = std::max(0, Millis(next - Clock::now()) + 1);
     if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
-    ++round;
     if (fds[0].revents != 0) {
       char drain[64];
       while (::read(wake[0], drain, sizeof drain) > 0) {
@@ -461,7 +459,9 @@ void BankServer::Impl::Watch() {
 }
 
 void BankServer::Impl::AcceptAll() {
-  for (;;) {
+  // A bounded number a round: connections churned as fast as they are accepted must not keep
+  // the watcher from reading the requests of those already open.
+  for (int accepted = 0; accepted < kAcceptsPerRound; ++accepted) {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -481,7 +481,6 @@ void BankServer::Impl::AcceptAll() {
     connection->fd = fd;
     connection->peer = peer;
     connection->opened = Clock::now();
-    connection->acceptRound = round;
     connection->deadline = connection->opened + std::chrono::milliseconds(options.headerTimeoutMs);
     connection->reader = std::make_unique<HttpRequestReader>(options.maxBody);
     if (tls != nullptr) {
@@ -520,14 +519,13 @@ std::optional<int> EvictionRank(const Connection& c) {
 
 // Closes one connection (of `peer`, or of anyone) to make room: the lowest rank; within it the
 // one that was served the fewest requests, then the one closest to its deadline (the oldest
-// silent one, the longest idle). A connection accepted in this round of the watcher is left its
-// first chance to be read.
+// silent one, the longest idle).
 bool BankServer::Impl::Evict(const std::string* peer) {
   Connection* victim = nullptr;
   std::tuple<int, int, Clock::time_point> victimKey;
   for (auto& [fd, connection] : connections) {
     Connection* c = connection.get();
-    if ((peer != nullptr && c->peer != *peer) || c->acceptRound == round) continue;
+    if (peer != nullptr && c->peer != *peer) continue;
     std::optional<int> rank = EvictionRank(*c);
     if (!rank) continue;
     std::tuple<int, int, Clock::time_point> key{*rank, c->requests, c->deadline};

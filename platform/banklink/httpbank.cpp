@@ -29,10 +29,10 @@ bool IsPlainCode(std::string_view code) {
   return true;
 }
 
-// A log-in value travels as one field of a record line, which cannot hold line breaks or " ;".
+// A log-in value travels as one field of a record line, which cannot hold line breaks or " ;";
+// blanks at either end are kept (the bank takes log-in fields as sent).
 bool FitsRecordLine(std::string_view value) {
-  return value.find_first_of("\r\n") == std::string_view::npos && value.find(" ;") == std::string_view::npos &&
-         (value.empty() || value.back() != ' ');
+  return value.find_first_of("\r\n") == std::string_view::npos && value.find(" ;") == std::string_view::npos;
 }
 
 // The host part of "http://HOST:PORT" (brackets of an IPv6 address removed).

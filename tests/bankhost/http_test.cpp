@@ -309,6 +309,151 @@ TEST_F(Http, MalformedRequestsAreRefused) {
   }
 }
 
+// A TCP connection from a given loopback address (127.0.0.0/8 is all this machine's), or -1.
+int ConnectFrom(const std::string& source, int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, source.c_str(), &local.sin_addr);
+  sockaddr_in remote{};
+  remote.sin_family = AF_INET;
+  remote.sin_port = htons(static_cast<uint16_t>(port));
+  remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// An honest client on one kept-alive connection, as the bank link keeps it: request after
+// request, each answer read whole.
+class KeptAlive {
+ public:
+  KeptAlive(const std::string& source, int port, std::string session)
+      : fd_(ConnectFrom(source, port)), session_(std::move(session)) {}
+  ~KeptAlive() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // True when the bank answered the transaction ok on this same connection.
+  bool Transact(const std::string& code, const std::string& body) {
+    std::string request = "POST /v1/tx/" + code + " HTTP/1.1\r\nHost: bank\r\nX-NV-Session: " + session_ +
+                          "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+                          "\r\n\r\n" + body;
+    if (fd_ < 0 || !SendAll(request)) return false;
+    std::string answer;
+    size_t headerEnd = std::string::npos;
+    size_t length = 0;
+    char buffer[65536];
+    while (headerEnd == std::string::npos || answer.size() < headerEnd + 4 + length) {
+      ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (got <= 0) return false;  // closed before the whole answer
+      answer.append(buffer, static_cast<size_t>(got));
+      if (headerEnd == std::string::npos && (headerEnd = answer.find("\r\n\r\n")) != std::string::npos) {
+        size_t at = answer.find("Content-Length: ");
+        if (at == std::string::npos || at > headerEnd) return false;
+        length = std::stoul(answer.substr(at + 16));
+      }
+    }
+    return answer.starts_with("HTTP/1.1 200") && answer.find("X-NV-Result: ok") < headerEnd;
+  }
+
+ private:
+  bool SendAll(const std::string& data) {
+    for (size_t sent = 0; sent < data.size();) {
+      ssize_t n = ::send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  int fd_;
+  std::string session_;
+};
+
+// A peer that keeps opening connections that never send a request, as many as its cap allows,
+// opening the next one whenever the bank closed one of them.
+void Churn(const std::string& source, int port, int keep, const std::atomic<bool>& stop) {
+  std::vector<int> open;
+  while (!stop) {
+    while (static_cast<int>(open.size()) < keep) {
+      int fd = ConnectFrom(source, port);
+      if (fd < 0) break;
+      open.push_back(fd);
+    }
+    std::vector<pollfd> fds;
+    for (int fd : open) fds.push_back({fd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+    for (const pollfd& one : fds) {
+      if (one.revents == 0) continue;
+      ::close(one.fd);
+      std::erase(open, one.fd);
+    }
+  }
+  for (int fd : open) ::close(fd);
+}
+
+// With the connection table full and connections churning from many addresses, the bank makes
+// room by closing connections that never sent a request: honest clients uploading 1 MB requests
+// and querying on kept-alive connections lose none of them, in the middle of a request or
+// between two.
+TEST_F(Http, HonestUploadsAndKeptAliveQueriesSurviveConnectionChurn) {
+  ServerOptions options;
+  options.maxConnections = 48;
+  options.maxPerPeer = 8;
+  options.threads = 4;
+  options.headerTimeoutMs = 3600 * 1000;  // only making room may close a connection here
+  options.idleTimeoutMs = 3600 * 1000;
+  Start(options);
+  const int port = server_->Port();
+  const std::string session = HttpLogin("operator");
+  const std::string query = "[NTQRYFCTX]\r\nSELNBR= ;\r\n";
+  std::string upload = query + "[PAD]\r\n";
+  while (upload.size() < 1024 * 1024) upload += "A=" + std::string(1000, 'x') + " ;\r\n";
+
+  // The honest clients are connected, and have been answered once, before the churn starts.
+  std::vector<std::unique_ptr<KeptAlive>> honest;
+  for (int i = 0; i < 4; ++i) {
+    honest.push_back(std::make_unique<KeptAlive>("127.0.0." + std::to_string(2 + i), port, session));
+    ASSERT_TRUE(honest.back()->Transact("NTQRYFCT", query));
+  }
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> churn;
+  for (int i = 0; i < 24; ++i) churn.emplace_back(Churn, "127.0.1." + std::to_string(1 + i), port, 8, std::cref(stop));
+  const std::uint64_t evictedBefore = server_->Stats().evicted;
+  ASSERT_TRUE(WaitUntil([&] { return server_->Stats().evicted >= evictedBefore + 200; }));
+
+  // Each honest client works until it has done its share and the churn has gone on meanwhile.
+  std::atomic<int> failures{0};
+  std::atomic<int> uploads{0};
+  std::atomic<int> queries{0};
+  const std::uint64_t evictedAtStart = server_->Stats().evicted;
+  auto churnedEnough = [&] { return server_->Stats().evicted >= evictedAtStart + 1000; };
+  auto deadline = Clock::now() + kPatience;
+  std::vector<std::thread> work;
+  for (int i = 0; i < 4; ++i) {
+    work.emplace_back([&, i] {
+      const bool uploader = i < 2;
+      for (int n = 0; (n < (uploader ? 10 : 200) || !churnedEnough()) && Clock::now() < deadline; ++n) {
+        if (!honest[static_cast<size_t>(i)]->Transact("NTQRYFCT", uploader ? upload : query)) {
+          ++failures;
+          return;
+        }
+        ++(uploader ? uploads : queries);
+      }
+    });
+  }
+  for (std::thread& thread : work) thread.join();
+  stop = true;
+  for (std::thread& thread : churn) thread.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_GE(uploads, 20);
+  EXPECT_GE(queries, 400);
+  EXPECT_TRUE(churnedEnough()) << "the churn made room only " << server_->Stats().evicted - evictedAtStart
+                               << " times while the honest clients worked";
+}
+
 TEST_F(Http, PlainHttpOnlyOnLoopbackUnlessAskedFor) {
   ServerOptions options;
   options.bind = "0.0.0.0";
@@ -322,9 +467,51 @@ TEST_F(Http, PlainHttpOnlyOnLoopbackUnlessAskedFor) {
   EXPECT_TRUE(IsLoopbackAddress("127.0.0.1"));
   EXPECT_TRUE(IsLoopbackAddress("127.1.2.3"));
   EXPECT_TRUE(IsLoopbackAddress("::1"));
-  EXPECT_TRUE(IsLoopbackAddress("localhost"));
+  EXPECT_TRUE(IsLoopbackAddress("[::1]"));
+  EXPECT_TRUE(IsLoopbackAddress("::ffff:127.0.0.1"));
   EXPECT_FALSE(IsLoopbackAddress("0.0.0.0"));
   EXPECT_FALSE(IsLoopbackAddress("10.1.2.3"));
+  EXPECT_FALSE(IsLoopbackAddress("::"));
+  // localhost names are loopback by definition, whatever the resolver knows of them (a machine
+  // whose /etc/hosts lacks localhost, or a resolver that knows nothing of *.localhost).
+  for (const char* name : {"localhost", "LocalHost", "localhost.", "bank.localhost", "a.b.LOCALHOST."}) {
+    EXPECT_TRUE(IsLocalhostName(name)) << name;
+    EXPECT_TRUE(IsLoopbackAddress(name)) << name;
+  }
+  for (const char* name : {"localhost.example", "notlocalhost", "localhost..", ".localhostx"}) {
+    EXPECT_FALSE(IsLocalhostName(name)) << name;
+  }
+  options.plainHttp = false;
+  options.bind = "bank.localhost";
+  BankServer named(*bank_, options);
+  ASSERT_TRUE(named.Bind()) << named.Error();
+  httplib::Client client("127.0.0.1", named.Port());
+  std::thread serve([&] { named.Serve(); });
+  auto health = client.Get("/v1/health");
+  named.Stop();
+  serve.join();
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+}
+
+// The user name and password reach the engine exactly as sent: blanks are part of them, so
+// " demo " is not "demo" and " operator" is nobody.
+TEST_F(Http, LogInFieldsAreTakenAsSent) {
+  EngineOptions options;
+  options.kdfIterations = 1000;
+  options.seedPassword = " pass word ";
+  bank_.reset();
+  for (const std::string& file : {db_, db_ + "-wal", db_ + "-shm"}) std::filesystem::remove(file);
+  OpenWith(options);
+  Start();
+  auto login = [&](const std::string& line) {
+    auto res = client_->Post("/v1/login", "[NVLOGINX]\r\n" + line + "\r\n", "text/plain; charset=GBK");
+    return res ? res->get_header_value("X-NV-Result") : std::string("no answer");
+  };
+  EXPECT_EQ(login("PASSWD= pass word  ;USRNAM=viewer ;"), "ok");
+  EXPECT_EQ(login("PASSWD=pass word ;USRNAM=viewer ;"), "error");
+  EXPECT_EQ(login("PASSWD= pass word  ;USRNAM= viewer ;"), "error");
+  EXPECT_EQ(login("PASSWD= pass word  ;USRNAM=viewer  ;"), "error");
 }
 
 TEST_F(Http, ServesHttpsWithAGivenCertificate) {
@@ -406,6 +593,106 @@ TEST(BankDaemon, StopsOnSigtermAndPrintsItsJournal) {
   std::filesystem::remove(db);
   std::filesystem::remove(db + "-wal");
   std::filesystem::remove(db + "-shm");
+}
+
+// A nelvar-bankd process started with `args`: its banner's port once it listens, or its exit.
+struct Daemon {
+  pid_t pid = -1;
+  int port = -1;      // when it listens
+  int exitCode = -1;  // when it ended instead
+};
+
+Daemon StartDaemon(const std::vector<std::string>& args) {
+  const char* binDir = std::getenv("KX_BIN_DIR");
+  EXPECT_NE(binDir, nullptr);
+  std::string binary = std::string(binDir ? binDir : ".") + "/nelvar-bankd";
+  int out[2];
+  EXPECT_EQ(pipe(out), 0);
+  Daemon daemon;
+  daemon.pid = fork();
+  if (daemon.pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    std::vector<char*> argv{binary.data()};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  FILE* stream = fdopen(out[0], "r");
+  char line[256] = {};
+  if (fgets(line, sizeof line, stream) != nullptr && std::string(line).find("listening") != std::string::npos) {
+    std::string banner = line;
+    daemon.port = std::stoi(banner.substr(banner.rfind(':') + 1));
+  } else {
+    int status = 0;
+    waitpid(daemon.pid, &status, 0);
+    daemon.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    daemon.pid = -1;
+  }
+  fclose(stream);
+  return daemon;
+}
+
+void StopDaemon(Daemon& daemon) {
+  if (daemon.pid < 0) return;
+  kill(daemon.pid, SIGTERM);
+  int status = 0;
+  waitpid(daemon.pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  daemon.pid = -1;
+}
+
+// Two processes creating the same new store at once both start: one creates and seeds it while
+// the other waits, then uses it.
+TEST(BankDaemon, TwoProcessesCreatingOneStoreBothStart) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kx-bankd-two-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string db = (dir / "bank.db").string();
+  // The production work factor: seeding takes long enough for the second to start meanwhile.
+  const std::vector<std::string> args = {"--port", "0", "--db", db};
+  std::future<Daemon> first = std::async(std::launch::async, StartDaemon, args);
+  std::future<Daemon> second = std::async(std::launch::async, StartDaemon, args);
+  std::vector<Daemon> daemons = {first.get(), second.get()};
+  for (Daemon& daemon : daemons) {
+    ASSERT_GT(daemon.port, 0) << "exit " << daemon.exitCode;
+    httplib::Client client("127.0.0.1", daemon.port);
+    client.set_read_timeout(kPatience);
+    auto login = client.Post("/v1/login", "[NVLOGINX]\r\nPASSWD=demo ;USRNAM=viewer ;\r\n", "text/plain");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->get_header_value("X-NV-Result"), "ok");
+  }
+  for (Daemon& daemon : daemons) StopDaemon(daemon);
+  Db store(db);
+  Stmt users = store.Prepare("SELECT count(*) FROM users");
+  users.Step();
+  EXPECT_EQ(users.Int(0), 6);  // seeded once
+  std::filesystem::remove_all(dir);
+}
+
+// An address the bank may not or cannot listen on ends the process before any store is made.
+TEST(BankDaemon, ARefusedAddressCreatesNoStore) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kx-bankd-bind-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string db = (dir / "bank.db").string();
+  Daemon publicPlain = StartDaemon({"--bind", "0.0.0.0", "--port", "0", "--db", db});
+  EXPECT_EQ(publicPlain.exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(db));
+
+  int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(taken, 1), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
+  Daemon busyPort = StartDaemon({"--port", std::to_string(ntohs(address.sin_port)), "--db", db});
+  ::close(taken);
+  EXPECT_EQ(busyPort.exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(db));
+  std::filesystem::remove_all(dir);
 }
 
 // Every business a killed bank process committed has its journal row: both commit together.

@@ -416,11 +416,12 @@ TEST(BankLink, HttpsVerifiesTheBanksCertificate) {
 // unless the setting allows it.
 TEST(BankLink, PlainHttpOnlyToThisMachineUnlessAllowed) {
   char err[256] = {};
-  for (const char* local :
-       {"http://127.0.0.1:8470", "http://127.9.0.1:1", "http://localhost:8470", "http://[::1]:8470"}) {
+  for (const char* local : {"http://127.0.0.1:8470", "http://127.9.0.1:1", "http://localhost:8470", "http://[::1]:8470",
+                            "http://LocalHost:8470", "http://localhost.:8470", "http://bank.localhost:8470"}) {
     EXPECT_EQ(nvbank_configure(local, err, sizeof err), 1) << local << ": " << err;
   }
-  for (const char* remote : {"http://10.1.2.3:8470", "http://bank.example:8470", "http://[2001:db8::1]:8470"}) {
+  for (const char* remote : {"http://10.1.2.3:8470", "http://bank.example:8470", "http://[2001:db8::1]:8470",
+                             "http://localhost.example:8470", "http://notlocalhost:8470"}) {
     EXPECT_EQ(nvbank_configure(remote, err, sizeof err), 0) << remote;
     EXPECT_EQ(std::string(err).substr(0, 7), "NVBL007") << err;
   }
@@ -429,6 +430,18 @@ TEST(BankLink, PlainHttpOnlyToThisMachineUnlessAllowed) {
   ::unsetenv("NVBANK_ALLOW_PLAIN_HTTP");
   EXPECT_EQ(nvbank_configure("https://10.1.2.3:8470", err, sizeof err), 1) << err;
   Configure("http://127.0.0.1:" + std::to_string(DeadPort()));
+}
+
+// A localhost name reaches this machine without the resolver, which may not know it (no
+// /etc/hosts entry for localhost, nothing for "LOCALHOST." or names under .localhost).
+TEST(BankLink, LocalhostNamesReachThisMachineWithoutTheResolver) {
+  WireServer server([](const WireRequest&) { return WireReply{200, "ok", "[Z]\r\nA=1 ;\r\n"}; });
+  const std::string port = server.Url().substr(server.Url().rfind(':'));
+  for (const std::string host : {"LOCALHOST.", "bank.localhost", "Bank.LocalHost."}) {
+    LinkTo link("http://" + host + port);
+    const Outcome login = Login();
+    EXPECT_EQ(login.ok, 1) << host << ": " << login.text;
+  }
 }
 
 TEST(BankLink, ErrorTextIsTruncatedToTheBufferAndTargetsAreChecked) {
