@@ -41,8 +41,11 @@ AmountRead ReadAmount(std::string_view text) {
   size_t point = text.find('.');
   std::string_view wholeText = text.substr(0, point);
   std::string_view fractionText = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (point != std::string_view::npos && !AllDigits(fractionText)) return malformed;
-  std::string whole = WholeDigits(wholeText);
+  // A point needs a digit on one side at least ("0.5", ".5" and "5." read; "." does not).
+  const bool hasPoint = point != std::string_view::npos;
+  if (hasPoint && !fractionText.empty() && !AllDigits(fractionText)) return malformed;
+  if (hasPoint && wholeText.empty() && fractionText.empty()) return malformed;
+  std::string whole = hasPoint && wholeText.empty() ? std::string("0") : WholeDigits(wholeText);
   if (whole.empty()) return malformed;
 
   size_t significant = whole.find_first_not_of('0');

@@ -20,7 +20,7 @@ inline constexpr Money kMoneyUnit = 10000;
 enum class AmountText {
   Ok,
   Malformed,   // not a plain decimal amount (blanks, signs other than a leading '-', exponents,
-               // commas other than thousands grouping, no digit before or after the point, empty)
+               // commas other than thousands grouping, a point without a digit, empty)
   OutOfRange,  // beyond about 9e14
   TooPrecise,  // more than four decimals that are not zero
 };
@@ -30,8 +30,8 @@ struct AmountRead {
   Money value = 0;
 };
 
-// Reads "1234.5", "-1", "0.00", "1,234.50" (commas only as thousands grouping: "1,5" and "1,,0"
-// are malformed). Trailing zeros after the fourth decimal are allowed.
+// Reads "1234.5", "-1", "0.00", ".5", "5.", "1,234.50" (commas only as thousands grouping: "1,5"
+// and "1,,0" are malformed). Trailing zeros after the fourth decimal are allowed.
 AmountRead ReadAmount(std::string_view text);
 // The value when ReadAmount reads it Ok; nullopt otherwise.
 std::optional<Money> ParseMoney(std::string_view text);

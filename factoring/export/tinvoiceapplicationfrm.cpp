@@ -291,6 +291,8 @@ void TInvoiceApplicationFrm::btnOkClick() {
   header["BUSMOD"] = ModeCode();
   header["CONNUM"] = edCONNUM->Value();
   header["RBCHID"] = FieldOf(business_, "RBCHID");
+  // Handled again: the bank takes the refused business's number to let it be handled once only.
+  if (!passedBusiness_.empty()) header["ORGREQ"] = FieldOf(passedBusiness_, "REQNBR");
   const NVProperty* customer = seller_->Customer();
   if (customer == nullptr) return;
   header["BBKNBR"] = FieldOf(*customer, "BBKNBR");

@@ -410,6 +410,8 @@ void TLimitApplyFrm::btnSubmitClick() {
   }
   if (const NVProperty* customer = seller_->Customer()) record["SELBBK"] = FieldOf(*customer, "BBKNBR");
   record["BUSMOD"] = ModeCode();
+  // Handled again: the bank takes the refused business's number to let it be handled once only.
+  if (!passed_.empty()) record["ORGREQ"] = FieldOf(passed_, "REQNBR");
   factoring::NormaliseRecord(record, Factoring().Props());
   SubmitAndClose(record);
 }

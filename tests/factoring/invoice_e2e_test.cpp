@@ -170,6 +170,49 @@ TEST_F(ScriptedInvoices, FinancingCreditNoteAndIndirectPaymentAreBookedWhenAppro
     EXPECT_EQ(Listed(detail(cases[i].detail)), before[i] + 1) << "booked: command " << cases[i].command;
 }
 
+// A rejected invoice transfer handled again (再经办) reaches the bank naming the business it
+// handles again; handling the same business a second time is refused by the bank, so it is
+// never submitted twice.
+TEST_F(ScriptedInvoices, ARejectedTransferIsHandledAgainOnceOnly) {
+  // The seed's rejected transfer, found by its reference.
+  NVString rejected;
+  {
+    bankhost::EngineOptions options;
+    options.dbPath = Bank();
+    auto engine = bankhost::Engine::Open(options);
+    const NVPropertyVector session = Section(engine->Login("operator", "demo").text, "NVLOGINZ");
+    ASSERT_EQ(session.size(), 1u);
+    bankhost::Result listed =
+        engine->Transact(FieldOf(session[0], "SESSID"), "NTFCTQRY", "[NTFCTQRYY]\r\nFCTTAG=E ;\r\n");
+    for (const NVProperty& business : Section(listed.text, "NTFCTQRYZ"))
+      if (FieldOf(business, "ENTTYP") == "1" && FieldOf(business, "RTNFLG") == "R") rejected = FieldOf(business, "YURREF");
+  }
+  ASSERT_FALSE(rejected.empty());
+  auto handleAgain = [&](const char* reference) {
+    return Client({"--open", "7", "--set", QString::fromStdString("edYURREF=" + rejected), "--click", "btnQry",
+                   "--set", "lvLimit=0", "--click", "btnRehandle", "--set", QString("edYURREF=") + reference,
+                   "--click", "btnOk"});
+  };
+  ClientRun first = handleAgain("AGAIN-1");
+  ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+  EXPECT_TRUE(first.Said("交易提交成功")) << first.out.join('\n').toStdString();
+  auto sent = Journal("NTIVCTRS");
+  ASSERT_EQ(sent.size(), 1u);
+  const NVPropertyVector header = Section(sent[0].request, "NTFNTAPPX");
+  ASSERT_EQ(header.size(), 1u);
+  const NVString refused = FieldOf(header[0], "ORGREQ");
+  EXPECT_EQ(refused.substr(0, 2), "FR") << sent[0].request;
+  EXPECT_EQ(FieldOf(Section(sent[0].request, "NTIVCDTAX").at(0), "IVCNBR"), "REJ-1");
+
+  ClientRun second = handleAgain("AGAIN-2");
+  ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+  EXPECT_TRUE(second.Said("NTER018")) << second.out.join('\n').toStdString();
+  sent = Journal("NTIVCTRS");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_FALSE(sent[1].ok);
+  EXPECT_EQ(FieldOf(Section(sent[1].request, "NTFNTAPPX").at(0), "ORGREQ"), refused);
+}
+
 // The buyer confirms part of one import invoice's payment; once the approver agrees, the bank
 // pays it and the paid invoices' query lists it.
 TEST_F(ScriptedInvoices, AnOutwardPaymentIsPaidWhenApproved) {
