@@ -6,7 +6,7 @@
 # FUZZ_TIMEOUT (seconds, default 10) is how long one input may take before it counts as a hang;
 # raise it when the campaign runs at low priority on a busy machine.
 # Targets: fuzz_tiniplus, fuzz_nviniplus, fuzz_tini, fuzz_tproperties, fuzz_base64 (fuzz/formats);
-# fuzz_bankrequest, fuzz_bankhttp (fuzz/bankhost); fuzz_catalogue (fuzz/catalogue); fuzz_filetext,
+# fuzz_bankrequest, fuzz_bankhttp, fuzz_bankamount (fuzz/bankhost); fuzz_catalogue (fuzz/catalogue); fuzz_filetext,
 # fuzz_filexlsx, fuzz_filexls (fuzz/files).
 set -euo pipefail
 cd "$(dirname "$0")/.."

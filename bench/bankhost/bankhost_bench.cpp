@@ -44,6 +44,7 @@ struct Bank {
     // The production work factor, and no back-off, so that failing log-ins hash every time.
     options.kdfIterations = 200000;
     options.loginFreeFailures = 1 << 30;
+    options.loginWideFailures = 1 << 30;
     engine = Engine::Open(options);
     session = Login(*engine);
     options.durable = false;

@@ -136,7 +136,9 @@ Setup& Shared() {
 // did not start.
 std::string StartBank(Setup& s) {
   s.bank.setProgram(QString::fromStdString(std::string(KX_BINARY_DIR) + "/bin/nelvar-bankd"));
-  s.bank.setArguments({"--port", "0", "--db", QString::fromStdString(s.bankFile)});
+  // No session budget: the benchmark clicks the query as fast as the bank answers.
+  s.bank.setArguments(
+      {"--port", "0", "--db", QString::fromStdString(s.bankFile), "--session-rate", "0", "--session-kib", "0"});
   s.bank.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   s.bank.start();
   if (!s.bank.waitForStarted(10000)) return "";
