@@ -178,6 +178,7 @@ void LoginFields(std::string_view body, std::string& user, std::string& password
     std::string_view content = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
     if (content.empty() || content.front() == '#' || content.front() == ';') continue;
     if (content.front() == '[') {
+      while (content.ends_with(' ') || content.ends_with('\t')) content.remove_suffix(1);
       inSection = content == "[NVLOGINX]";
       continue;
     }
