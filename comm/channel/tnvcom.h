@@ -11,9 +11,9 @@
 #include <memory>
 #include <string_view>
 
+#include "comm/channel/exchangefailure.h"
 #include "formats/nviniplus.h"
 #include "formats/nvproperty.h"
-#include "comm/channel/exchangefailure.h"
 #include "formats/texception.h"
 #include "nvcom/nvcom.h"
 
@@ -102,8 +102,7 @@ class TNVCom {
   // answer is read where it lies, so a long page is not copied once more before it is parsed.
   LibraryAnswer Exchange(int type, const NVString& code, const NVString& request, bool flag);
   // Ordinal 35 when bound (setting `delivery`), else 22 (leaving it).
-  int Send(int type, const NVString& code, const NVString& request, char** result, char* err, bool flag,
-           int& delivery);
+  int Send(int type, const NVString& code, const NVString& request, char** result, char* err, bool flag, int& delivery);
   static TDelivery FailedDelivery(int reported, std::string_view error);
   // Copies and hands back a result of a less used operation; throws the error text on failure.
   void FinishCall(int ok, char* result, const char* err, NVString& answer);

@@ -254,7 +254,8 @@ class HttpBank final : public BankBackend {
     const bool left = exchange.requestStarted;
     if (exchange.outOfMemory) return left ? NoAnswer(LinkError("NVBL031")) : NotSent(LinkError("NVBL031"));
     if (outcome.timedOut || exchange.resendRefused) return NoAnswer(LinkError("NVBL011", {target_}));
-    if (outcome.code != CURLE_OK) return left ? NoAnswer(LostFailure(outcome.code)) : NotSent(LinkFailure(outcome.code));
+    if (outcome.code != CURLE_OK)
+      return left ? NoAnswer(LostFailure(outcome.code)) : NotSent(LinkFailure(outcome.code));
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     // Not the bank's word (a gateway's, say): what became of the request is unknown.

@@ -399,11 +399,16 @@ TEST_F(ChannelTest, EachFailureSaysWhereTheRequestGotTo) {
 // Where the library does not say, the failure's text does; any other exception is read so too.
 TEST(ChannelDelivery, ReadFromTheTextWhenTheLibraryDoesNotSay) {
   const std::pair<const char*, TDelivery> cases[] = {
-      {"NVBL010 ;http://127.0.0.1:1", TDelivery::NotSent}, {"NVBL013 ;https://bank ;bad cert", TDelivery::NotSent},
-      {"NVBL003 ;TX/Y", TDelivery::NotSent},               {"NVBL011 ;http://127.0.0.1:1", TDelivery::Unknown},
-      {"NVBL012 ;http://127.0.0.1:1", TDelivery::Unknown}, {"NVBL004 ;http://bank ;502", TDelivery::Unknown},
-      {"NVCM004 cut short", TDelivery::Unknown},           {"NVBL036", TDelivery::Unknown},
-      {"NTER017 duplicate", TDelivery::Refused},           {"FSSC019 expired", TDelivery::Refused},
+      {"NVBL010 ;http://127.0.0.1:1", TDelivery::NotSent},
+      {"NVBL013 ;https://bank ;bad cert", TDelivery::NotSent},
+      {"NVBL003 ;TX/Y", TDelivery::NotSent},
+      {"NVBL011 ;http://127.0.0.1:1", TDelivery::Unknown},
+      {"NVBL012 ;http://127.0.0.1:1", TDelivery::Unknown},
+      {"NVBL004 ;http://bank ;502", TDelivery::Unknown},
+      {"NVCM004 cut short", TDelivery::Unknown},
+      {"NVBL036", TDelivery::Unknown},
+      {"NTER017 duplicate", TDelivery::Refused},
+      {"FSSC019 expired", TDelivery::Refused},
   };
   for (const auto& [text, delivery] : cases) {
     EXPECT_EQ(DeliveryOfText(text), delivery) << text;

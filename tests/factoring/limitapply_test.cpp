@@ -10,11 +10,11 @@
 #include <QTest>
 #include <memory>
 
+#include "comm/channel/exchangefailure.h"
 #include "factoring/common/services/servertime.h"
+#include "factoring/common/windows/outcomewatch.h"
 #include "factoring/export/tlimitapplyfrm.h"
 #include "fakebank.h"
-#include "comm/channel/exchangefailure.h"
-#include "factoring/common/windows/outcomewatch.h"
 #include "formats/texception.h"
 #include "nvcomponents/nvtext.h"
 #include "nvcomponents/tnvbuttons.h"
@@ -392,9 +392,8 @@ TEST_F(LimitApply, ALostReplyIsLookedUpAndExplained) {
     const char* booked;  // REQNBR of the business the bank holds; null: none; "" : the look-up fails
     const char* bar;     // the outcome bar's message code; null: no bar (the window closed)
   };
-  const Case cases[] = {{"booked", "FR2026000901", nullptr},
-                        {"not shown yet", nullptr, "NVSM006"},
-                        {"look-up failed", "", "NVSM003"}};
+  const Case cases[] = {
+      {"booked", "FR2026000901", nullptr}, {"not shown yet", nullptr, "NVSM006"}, {"look-up failed", "", "NVSM003"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TFakeBank lost;

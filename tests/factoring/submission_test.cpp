@@ -11,8 +11,8 @@
 #include <functional>
 #include <map>
 
-#include "comm/crypt/tnvcrypt.h"
 #include "comm/channel/exchangefailure.h"
+#include "comm/crypt/tnvcrypt.h"
 #include "factoring/common/services/draftfiles.h"
 #include "factoring/common/services/factoringservices.h"
 #include "formats/texception.h"
@@ -179,7 +179,8 @@ TEST(Submissions, NotSentIsSaidOnlyBeforeTheRequestLeft) {
   };
   const Case cases[] = {
       {"no connection", [] { throw TExchangeFailure("NVBL010 ;http://127.0.0.1:1", TDelivery::NotSent); }, "NVBL010"},
-      {"TLS refused", [] { throw TExchangeFailure("NVBL013 ;https://bank ;untrusted", TDelivery::NotSent); }, "NVBL013"},
+      {"TLS refused", [] { throw TExchangeFailure("NVBL013 ;https://bank ;untrusted", TDelivery::NotSent); },
+       "NVBL013"},
       {"a plain text of the link", [] { throw TException("NVBL010 ;http://127.0.0.1:1"); }, "NVBL010"},
       {"the bank refuses", [] { throw TExchangeFailure("NTER005 no right", TDelivery::Refused); }, nullptr},
       {"the session expired", [] { throw TExchangeFailure("FSSC019 session timed out", TDelivery::Refused); }, nullptr},
@@ -260,9 +261,8 @@ TEST(Submissions, ALostDecisionIsLookedUpBusinessByBusiness) {
     out.FromText("[NTFCTIF3Z]\r\nREQNBR=" + reqNbr + " ;" + state + " ;YURREF=R ;\r\n[NTFCTIVCZ]\r\nIVCNBR=A ;\r\n");
   };
   factoring::TFactoringServices services(host);
-  const NVPropertyVector decisions = {{{"REQNBR", "FR1"}, {"GRTFLG", "Y"}},
-                                      {{"REQNBR", "FR2"}, {"GRTFLG", "Y"}},
-                                      {{"REQNBR", "FR3"}, {"GRTFLG", "Y"}}};
+  const NVPropertyVector decisions = {
+      {{"REQNBR", "FR1"}, {"GRTFLG", "Y"}}, {{"REQNBR", "FR2"}, {"GRTFLG", "Y"}}, {{"REQNBR", "FR3"}, {"GRTFLG", "Y"}}};
   const NVPropertyVector states = services.LookUpDecisions(decisions);
   ASSERT_EQ(states.size(), 3u);
   EXPECT_EQ(FieldOf(states[0], "REQSTA"), "FIN");

@@ -483,7 +483,7 @@ TSubmitOutcome TFactoringServices::SubmitApplication(TApplication application, c
   // The request left and no usable answer came: the bank may hold it now, later, or never.
   const TSubmissionLookup found = LookUpSubmission(application, outcome.before);
   outcome.kind = found.kind == TSubmissionLookup::Kind::Found ? TSubmitOutcome::Kind::LostButBooked
-                                                               : TSubmitOutcome::Kind::LostUnknown;
+                                                              : TSubmitOutcome::Kind::LostUnknown;
   outcome.reqNbr = found.reqNbr;
   outcome.reason = found.reason;
   return outcome;

@@ -2,10 +2,10 @@
 
 #include <QAbstractButton>
 #include <QDateEdit>
-#include <QTime>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTime>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -153,9 +153,8 @@ bool TApplicationFrm::SubmitAndClose(const NVProperty& header, const NVPropertyV
   if (submitButton_) submitButton_->setEnabled(false);
   FlushDraft();  // what is being sent is in the draft, whatever happens next
   std::optional<factoring::TSubmitOutcome> outcome;
-  Guarded(this, [&] {
-    outcome = Factoring().SubmitApplication(application_, sent, rows, pending_ ? &*pending_ : nullptr);
-  });
+  Guarded(this,
+          [&] { outcome = Factoring().SubmitApplication(application_, sent, rows, pending_ ? &*pending_ : nullptr); });
   submitting_ = false;
   if (submitButton_) submitButton_->setEnabled(true);
   if (!outcome) return false;
