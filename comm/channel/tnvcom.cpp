@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "comm/channel/channeltexts.h"
+#include "comm/channel/exchangefailure.h"
 #include "comm/channel/tnvcomhost.h"
 #include "formats/base64.h"
 #include "formats/tini.h"
@@ -21,8 +22,8 @@ namespace {
 
 constexpr std::array<int, 24> kRequired = {1,  2,  5,  8,  11, 13, 14, 15, 16, 17, 18, 19,
                                            21, 22, 23, 24, 25, 26, 27, 28, 29, 32, 33, 34};
-constexpr std::array<int, 4> kOptional = {7, 20, 30, 31};
-constexpr int kMaxOrdinal = 34;
+constexpr std::array<int, 5> kOptional = {7, 20, 30, 31, 35};
+constexpr int kMaxOrdinal = 35;
 
 std::uint32_t CurrentThreadId() { return static_cast<std::uint32_t>(::syscall(SYS_gettid)); }
 
@@ -93,8 +94,9 @@ TNVCom::LibraryAnswer TNVCom::Exchange(int type, const NVString& code, const NVS
 
   char* result = nullptr;
   char err[NVCOM_ERR_LEN] = {};
+  int delivery = -1;  // not reported by a library without ordinal 35
   const auto started = std::chrono::steady_clock::now();
-  const int ok = entries_->Get<NVComTransact>(22)(type, code.c_str(), request.c_str(), &result, err, flag ? 1 : 0);
+  const int ok = Send(type, code, request, &result, err, flag, delivery);
   const auto elapsed = std::chrono::steady_clock::now() - started;
 
   if (ok == 0) {
@@ -104,7 +106,7 @@ TNVCom::LibraryAnswer TNVCom::Exchange(int type, const NVString& code, const NVS
     host_.LogError(line);
     if (Contains(error, "FSSC020") || Contains(error, "FSSC019")) host_.SetSessionOutOfTime();
     AfterExchange();
-    throw TException(error);
+    throw TExchangeFailure(error, FailedDelivery(delivery, error));
   }
   LibraryAnswer answer(result, entries_->Get<NVComFree>(5));
   const double seconds = std::chrono::duration<double>(elapsed).count();
@@ -116,9 +118,29 @@ TNVCom::LibraryAnswer TNVCom::Exchange(int type, const NVString& code, const NVS
   // A success without an answer pointer is a library fault, not an empty answer.
   if (result == nullptr) {
     host_.LogError(NVString(ChannelText::kHostError) + NVString(ChannelText::kEmptyAnswer));
-    throw TException(NVString(ChannelText::kEmptyAnswer));
+    throw TExchangeFailure(NVString(ChannelText::kEmptyAnswer), TDelivery::Unknown);
   }
   return answer;
+}
+
+int TNVCom::Send(int type, const NVString& code, const NVString& request, char** result, char* err, bool flag,
+                 int& delivery) {
+  if (auto exchange = entries_->Get<NVComExchange>(35))
+    return exchange(type, code.c_str(), request.c_str(), result, err, flag ? 1 : 0, &delivery);
+  return entries_->Get<NVComTransact>(22)(type, code.c_str(), request.c_str(), result, err, flag ? 1 : 0);
+}
+
+TDelivery TNVCom::FailedDelivery(int reported, std::string_view error) {
+  switch (reported) {
+    case NVCOM_ANSWERED:
+      return TDelivery::Refused;
+    case NVCOM_NOT_SENT:
+      return TDelivery::NotSent;
+    case NVCOM_NO_ANSWER:
+      return TDelivery::Unknown;
+    default:
+      return DeliveryOfText(error);
+  }
 }
 
 void TNVCom::Comm(int type, const NVString& code, const NVString& request, NVString& answer, bool flag) {
@@ -139,7 +161,8 @@ void TNVCom::ReadRecordSetAnswer(std::string_view text, NVIniPlus& answer) const
   if (problem.empty()) return;
   answer.clear();
   host_.LogError(NVString(ChannelText::kHostError) + NVString(problem));
-  throw TException(NVString(problem));
+  // The bank answered, but nothing usable: what it did is unknown.
+  throw TExchangeFailure(NVString(problem), TDelivery::Unknown);
 }
 
 void TNVCom::Comm(int type, const NVString& code, NVIniPlus& request, NVIniPlus& answer) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "comm/channel/exchangefailure.h"
 #include "formats/nviniplus.h"
 #include "formats/nvproperty.h"
 #include "formats/texception.h"
@@ -43,12 +44,14 @@ class TNVCom {
   void SetSpeed(std::int32_t speed) { speed_ = speed; }
   std::uint32_t OwnerThread() const { return ownerThread_; }
 
-  // The core exchange (ordinal 22): signing-password check, session check, log, send; message
-  // 1260 to the host main window after the library answered, success or failure. A failure
-  // carries the library's error text; "FSSC019"/"FSSC020" in it marks the session as timed out.
+  // The core exchange (ordinal 22, or 35 where the library has it): signing-password check,
+  // session check, log, send; message 1260 to the host main window after the library answered,
+  // success or failure. A failure is a TExchangeFailure (exchangefailure.h) with the library's
+  // error text and where the request got to (reported by ordinal 35, else read from the text);
+  // "FSSC019"/"FSSC020" in it marks the session as timed out.
   void Comm(int type, const NVString& code, const NVString& request, NVString& answer, bool flag);
   // Record-set forms: character check, serialise, core exchange, then the answer must be a
-  // non-empty, complete record-set text.
+  // non-empty, complete record-set text (otherwise a TExchangeFailure: the bank may have done it).
   void Comm(int type, const NVString& code, NVIniPlus& request, NVIniPlus& answer);
   void Comm(int type, const NVString& code, NVIniPlus& request, NVIniPlus& answer, bool flag);
   void Comm(int type, const NVString& code, TIniPlus& request, TIniPlus& answer);
@@ -98,6 +101,9 @@ class TNVCom {
   // One exchange through the library (ordinal 22) with its checks, log line and messages; the
   // answer is read where it lies, so a long page is not copied once more before it is parsed.
   LibraryAnswer Exchange(int type, const NVString& code, const NVString& request, bool flag);
+  // Ordinal 35 when bound (setting `delivery`), else 22 (leaving it).
+  int Send(int type, const NVString& code, const NVString& request, char** result, char* err, bool flag, int& delivery);
+  static TDelivery FailedDelivery(int reported, std::string_view error);
   // Copies and hands back a result of a less used operation; throws the error text on failure.
   void FinishCall(int ok, char* result, const char* err, NVString& answer);
   void ReadRecordSetAnswer(std::string_view text, NVIniPlus& answer) const;

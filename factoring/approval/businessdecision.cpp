@@ -1,6 +1,12 @@
 #include "factoring/approval/businessdecision.h"
 
+#include <QTime>
+#include <algorithm>
+#include <optional>
+
+#include "comm/channel/exchangefailure.h"
 #include "factoring/approval/tautresultform.h"
+#include "factoring/common/windows/outcomewatch.h"
 #include "factoring/common/windows/tbasequeryfrm.h"
 #include "factoring/common/windows/windowguard.h"
 #include "shell/framework/formlayout.h"
@@ -11,6 +17,28 @@ namespace {
 
 constexpr int kOpinionBytes = 60;
 constexpr int kOpinionHeight = 52;
+constexpr const char* kDecisionWatch = "decisionWatch";
+
+// The decisions whose business the bank still shows awaiting a decision (AUT), by `states`
+// (LookUpDecisions, in the same order).
+NVPropertyVector StillWaiting(const NVPropertyVector& decisions, const NVPropertyVector& states) {
+  NVPropertyVector waiting;
+  for (size_t i = 0; i < decisions.size() && i < states.size(); ++i)
+    if (FieldOf(states[i], "REQSTA") == "AUT") waiting.push_back(decisions[i]);
+  return waiting;
+}
+
+// The watch of a window's lost decisions, with the business the bank still shows waiting.
+class TDecisionWatch : public TOutcomeWatch {
+ public:
+  using TOutcomeWatch::TOutcomeWatch;
+  NVPropertyVector waiting;
+};
+
+NVString WaitingText(size_t count) {
+  return "NVAP006 ;" + std::to_string(count) + " ;" +
+         QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
+}
 
 }  // namespace
 
@@ -52,7 +80,21 @@ void DecideSelected(TBaseQueryFrm& window, const char* flag, TNVRichEdit* opinio
   }
   window.ShowMainStatus("NVAP003");
   NVPropertyVector results;
-  if (!Guarded(&window, [&] { window.Factoring().Decide(decisions, results); })) {
+  bool answerLost = false;
+  const bool decided = Guarded(&window, [&] {
+    try {
+      window.Factoring().Decide(decisions, results);
+    } catch (const TException& e) {
+      if (DeliveryOf(e) != TDelivery::Unknown) throw;
+      answerLost = true;
+    }
+  });
+  if (answerLost) {
+    window.ShowMainStatus("");
+    LookUpLostDecision(window, decisions, opinion);
+    return;
+  }
+  if (!decided) {
     // Nothing was decided: the window stays as it was, without the "please wait".
     window.ShowMainStatus("");
     return;
@@ -64,6 +106,65 @@ void DecideSelected(TBaseQueryFrm& window, const char* flag, TNVRichEdit* opinio
   window.ShowMainStatus("");
   if (opinion != nullptr) opinion->SetValue("");
   window.btnQryClick();
+}
+
+TOutcomeWatch& DecisionWatch(TBaseQueryFrm& window) {
+  if (auto* watch = window.findChild<TOutcomeWatch*>(kDecisionWatch, Qt::FindDirectChildrenOnly)) return *watch;
+  auto* watch = new TDecisionWatch(window);
+  watch->setObjectName(kDecisionWatch);
+  return *watch;
+}
+
+void LookUpLostDecision(TBaseQueryFrm& window, const NVPropertyVector& decisions, TNVRichEdit* opinion) {
+  // What the bank holds now; a business still awaiting a decision may yet be decided.
+  NVPropertyVector waiting = decisions;
+  std::optional<NVPropertyVector> states;
+  try {
+    states = window.Factoring().LookUpDecisions(decisions);
+  } catch (const TException&) {
+    states.reset();
+  }
+  if (states) {
+    window.ShowMsg("NVAP004");
+    TAutResultForm resultForm(&window, *states, &window.WindowServices());
+    resultForm.ShowModal();
+    waiting = StillWaiting(decisions, *states);
+  } else {
+    window.ShowMsg("NVAP005");
+  }
+  if (opinion != nullptr && waiting.empty()) opinion->SetValue("");
+  window.btnQryClick();
+  if (waiting.empty()) return;
+
+  // Business of an earlier lost decision that is still watched stays watched.
+  auto& watch = static_cast<TDecisionWatch&>(DecisionWatch(window));
+  if (watch.Watching()) {
+    for (const auto& earlier : watch.waiting) {
+      const NVString reqNbr = FieldOf(earlier, "REQNBR");
+      const bool known = std::any_of(waiting.begin(), waiting.end(),
+                                     [&](const NVProperty& d) { return FieldOf(d, "REQNBR") == reqNbr; });
+      if (!known) waiting.push_back(earlier);
+    }
+  }
+  watch.waiting = std::move(waiting);
+  auto look = [&window, &watch](int) -> TOutcomeWatch::TStep {
+    NVPropertyVector now;
+    try {
+      now = window.Factoring().LookUpDecisions(watch.waiting);
+    } catch (const TException&) {
+      return {false, "NVAP009", {}};
+    }
+    NVPropertyVector still = StillWaiting(watch.waiting, now);
+    const bool changed = still.size() != watch.waiting.size();
+    watch.waiting = std::move(still);
+    if (changed) window.btnQryClick();
+    if (watch.waiting.empty()) return {true, "NVAP007", {}};
+    return {false, WaitingText(watch.waiting.size()), {}};
+  };
+  auto expired = [&watch](int, int minutes) {
+    return "NVAP008 ;" + std::to_string(watch.waiting.size()) + " ;" + std::to_string(minutes);
+  };
+  watch.Start(states ? WaitingText(watch.waiting.size()) : NVString("NVAP009"), look, expired);
 }
 
 }  // namespace factoring

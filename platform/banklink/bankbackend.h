@@ -7,10 +7,18 @@
 
 namespace nvbank {
 
+// Where a request got to; the values of NVBANK_ANSWERED, NVBANK_NOT_SENT, NVBANK_NO_ANSWER.
+enum class Delivery { Answered = 0, NotSent = 1, NoAnswer = 2 };
+
 struct Reply {
   bool ok = false;
   std::string text;  // ok: the bank's answer; otherwise the error text (the bank's or the link's)
+  // A refusal of the bank was answered; a failure of the link says whether the request had left.
+  Delivery delivery = Delivery::Answered;
 };
+
+inline Reply NotSent(std::string text) { return {false, std::move(text), Delivery::NotSent}; }
+inline Reply NoAnswer(std::string text) { return {false, std::move(text), Delivery::NoAnswer}; }
 
 class BankBackend {
  public:

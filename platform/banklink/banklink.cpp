@@ -11,6 +11,10 @@
 
 #include "bankbackend.h"
 
+static_assert(static_cast<int>(nvbank::Delivery::Answered) == NVBANK_ANSWERED);
+static_assert(static_cast<int>(nvbank::Delivery::NotSent) == NVBANK_NOT_SENT);
+static_assert(static_cast<int>(nvbank::Delivery::NoAnswer) == NVBANK_NO_ANSWER);
+
 namespace {
 
 struct Link {
@@ -88,7 +92,11 @@ NV_EXPORT int nvbank_logout(char* err, int errLen) {
   return 1;
 }
 
-NV_EXPORT int nvbank_transact(const char* code, const char* request, char** answer, char* err, int errLen) {
+NV_EXPORT int nvbank_exchange(const char* code, const char* request, char** answer, char* err, int errLen,
+                              int* delivery) {
+  int unused = 0;
+  int& where = delivery != nullptr ? *delivery : unused;
+  where = NVBANK_NOT_SENT;
   if (answer != nullptr) *answer = nullptr;
   if (code == nullptr || request == nullptr) return Fail(err, errLen, "NVBL035");
   Link& link = TheLink();
@@ -100,9 +108,18 @@ NV_EXPORT int nvbank_transact(const char* code, const char* request, char** answ
   // The exchange runs unlocked so that a slow answer does not hold up other threads; each
   // backend serialises its own connection.
   nvbank::Reply reply = bank->Transact(session, code, request);
+  where = static_cast<int>(reply.delivery);
   if (!reply.ok) return Fail(err, errLen, reply.text);
+  // The bank said yes, but what it did cannot be read: as good as no answer.
+  where = NVBANK_NO_ANSWER;
   if (reply.text.empty()) return Fail(err, errLen, "NVBL036");
-  return Answer(reply, answer, err, errLen);
+  if (!Answer(reply, answer, err, errLen)) return 0;
+  where = NVBANK_ANSWERED;
+  return 1;
+}
+
+NV_EXPORT int nvbank_transact(const char* code, const char* request, char** answer, char* err, int errLen) {
+  return nvbank_exchange(code, request, answer, err, errLen, nullptr);
 }
 
 NV_EXPORT int nvbank_has_session() {

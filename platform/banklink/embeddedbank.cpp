@@ -48,7 +48,7 @@ class EmbeddedBank final : public BankBackend {
   // A dropped connection (injected by a test fault) has no answer text: it is reported as
   // the HTTP link reports a connection lost before the answer, with the same code.
   static Reply From(bankhost::Result result) {
-    if (result.drop) return {false, LinkError("NVBL011", {"embedded"})};
+    if (result.drop) return NoAnswer(LinkError("NVBL011", {"embedded"}));
     return {result.ok, std::move(result.text)};
   }
   std::unique_ptr<bankhost::Engine> engine_;

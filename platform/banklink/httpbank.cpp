@@ -193,7 +193,7 @@ class HttpBank final : public BankBackend {
   bool IsValid() const { return valid_; }
 
   Reply Login(std::string_view user, std::string_view password) override {
-    if (!FitsRecordLine(user) || !FitsRecordLine(password)) return {false, LinkError("NVBL002")};
+    if (!FitsRecordLine(user) || !FitsRecordLine(password)) return NotSent(LinkError("NVBL002"));
     std::string body = "[NVLOGINX]\r\nPASSWD=";
     body.append(password).append(" ;USRNAM=").append(user).append(" ;\r\n");
     return Post("/v1/login", std::nullopt, body);
@@ -202,7 +202,7 @@ class HttpBank final : public BankBackend {
   Reply Logout(std::string_view session) override { return Post("/v1/logout", session, {}); }
 
   Reply Transact(std::string_view session, std::string_view code, std::string_view request) override {
-    if (!IsPlainCode(code)) return {false, LinkError("NVBL003", {code})};
+    if (!IsPlainCode(code)) return NotSent(LinkError("NVBL003", {code}));
     return Post("/v1/tx/" + std::string(code), session, request);
   }
 
@@ -255,7 +255,7 @@ class HttpBank final : public BankBackend {
     // libcurl drops a header whose value is empty unless it is written "Name;".
     if (session)
       ok = ok && Append(headers, session->empty() ? "X-NV-Session;" : "X-NV-Session: " + std::string(*session));
-    if (!ok) return {false, LinkError("NVBL031")};
+    if (!ok) return NotSent(LinkError("NVBL031"));
 
     Exchange exchange;
     CURL* easy = easy_.get();
@@ -271,17 +271,22 @@ class HttpBank final : public BankBackend {
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
 
-    if (exchange.outOfMemory) return {false, LinkError("NVBL031")};
-    if (outcome.timedOut || exchange.resendRefused) return {false, LinkError("NVBL011", {target_})};
-    if (outcome.code != CURLE_OK) return {false, LinkFailure(outcome.code)};
+    // Once the request was on its way, a failure leaves it unknown whether the bank has it;
+    // only a failure before that proves it has not.
+    const bool left = exchange.requestStarted;
+    if (exchange.outOfMemory) return left ? NoAnswer(LinkError("NVBL031")) : NotSent(LinkError("NVBL031"));
+    if (outcome.timedOut || exchange.resendRefused) return NoAnswer(LinkError("NVBL011", {target_}));
+    if (outcome.code != CURLE_OK)
+      return left ? NoAnswer(LostFailure(outcome.code)) : NotSent(LinkFailure(outcome.code));
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 200) return {false, LinkError("NVBL004", {target_, std::to_string(status)})};
+    // Not the bank's word (a gateway's, say): what became of the request is unknown.
+    if (status != 200) return NoAnswer(LinkError("NVBL004", {target_, std::to_string(status)}));
     if (exchange.verdict == "ok") return {true, std::move(exchange.body)};
     if (exchange.verdict == "error") {
       return {false, exchange.body.empty() ? LinkError("NVBL005") : std::move(exchange.body)};
     }
-    return {false, LinkError("NVBL006", {target_})};
+    return NoAnswer(LinkError("NVBL006", {target_}));
   }
 
   struct Outcome {
@@ -331,6 +336,14 @@ class HttpBank final : public BankBackend {
     // A transfer removed before its end takes its connection with it.
     curl_multi_remove_handle(multi, easy);
     return outcome;
+  }
+
+  // A failure after the request left: libcurl may have tried a fresh connection for it and failed
+  // to connect, which must not read as "never sent".
+  std::string LostFailure(CURLcode code) const {
+    const std::string text = LinkFailure(code);
+    if (text.starts_with("NVBL010") || text.starts_with("NVBL013")) return LinkError("NVBL011", {target_});
+    return text;
   }
 
   std::string LinkFailure(CURLcode code) const {

@@ -17,6 +17,9 @@
 #include "nvplatform/failuretext.h"
 #include "webrequest.h"
 
+static_assert(NVCOM_ANSWERED == NVBANK_ANSWERED && NVCOM_NOT_SENT == NVBANK_NOT_SENT &&
+              NVCOM_NO_ANSWER == NVBANK_NO_ANSWER);
+
 namespace {
 
 unsigned g_ownerThread = 0;
@@ -72,12 +75,18 @@ int FromLink(int ok, char* linkAnswer, char** answer, char* err) {
   return 1;
 }
 
-int Transact(const char* code, const char* request, char** answer, char* err) {
+int Transact(const char* code, const char* request, char** answer, char* err, int* delivery = nullptr) {
+  int unused = 0;
+  int& where = delivery != nullptr ? *delivery : unused;
+  where = NVCOM_NOT_SENT;
   if (answer != nullptr) *answer = nullptr;
   if (!ThreadMayUse()) return Fail(err, kNotPrepared);
   char* linkAnswer = nullptr;
-  const int ok = nvbank_transact(code, request, &linkAnswer, err, NVCOM_ERR_LEN);
-  return FromLink(ok, linkAnswer, answer, err);
+  const int ok = nvbank_exchange(code, request, &linkAnswer, err, NVCOM_ERR_LEN, &where);
+  const int handed = FromLink(ok, linkAnswer, answer, err);
+  // The bank answered, but the answer could not be handed on: what it did is unknown here.
+  if (ok != 0 && handed == 0) where = NVCOM_NO_ANSWER;
+  return handed;
 }
 
 int NotOffered(int ordinal, char** answer, char* err) {
@@ -129,6 +138,10 @@ NV_EXPORT int nvcom_21(const char* url, const char*, char** answer, char* err) {
 
 NV_EXPORT int nvcom_22(int, const char* code, const char* request, char** answer, char* err, int) {
   return Transact(code, request, answer, err);
+}
+
+NV_EXPORT int nvcom_35(int, const char* code, const char* request, char** answer, char* err, int, int* delivery) {
+  return Transact(code, request, answer, err, delivery);
 }
 
 NV_EXPORT int nvcom_26(int, const char* code, const char* request, char** answer, char* err) {

@@ -26,13 +26,14 @@ namespace {
 struct Outcome {
   int ok = 0;
   std::string text;  // the answer on success, else the error text
+  int delivery = -1;  // NVBANK_ANSWERED, NVBANK_NOT_SENT or NVBANK_NO_ANSWER
 };
 
 Outcome Transact(const char* code, const char* request) {
   char* answer = nullptr;
   char err[256] = {};
   Outcome out;
-  out.ok = nvbank_transact(code, request, &answer, err, sizeof err);
+  out.ok = nvbank_exchange(code, request, &answer, err, sizeof err, &out.delivery);
   out.text = out.ok ? answer : err;
   nvbank_free(answer);
   return out;
@@ -252,21 +253,27 @@ TEST(BankLink, ReportsEveryBadAnswerAsAFailure) {
   struct Case {
     WireReply reply;
     std::string expected;
+    int delivery;
   };
+  // A refusal is the bank's answer; anything that is not its word leaves the request's fate
+  // unknown, since it had left.
   const Case cases[] = {
-      {{200, "error", "FSSC019 expired"}, "FSSC019 expired"},
-      {{200, "", "[Z]\r\n"}, "NVBL006"},
-      {{200, "maybe", "[Z]\r\n"}, "NVBL006"},
-      {{500, "ok", "[Z]\r\n"}, "NVBL004"},
-      {{200, "ok", ""}, "NVBL036"},
-      {{200, "error", ""}, "NVBL005"},
+      {{200, "error", "FSSC019 expired"}, "FSSC019 expired", NVBANK_ANSWERED},
+      {{200, "", "[Z]\r\n"}, "NVBL006", NVBANK_NO_ANSWER},
+      {{200, "maybe", "[Z]\r\n"}, "NVBL006", NVBANK_NO_ANSWER},
+      {{500, "ok", "[Z]\r\n"}, "NVBL004", NVBANK_NO_ANSWER},
+      {{200, "ok", ""}, "NVBL036", NVBANK_NO_ANSWER},
+      {{200, "error", ""}, "NVBL005", NVBANK_ANSWERED},
   };
   for (const Case& c : cases) {
     next = c.reply;
     const Outcome out = Transact("TX", "[TXX]\r\n");
     EXPECT_EQ(out.ok, 0) << c.expected;
     EXPECT_EQ(out.text.substr(0, c.expected.size()), c.expected);
+    EXPECT_EQ(out.delivery, c.delivery) << c.expected;
   }
+  next = {200, "ok", "[Z]\r\n"};
+  EXPECT_EQ(Transact("TX", "[TXX]\r\n").delivery, NVBANK_ANSWERED);
 }
 
 TEST(BankLink, RefusesACodeThatWouldChangeThePath) {
@@ -276,6 +283,7 @@ TEST(BankLink, RefusesACodeThatWouldChangeThePath) {
     const Outcome out = Transact(code, "[TXX]\r\n");
     EXPECT_EQ(out.ok, 0);
     EXPECT_EQ(out.text.substr(0, 7), "NVBL003") << code;
+    EXPECT_EQ(out.delivery, NVBANK_NOT_SENT) << code;
   }
   // The refused code comes back as one argument: a separator or line break in it cannot add more.
   EXPECT_EQ(Transact("TX ;X\r\nY", "[TXX]\r\n").text, "NVBL003 ;TX; X  Y");
@@ -292,12 +300,41 @@ TEST(BankLink, DeadServerAndDroppedConnectionAreLinkFailures) {
   EXPECT_EQ(out.text, "NVBL010 ;" + target);
   out = Transact("TX", "[TXX]\r\n");
   EXPECT_EQ(out.text.substr(0, 7), "NVBL010") << out.text;
+  EXPECT_EQ(out.delivery, NVBANK_NOT_SENT) << "nothing listens: the request never left";
 
   DroppingServer dropping;
   Configure(dropping.Url());
   out = Transact("TX", "[TXX]\r\n");
   EXPECT_EQ(out.ok, 0);
   EXPECT_EQ(out.text.substr(0, 7), "NVBL011") << out.text;
+  EXPECT_EQ(out.delivery, NVBANK_NO_ANSWER) << "the request left: the bank may have done it";
+}
+
+// A request that left on a kept-alive connection which then died, when connecting afresh fails:
+// that is still a request that left, never "could not connect".
+TEST(BankLink, ALostRequestStaysLostWhenReconnectingFails) {
+  int port = 0;
+  const int listener = BindLoopback(port);
+  ::listen(listener, 4);
+  std::promise<void> secondRead;
+  std::thread bank([&] {
+    const int client = ::accept(listener, nullptr, nullptr);
+    if (!ReadWholeRequest(client)) return;
+    SendAll(client, OkAnswer("[Z]\r\n"));
+    if (ReadWholeRequest(client)) secondRead.set_value();
+    // Nothing listens any more when the link tries again on a fresh connection.
+    ::close(listener);
+    ::close(client);
+  });
+  LinkTo link("http://127.0.0.1:" + std::to_string(port));
+  ASSERT_EQ(Transact("TX", "[TXX]\r\n").ok, 1);
+
+  const Outcome out = Transact("TX", "[TXX]\r\nA=1 ;\r\n");
+  bank.join();
+  EXPECT_EQ(secondRead.get_future().wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(out.ok, 0);
+  EXPECT_EQ(out.text.substr(0, 7), "NVBL011") << out.text;
+  EXPECT_EQ(out.delivery, NVBANK_NO_ANSWER);
 }
 
 // A request that went out on a kept-alive connection and got no answer may have been booked:
@@ -312,6 +349,7 @@ TEST(BankLink, NeverSendsARequestTwiceWhenTheKeptConnectionDies) {
     const Outcome out = Transact("TX", request);
     EXPECT_EQ(out.ok, 0) << request;
     EXPECT_EQ(out.text.substr(0, 7), "NVBL011") << out.text;
+    EXPECT_EQ(out.delivery, NVBANK_NO_ANSWER);
     EXPECT_EQ(bank.Requests(), 2) << "the lost request reached the bank again";
   }
 }
@@ -367,6 +405,7 @@ TEST(BankLink, AnswerTimeOutIsASettingAndEndsTheWait) {
   release.set_value();
   EXPECT_EQ(out.ok, 0);
   EXPECT_EQ(out.text.substr(0, 7), "NVBL011") << out.text;
+  EXPECT_EQ(out.delivery, NVBANK_NO_ANSWER) << "late is not \"not received\"";
 }
 
 // A self-signed certificate for 127.0.0.1, made with the openssl tool.
@@ -398,6 +437,9 @@ TEST(BankLink, HttpsVerifiesTheBanksCertificate) {
     const Outcome out = Login();
     EXPECT_EQ(out.ok, 0);
     EXPECT_EQ(out.text.substr(0, 7), "NVBL013") << out.text;
+    const Outcome tx = Transact("TX", "[TXX]\r\n");
+    EXPECT_EQ(tx.text.substr(0, 7), "NVBL013") << tx.text;
+    EXPECT_EQ(tx.delivery, NVBANK_NOT_SENT) << "the handshake fails before the request goes out";
   }
   {
     LinkTo link(server.Url());  // the system's trust store does not know the test certificate

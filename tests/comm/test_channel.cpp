@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <thread>
 
+#include "comm/channel/exchangefailure.h"
 #include "comm/channel/sdkcall.h"
 #include "comm/channel/tnvcom.h"
 #include "formats/tiniplus.h"
@@ -340,6 +342,80 @@ TEST_F(ChannelTest, LostBankIsAnErrorNotAnEmptyAnswer) {
   EXPECT_EQ(host_.Messages(NVMSG_AFTER_EXCHANGE), 1);
   ASSERT_EQ(host_.errorLines.size(), 1u);
   EXPECT_EQ(host_.errorLines[0].substr(0, 8), Gbk("主机报错"));
+}
+
+// A failure says where its request got to: refused by the bank, never sent, or sent without a
+// usable answer (the bank may have done it). Callers that do not ask see the same TException.
+TEST_F(ChannelTest, EachFailureSaysWhereTheRequestGotTo) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  WireReply next;
+  bool hold = false;
+  ::setenv("NVBANK_ANSWER_TIMEOUT_MS", "300", 1);
+  Serve([&](const WireRequest&) {
+    if (hold) released.wait();
+    return next;
+  });
+  ::unsetenv("NVBANK_ANSWER_TIMEOUT_MS");
+  struct Case {
+    const char* what;
+    WireReply reply;
+    bool hold;
+    const char* code;
+    TDelivery delivery;
+  };
+  const Case cases[] = {
+      {"refused", Refuse("NTER017 duplicate"), false, "NTER017", TDelivery::Refused},
+      {"not a record set", Ok("no sections here\r\n"), false, "NVCM003", TDelivery::Unknown},
+      {"answer later than the time-out", Ok(Section("Z", {"A=1 ;"})), true, "NVBL011", TDelivery::Unknown},
+  };
+  for (const Case& c : cases) {
+    next = c.reply;
+    hold = c.hold;
+    NVIniPlus answer;
+    try {
+      SdkCallSet(*com_, "NTFCTAPP", {}, answer);
+      ADD_FAILURE() << c.what;
+    } catch (const TExchangeFailure& e) {
+      EXPECT_EQ(e.Message().substr(0, 7), c.code) << c.what << ": " << e.Message();
+      EXPECT_EQ(e.Delivery(), c.delivery) << c.what;
+    }
+  }
+  release.set_value();
+
+  char err[NVCOM_ERR_LEN] = {};
+  library_.Entry<NVComConfigure>(2)(server_->Url().c_str(), err);
+  server_.reset();  // nothing listens: the request cannot leave
+  NVIniPlus answer;
+  try {
+    SdkCallSet(*com_, "NTFCTAPP", {}, answer);
+    FAIL() << "a dead bank answered";
+  } catch (const TExchangeFailure& e) {
+    EXPECT_EQ(e.Message().substr(0, 7), "NVBL010") << e.Message();
+    EXPECT_EQ(e.Delivery(), TDelivery::NotSent);
+  }
+}
+
+// Where the library does not say, the failure's text does; any other exception is read so too.
+TEST(ChannelDelivery, ReadFromTheTextWhenTheLibraryDoesNotSay) {
+  const std::pair<const char*, TDelivery> cases[] = {
+      {"NVBL010 ;http://127.0.0.1:1", TDelivery::NotSent},
+      {"NVBL013 ;https://bank ;bad cert", TDelivery::NotSent},
+      {"NVBL003 ;TX/Y", TDelivery::NotSent},
+      {"NVBL011 ;http://127.0.0.1:1", TDelivery::Unknown},
+      {"NVBL012 ;http://127.0.0.1:1", TDelivery::Unknown},
+      {"NVBL004 ;http://bank ;502", TDelivery::Unknown},
+      {"NVCM004 cut short", TDelivery::Unknown},
+      {"NVBL036", TDelivery::Unknown},
+      {"NTER017 duplicate", TDelivery::Refused},
+      {"FSSC019 expired", TDelivery::Refused},
+  };
+  for (const auto& [text, delivery] : cases) {
+    EXPECT_EQ(DeliveryOfText(text), delivery) << text;
+    EXPECT_EQ(DeliveryOf(TException(text)), delivery) << text;
+  }
+  EXPECT_EQ(DeliveryOf(TExchangeFailure("NVBL010 ;x", TDelivery::Unknown)), TDelivery::Unknown)
+      << "the library's word goes before the text";
 }
 
 TEST_F(ChannelTest, AsksTheCertificatePasswordOnlyForSignedCodes) {

@@ -4,11 +4,17 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <map>
 
+#include "comm/channel/exchangefailure.h"
 #include "factoring/approval/approvalwindows.h"
+#include "factoring/approval/businessdecision.h"
 #include "factoring/approval/tautresultform.h"
+#include "factoring/common/windows/outcomewatch.h"
 #include "fakebank.h"
 #include "nvcomponents/tnvbuttons.h"
+#include "nvcomponents/tnvcontainers.h"
+#include "nvcomponents/tnvlabel.h"
 #include "nvcomponents/tnvlistview.h"
 #include "nvcomponents/tnvrichedit.h"
 #include "qtenv.h"
@@ -156,6 +162,66 @@ TEST_F(Decisions, AFailedExchangeLeavesListSelectionAndOpinionAsTheyWere) {
   EXPECT_EQ(bank.Requests("NTWAUFQY").size(), 1u);
   // The status line does not go on saying the decision is being sent.
   EXPECT_EQ(bank.status, (std::vector<NVString>{"NVAP003", ""}));
+}
+
+// The decision left and its answer was lost: each business is looked up, the result window shows
+// what the bank holds, and the list is asked for again. The window keeps asking about business
+// the bank still shows waiting, and follows the bank when it is decided.
+TEST_F(Decisions, ALostAnswerIsLookedUpAndTheListFollowsTheBank) {
+  auto w = OpenListed<TExportAuthFrm>(NVProperty{});
+  SelectRows(w->lvLimit, {0, 1});
+  w->edApproveDesc->SetValue("OK");
+  std::map<std::string, std::string> states = {{"R000000201", "REQSTA=FIN ;RTNFLG=S"},
+                                               {"R000000202", "REQSTA=AUT ;RTNFLG="}};
+  bank.onExchange = [&](const std::string& code, const NVIniPlus& request) {
+    if (code == "NTFCTGRT") throw TExchangeFailure("NVBL011 ;http://127.0.0.1:1", TDelivery::Unknown);
+    if (code != "NTFCTINF") return;
+    const std::string reqNbr = FieldOf(request.at("NTFCTINFX").at(0), "REQNBR");
+    bank.AnswerText("NTFCTINF", "[NTFCTIF1Z]\r\nREQNBR=" + reqNbr + " ;" + states[reqNbr] + " ;\r\n");
+  };
+  bank.shown.clear();
+  Lines results = PressAndReadResults(w->btnApprove);
+  EXPECT_EQ(bank.Requests("NTFCTGRT").size(), 1u) << "never sent again";
+  EXPECT_EQ(bank.shown, std::vector<NVString>{"NVAP004"});
+  EXPECT_EQ(results, (Lines{{"R000000201", "完成(执行成功)", ""}, {"R000000202", "等待审批", ""}}));
+  EXPECT_EQ(bank.Requests("NTWAUFQY").size(), 2u) << "the list as the bank has it now";
+  EXPECT_EQ(w->edApproveDesc->Value(), "OK") << "one business still waits: the opinion stays";
+
+  TOutcomeWatch& watch = factoring::DecisionWatch(*w);
+  EXPECT_TRUE(watch.Watching());
+  EXPECT_TRUE(watch.pnlOutcome->isVisible());
+  EXPECT_EQ(watch.lbOutcome->TipMsg().substr(0, 12), "NVAP006 ;1 ;");
+
+  // Asking again while the bank still shows it waiting changes nothing.
+  const size_t asked = bank.Requests("NTFCTINF").size();
+  Press(watch.btnLookupNow);
+  EXPECT_EQ(bank.Requests("NTFCTINF").size(), asked + 1);
+  EXPECT_EQ(FieldOf(bank.RequestRecord("NTFCTINF", "NTFCTINFX"), "REQNBR"), "R000000202");
+  EXPECT_EQ(bank.Requests("NTWAUFQY").size(), 2u);
+  EXPECT_TRUE(watch.Watching());
+
+  states["R000000202"] = "REQSTA=FIN ;RTNFLG=S";
+  Press(watch.btnLookupNow);
+  EXPECT_EQ(bank.Requests("NTWAUFQY").size(), 3u) << "decided: the list follows the bank";
+  EXPECT_FALSE(watch.Watching());
+  EXPECT_EQ(watch.lbOutcome->TipMsg(), "NVAP007");
+}
+
+// When even the look-up fails, nothing is shown as decided: the user is told, and the window
+// keeps asking.
+TEST_F(Decisions, ALostAnswerThatCannotBeLookedUpKeepsTheWindowAsking) {
+  auto w = OpenListed<TExportCancelFrm>();
+  SelectRows(w->lvLimit, {2});
+  bank.onExchange = [](const std::string& code, const NVIniPlus&) {
+    if (code == "NTFCTGRT") throw TExchangeFailure("NVBL011 ;http://127.0.0.1:1", TDelivery::Unknown);
+    if (code == "NTFCTINF") throw TExchangeFailure("NVBL010 ;http://127.0.0.1:1", TDelivery::NotSent);
+  };
+  bank.shown.clear();
+  EXPECT_TRUE(PressAndReadResults(w->btnCancel).empty()) << "no result window without the bank's word";
+  EXPECT_EQ(bank.shown, std::vector<NVString>{"NVAP005"});
+  TOutcomeWatch& watch = factoring::DecisionWatch(*w);
+  EXPECT_TRUE(watch.Watching());
+  EXPECT_EQ(watch.lbOutcome->TipMsg(), "NVAP009");
 }
 
 TEST_F(Decisions, AnOpinionOverSixtyBytesIsRefusedAtTheField) {

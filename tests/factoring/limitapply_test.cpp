@@ -10,7 +10,9 @@
 #include <QTest>
 #include <memory>
 
+#include "comm/channel/exchangefailure.h"
 #include "factoring/common/services/servertime.h"
+#include "factoring/common/windows/outcomewatch.h"
 #include "factoring/export/tlimitapplyfrm.h"
 #include "fakebank.h"
 #include "formats/texception.h"
@@ -382,17 +384,18 @@ TEST_F(LimitApply, TheSubmitButtonIsDisabledWhileTheRequestIsOut) {
   EXPECT_EQ(w->cbxSELNBR->GetAnsiString(), "E0755001");
 }
 
+// The request left and no answer came: the bank is asked at once; a business it shows is
+// booked, anything else leaves the outcome unknown and never says "not received".
 TEST_F(LimitApply, ALostReplyIsLookedUpAndExplained) {
   struct Case {
     const char* what;
     const char* booked;  // REQNBR of the business the bank holds; null: none; "" : the look-up fails
-    const char* message;
-    bool closes;
+    const char* bar;     // the outcome bar's message code; null: no bar (the window closed)
   };
-  const Case cases[] = {{"booked", "FR2026000901", "NVSM001 ;FR2026000901", true},
-                        {"not received", nullptr, "NVSM002", false},
-                        {"look-up failed", "", "NVSM003 ;", false}};
+  const Case cases[] = {
+      {"booked", "FR2026000901", nullptr}, {"not shown yet", nullptr, "NVSM006"}, {"look-up failed", "", "NVSM003"}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TFakeBank lost;
     lost.Answer("NTFCTCTL", "ntfctctl.txt");
     lost.Answer("NTCUSACC", "ntcusacc.txt");
@@ -413,22 +416,143 @@ TEST_F(LimitApply, ALostReplyIsLookedUpAndExplained) {
         lost.AnswerText("NTFCTQRY", "[NTFCTQRYZ]\r\nENTTYP=313 ;REQNBR=" + std::string(c.booked) +
                                         " ;REQSTA=AUT ;YURREF=" + reference + " ;\r\n");
       }
-      throw TException("NVBL011 ;http://127.0.0.1:1");
+      throw TExchangeFailure("NVBL011 ;http://127.0.0.1:1", TDelivery::Unknown);
     };
     Press(w->btnSubmit);
-    EXPECT_EQ(lost.Requests("NTFCTAPP").size(), 1u) << c.what;
-    ASSERT_EQ(lost.Requests("NTFCTQRY").size(), 2u) << c.what << ": once before sending, once after";
+    EXPECT_EQ(lost.Requests("NTFCTAPP").size(), 1u);
+    ASSERT_EQ(lost.Requests("NTFCTQRY").size(), 2u) << "once before sending, once after";
     EXPECT_EQ(FieldOf(lost.RequestRecord("NTFCTQRY", "NTFCTQRYY"), "YURREF"), reference);
-    // The unknown outcome names the reference to look up.
-    const std::string expected = std::string(c.message) + (std::string(c.message) == "NVSM003 ;" ? reference : "");
-    EXPECT_EQ(lost.shown.back(), expected) << c.what;
-    EXPECT_EQ(w->isVisible(), !c.closes) << c.what;
-    EXPECT_EQ(lost.drafts.empty(), c.closes) << c.what;
-    if (!c.closes) {
-      EXPECT_TRUE(w->btnSubmit->isEnabled());
-      EXPECT_EQ(w->edBUYNAM->Value(), "ACME TRADING INC.");
+    if (c.bar == nullptr) {
+      EXPECT_EQ(lost.shown.back(), "NVSM001 ;FR2026000901");
+      EXPECT_FALSE(w->isVisible());
+      EXPECT_TRUE(lost.drafts.empty());
+      continue;
     }
+    // Unknown: said plainly, with the reference; the window stays usable and keeps asking.
+    EXPECT_EQ(lost.shown.back(), "NVSM005 ;" + reference);
+    for (const NVString& text : lost.shown) EXPECT_NE(text.substr(0, 7), "NVSM002") << "never \"not received\"";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->btnSubmit->isEnabled());
+    EXPECT_EQ(w->edBUYNAM->Value(), "ACME TRADING INC.");
+    EXPECT_TRUE(w->OutcomeUnknown());
+    EXPECT_TRUE(w->edYURREF->isReadOnly()) << "a resubmission keeps the reference";
+    ASSERT_NE(w->OutcomeWatch(), nullptr);
+    EXPECT_TRUE(w->OutcomeWatch()->pnlOutcome->isVisible());
+    EXPECT_TRUE(w->OutcomeWatch()->lbOutcome->TipMsg().starts_with(std::string(c.bar) + " ;" + reference))
+        << w->OutcomeWatch()->lbOutcome->TipMsg();
+    EXPECT_TRUE(w->OutcomeWatch()->Scheduled());
+    EXPECT_EQ(lost.drafts.count("TLimitApplyFrm"), 1u) << "the unknown outcome is in the draft";
   }
+}
+
+// The window that could not tell goes on asking by itself; when the bank shows the business it
+// says so with its number and closes as on success.
+TEST_F(LimitApply, KeepsAskingUntilTheBankShowsTheBusiness) {
+  auto w = Open();
+  w->SetLookupSchedule({20}, 60000);
+  Fill(*w);
+  const NVString reference = w->edYURREF->Value();
+  bank.AnswerText("NTFCTQRY", "[NTFCTQRYZ]\r\n");
+  bank.Fail("NTFCTAPP", "NVBL011 ;http://127.0.0.1:1");
+  Press(w->btnSubmit);
+  ASSERT_EQ(Shown(), "NVSM005 ;" + reference);
+  // Looks that find nothing say when the bank was last asked.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Sent("NTFCTQRY") >= 4; }, 10000));
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->OutcomeWatch()->lbOutcome->TipMsg().starts_with("NVSM006 ;" + reference + " ;"))
+      << w->OutcomeWatch()->lbOutcome->TipMsg();
+
+  bank.AnswerText("NTFCTQRY",
+                  "[NTFCTQRYZ]\r\nENTTYP=313 ;REQNBR=FR2026000902 ;REQSTA=AUT ;YURREF=" + reference + " ;\r\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 10000));
+  EXPECT_EQ(Shown(), "NVSM001 ;FR2026000902");
+  EXPECT_TRUE(bank.drafts.empty());
+  EXPECT_EQ(Sent("NTFCTAPP"), 1u);
+}
+
+// After the period the window says it has not found the business, which claims nothing; the
+// user can still ask, and a resubmission carries the same reference: the bank's duplicate
+// refusal is then "already received", not an error. A sending that never left says only that.
+TEST_F(LimitApply, AfterThePeriodAResubmissionIsProtectedByTheReference) {
+  auto w = Open();
+  w->SetLookupSchedule({10}, 50);
+  Fill(*w);
+  const NVString reference = w->edYURREF->Value();
+  bank.AnswerText("NTFCTQRY", "[NTFCTQRYZ]\r\n");
+  bank.Fail("NTFCTAPP", "NVBL011 ;http://127.0.0.1:1");
+  Press(w->btnSubmit);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->OutcomeWatch()->Scheduled(); }, 10000));
+  EXPECT_EQ(w->OutcomeWatch()->lbOutcome->TipMsg(), "NVSM007 ;" + reference + " ;1");
+  EXPECT_TRUE(w->OutcomeWatch()->btnLookupNow->isVisible());
+  const size_t asked = Sent("NTFCTQRY");
+  Press(w->OutcomeWatch()->btnLookupNow);
+  EXPECT_EQ(Sent("NTFCTQRY"), asked + 1) << "the button asks at once";
+  EXPECT_TRUE(w->isVisible());
+
+  // The user changes the reference as the control would let him: the form still goes under the
+  // one of its lost sending.
+  w->edYURREF->SetValue("OTHER");
+  bank.Fail("NTFCTAPP", "NVBL010 ;http://127.0.0.1:1");
+  Press(w->btnSubmit);
+  EXPECT_EQ(FieldOf(bank.RequestRecord("NTFCTAPP", "NTFCTAPPX"), "YURREF"), reference);
+  EXPECT_EQ(Shown().substr(0, 9), "NVSM009 ;") << "this sending never left; the earlier one is still unknown";
+  EXPECT_EQ(Shown().substr(Shown().size() - reference.size()), reference);
+  EXPECT_TRUE(w->OutcomeUnknown());
+
+  bank.Fail("NTFCTAPP", "NTER017 dup:" + reference + " FR2026000903");
+  bank.AnswerText("NTFCTQRY",
+                  "[NTFCTQRYZ]\r\nENTTYP=313 ;REQNBR=FR2026000903 ;REQSTA=AUT ;YURREF=" + reference + " ;\r\n");
+  Press(w->btnSubmit);
+  EXPECT_EQ(FieldOf(bank.RequestRecord("NTFCTAPP", "NTFCTAPPX"), "YURREF"), reference);
+  EXPECT_EQ(Shown(), "NVSM008 ;FR2026000903");
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(bank.drafts.empty());
+}
+
+// The unknown outcome is kept in the draft: the window opened again has the same reference,
+// locked, and goes on asking.
+TEST_F(LimitApply, AnUnknownOutcomeOutlivesTheWindow) {
+  NVString reference;
+  {
+    auto w = Open();
+    Fill(*w);
+    reference = w->edYURREF->Value();
+    bank.AnswerText("NTFCTQRY", "[NTFCTQRYZ]\r\n");
+    bank.Fail("NTFCTAPP", "NVCM004 cut short");
+    Press(w->btnSubmit);
+    ASSERT_EQ(Shown(), "NVSM005 ;" + reference);
+    Press(w->btnExit);
+  }
+  bank.serverTimeDifference = 3600;  // a new opening proposes another reference
+  auto w = Open();
+  EXPECT_EQ(w->edYURREF->Value(), reference);
+  EXPECT_TRUE(w->edYURREF->isReadOnly());
+  ASSERT_TRUE(w->OutcomeUnknown());
+  EXPECT_TRUE(w->OutcomeWatch()->pnlOutcome->isVisible());
+  bank.AnswerText("NTFCTQRY",
+                  "[NTFCTQRYZ]\r\nENTTYP=313 ;REQNBR=FR2026000904 ;REQSTA=AUT ;YURREF=" + reference + " ;\r\n");
+  Press(w->OutcomeWatch()->btnLookupNow);
+  EXPECT_EQ(Shown(), "NVSM001 ;FR2026000904");
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(bank.drafts.empty());
+}
+
+// Only a request that never left is "not received", with the link's reason.
+TEST_F(LimitApply, ARequestThatNeverLeftIsNotReceived) {
+  auto w = Open();
+  Fill(*w);
+  bank.AnswerText("NTFCTQRY", "[NTFCTQRYZ]\r\n");
+  bank.onExchange = [](const std::string& code, const NVIniPlus&) {
+    if (code == "NTFCTAPP") throw TExchangeFailure("NVBL010 ;http://127.0.0.1:1", TDelivery::NotSent);
+  };
+  Press(w->btnSubmit);
+  EXPECT_EQ(Shown().substr(0, 9), "NVSM002 ;");
+  EXPECT_EQ(Shown().find(" ;", 9), NVString::npos) << "the reason is one argument: " << Shown();
+  EXPECT_EQ(Sent("NTFCTQRY"), 1u) << "nothing to look up";
+  EXPECT_FALSE(w->OutcomeUnknown());
+  EXPECT_FALSE(w->edYURREF->isReadOnly());
+  EXPECT_TRUE(w->OutcomeWatch() == nullptr || !w->OutcomeWatch()->pnlOutcome->isVisible());
+  EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(LimitApply, ADraftIsKeptAndRestoredWhenTheWindowOpensAgain) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 
+#include "comm/channel/exchangefailure.h"
 #include "comm/crypt/tnvcrypt.h"
 #include "factoring/common/services/draftfiles.h"
 #include "factoring/common/services/factoringservices.h"
@@ -108,8 +109,9 @@ TEST(Submissions, EachApplicationSendsItsHeaderAndRowsInItsSections) {
   }
 }
 
-// The bank took the request (or not) and the reply never came: the business is looked up by its
-// reference, and only a business that was not there before the submission counts as booked.
+// The request left and the answer never came: the business is looked up by its reference, and
+// only a business that was not there before the submission counts as booked. Finding nothing
+// proves nothing: the bank may still be working on it.
 TEST(Submissions, ALostReplyIsLookedUpByTheReference) {
   const std::string kRef = "20260203090507";
   auto answer = [&](std::initializer_list<const char*> reqNbrs) {
@@ -120,33 +122,37 @@ TEST(Submissions, ALostReplyIsLookedUpByTheReference) {
   };
   const std::string none = "[NTFCTQRYZ]\r\n";
   const std::string failed;  // the look-up itself fails
+  using Kind = TSubmitOutcome::Kind;
   struct Case {
     const char* what;
     const char* failure;  // the channel's text for the submission
+    TDelivery delivery;
     std::string before, after;
-    TSubmitOutcome::Kind kind;
+    Kind kind;
     const char* reqNbr;
   };
   const Case cases[] = {
-      {"booked", "NVBL011 ;http://127.0.0.1:1", none, answer({"FR9"}), TSubmitOutcome::Kind::LostButBooked, "FR9"},
-      {"booked beside an earlier one", "NVCM004 cut short", answer({"FR1"}), answer({"FR1", "FR9"}),
-       TSubmitOutcome::Kind::LostButBooked, "FR9"},
-      {"only the earlier one", "NVBL011 ;http://127.0.0.1:1", answer({"FR1"}), answer({"FR1"}),
-       TSubmitOutcome::Kind::LostNotReceived, ""},
-      {"nothing", "NVCM003 not a record set", none, none, TSubmitOutcome::Kind::LostNotReceived, ""},
-      {"another reference", "NVCM002 empty", none, "[NTFCTQRYZ]\r\nREQNBR=FR8 ;YURREF=OTHER ;\r\n",
-       TSubmitOutcome::Kind::LostNotReceived, ""},
-      {"the look-up fails", "NVBL011 ;http://127.0.0.1:1", none, failed, TSubmitOutcome::Kind::LostUnknown, ""},
-      {"no look-up before", "NVBL011 ;http://127.0.0.1:1", failed, answer({"FR9"}), TSubmitOutcome::Kind::LostButBooked,
-       "FR9"},
+      {"booked", "NVBL011 ;http://127.0.0.1:1", TDelivery::Unknown, none, answer({"FR9"}), Kind::LostButBooked, "FR9"},
+      {"booked beside an earlier one", "NVCM004 cut short", TDelivery::Unknown, answer({"FR1"}), answer({"FR1", "FR9"}),
+       Kind::LostButBooked, "FR9"},
+      {"only the earlier one", "NVBL011 ;http://127.0.0.1:1", TDelivery::Unknown, answer({"FR1"}), answer({"FR1"}),
+       Kind::LostUnknown, ""},
+      {"nothing yet", "NVCM003 not a record set", TDelivery::Unknown, none, none, Kind::LostUnknown, ""},
+      {"another reference", "NVCM002 empty", TDelivery::Unknown, none, "[NTFCTQRYZ]\r\nREQNBR=FR8 ;YURREF=OTHER ;\r\n",
+       Kind::LostUnknown, ""},
+      {"the look-up fails", "NVBL011 ;http://127.0.0.1:1", TDelivery::Unknown, none, failed, Kind::LostUnknown, ""},
+      {"no look-up before", "NVBL011 ;http://127.0.0.1:1", TDelivery::Unknown, failed, answer({"FR9"}),
+       Kind::LostButBooked, "FR9"},
+      // The library's word goes before the text: a time-out it reports is not "could not connect".
+      {"reported lost", "NVBL010 ;http://127.0.0.1:1", TDelivery::Unknown, none, none, Kind::LostUnknown, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedHost host;
-    host.Refuse("NTFCTAPP", c.failure);
+    host.replies["NTFCTAPP"] = [&](const NVIniPlus&, NVIniPlus&) { throw TExchangeFailure(c.failure, c.delivery); };
     host.replies["NTFCTQRY"] = [&](const NVIniPlus&, NVIniPlus& out) {
       const std::string& text = Count(host, "NTFCTAPP") == 0 ? c.before : c.after;
-      if (text.empty()) throw TException("NVBL010 ;http://127.0.0.1:1");
+      if (text.empty()) throw TExchangeFailure("NVBL010 ;http://127.0.0.1:1", TDelivery::NotSent);
       out.FromText(text);
     };
     factoring::TFactoringServices services(host);
@@ -154,30 +160,122 @@ TEST(Submissions, ALostReplyIsLookedUpByTheReference) {
         services.SubmitApplication(TApplication::LimitApplication, {{"YURREF", kRef}, {"BUSMOD", "EXP01"}});
     EXPECT_EQ(outcome.kind, c.kind);
     EXPECT_EQ(outcome.reqNbr, c.reqNbr);
+    EXPECT_EQ(outcome.before.yurRef, kRef);
     EXPECT_EQ(Count(host, "NTFCTAPP"), 1) << "never sent twice";
     ASSERT_EQ(Count(host, "NTFCTQRY"), 2);
     const NVProperty query = Last(host, "NTFCTQRY").at("NTFCTQRYY").at(0);
     EXPECT_EQ(query, (NVProperty{{"BUSCOD", "N33010"}, {"ENTTYP", "313"}, {"FCTTAG", "E"}, {"YURREF", kRef}}));
-    if (c.kind == TSubmitOutcome::Kind::LostUnknown) {
-      EXPECT_EQ(outcome.reason.substr(0, 7), "NVBL010");
-    }
+    EXPECT_EQ(outcome.reason.substr(0, 7), c.after.empty() ? "NVBL010" : "") << "why the bank could not be asked";
   }
 }
 
-TEST(Submissions, ARefusalOrAFailedConnectionIsRaisedAndNotLookedUp) {
-  for (const char* failure : {"NTER005 no right", "NVBL010 ;http://127.0.0.1:1", "FSSC019 session timed out"}) {
+// Only a failure before the request left says "not received"; a refusal of the bank is raised as
+// it is, and neither is looked up afterwards.
+TEST(Submissions, NotSentIsSaidOnlyBeforeTheRequestLeft) {
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    const char* notSent;  // the reason's code when the outcome is NotSent; null: raised
+  };
+  const Case cases[] = {
+      {"no connection", [] { throw TExchangeFailure("NVBL010 ;http://127.0.0.1:1", TDelivery::NotSent); }, "NVBL010"},
+      {"TLS refused", [] { throw TExchangeFailure("NVBL013 ;https://bank ;untrusted", TDelivery::NotSent); },
+       "NVBL013"},
+      {"a plain text of the link", [] { throw TException("NVBL010 ;http://127.0.0.1:1"); }, "NVBL010"},
+      {"the bank refuses", [] { throw TExchangeFailure("NTER005 no right", TDelivery::Refused); }, nullptr},
+      {"the session expired", [] { throw TExchangeFailure("FSSC019 session timed out", TDelivery::Refused); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ScriptedHost host;
-    host.Refuse("NTIVCTRS", failure);
+    host.replies["NTIVCTRS"] = [&](const NVIniPlus&, NVIniPlus&) { c.fail(); };
     host.AnswerText("NTFCTQRY", "[NTFCTQRYZ]\r\n");
     factoring::TFactoringServices services(host);
     try {
-      services.SubmitApplication(TApplication::InvoiceTransfer, {{"YURREF", "R1"}}, {{{"IVCNBR", "A"}}});
-      ADD_FAILURE() << failure;
+      TSubmitOutcome outcome =
+          services.SubmitApplication(TApplication::InvoiceTransfer, {{"YURREF", "R1"}}, {{{"IVCNBR", "A"}}});
+      ASSERT_NE(c.notSent, nullptr) << "a refusal came back as an outcome";
+      EXPECT_EQ(outcome.kind, TSubmitOutcome::Kind::NotSent);
+      EXPECT_EQ(outcome.reason.substr(0, 7), c.notSent);
     } catch (const TException& e) {
-      EXPECT_EQ(e.Message(), failure);
+      EXPECT_EQ(c.notSent, nullptr) << e.Message();
     }
-    EXPECT_EQ(Count(host, "NTFCTQRY"), 1) << "only the look-up before sending: " << failure;
+    EXPECT_EQ(Count(host, "NTFCTQRY"), 1) << "only the look-up before sending";
   }
+}
+
+// A form sent again after an unknown outcome carries the same reference: the bank's duplicate
+// refusal then means it holds the first sending, which is "already received", not an error. The
+// same refusal for a reference the form did not send is the bank's to show.
+TEST(Submissions, ADuplicateOfALostSendingIsAlreadyReceived) {
+  const std::string kRef = "20260203090507";
+  const std::string duplicate = "NTER017 dup:" + kRef + " FR9";
+  struct Case {
+    const char* what;
+    bool earlier;      // the form has a sending with an unknown outcome
+    const char* held;  // what the bank holds under the reference now
+    bool received;
+  };
+  const Case cases[] = {
+      {"the lost sending is booked", true, "FR1,FR9", true},
+      {"only business from before the form", true, "FR1", false},
+      {"no earlier sending of this form", false, "FR1,FR9", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedHost host;
+    host.Refuse("NTFCTAPP", duplicate);
+    std::string text = "[NTFCTQRYZ]\r\n";
+    for (std::string_view held = c.held; !held.empty();) {
+      const size_t comma = std::min(held.find(','), held.size());
+      text += "REQNBR=" + std::string(held.substr(0, comma)) + " ;YURREF=" + kRef + " ;\r\n";
+      held.remove_prefix(std::min(comma + 1, held.size()));
+    }
+    host.AnswerText("NTFCTQRY", text);
+    factoring::TFactoringServices services(host);
+    const factoring::TReferenceSnapshot before{kRef, true, {"FR1"}};
+    try {
+      TSubmitOutcome outcome = services.SubmitApplication(TApplication::LimitApplication, {{"YURREF", kRef}}, {},
+                                                          c.earlier ? &before : nullptr);
+      EXPECT_TRUE(c.received);
+      EXPECT_EQ(outcome.kind, TSubmitOutcome::Kind::AlreadyReceived);
+      EXPECT_EQ(outcome.reqNbr, "FR9");
+    } catch (const TException& e) {
+      EXPECT_FALSE(c.received);
+      EXPECT_EQ(e.Message(), duplicate);
+    }
+    EXPECT_EQ(Count(host, "NTFCTAPP"), 1);
+    // One question each time: with an earlier sending its snapshot stands and the bank is asked
+    // after the refusal; without one, only before sending.
+    EXPECT_EQ(Count(host, "NTFCTQRY"), 1);
+  }
+}
+
+// After a decision whose answer was lost, each business is looked up by its number.
+TEST(Submissions, ALostDecisionIsLookedUpBusinessByBusiness) {
+  ScriptedHost host;
+  host.replies["NTFCTINF"] = [&](const NVIniPlus& request, NVIniPlus& out) {
+    const NVString reqNbr = FieldOf(request.at("NTFCTINFX").at(0), "REQNBR");
+    if (reqNbr == "FR3") throw TExchangeFailure("NTER006 no such business", TDelivery::Refused);
+    const char* state = reqNbr == "FR1" ? "REQSTA=FIN ;RTNFLG=S" : "REQSTA=AUT ;RTNFLG=";
+    out.FromText("[NTFCTIF3Z]\r\nREQNBR=" + reqNbr + " ;" + state + " ;YURREF=R ;\r\n[NTFCTIVCZ]\r\nIVCNBR=A ;\r\n");
+  };
+  factoring::TFactoringServices services(host);
+  const NVPropertyVector decisions = {
+      {{"REQNBR", "FR1"}, {"GRTFLG", "Y"}}, {{"REQNBR", "FR2"}, {"GRTFLG", "Y"}}, {{"REQNBR", "FR3"}, {"GRTFLG", "Y"}}};
+  const NVPropertyVector states = services.LookUpDecisions(decisions);
+  ASSERT_EQ(states.size(), 3u);
+  EXPECT_EQ(FieldOf(states[0], "REQSTA"), "FIN");
+  EXPECT_EQ(FieldOf(states[0], "RTNFLG"), "S");
+  EXPECT_EQ(FieldOf(states[1], "REQSTA"), "AUT");
+  EXPECT_EQ(FieldOf(states[2], "REQSTA"), "");
+  EXPECT_EQ(FieldOf(states[2], "ERRTXT").substr(0, 7), "NTER006");
+  ASSERT_EQ(Count(host, "NTFCTINF"), 3);
+
+  host.replies["NTFCTINF"] = [](const NVIniPlus&, NVIniPlus&) {
+    throw TExchangeFailure("NVBL010 ;http://127.0.0.1:1", TDelivery::NotSent);
+  };
+  EXPECT_THROW(services.LookUpDecisions(decisions), TException) << "an unreachable bank leaves every state unknown";
 }
 
 TEST(Submissions, BranchesOutletsAndSellerAccounts) {

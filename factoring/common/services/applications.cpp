@@ -21,10 +21,6 @@ const TApplicationDef& ApplicationDef(TApplication application) {
   return kApplications.at(static_cast<std::size_t>(application));
 }
 
-bool IsLostReply(std::string_view message) {
-  for (std::string_view code : {"NVBL011", "NVCM002", "NVCM003", "NVCM004"})
-    if (message.substr(0, code.size()) == code) return true;
-  return false;
-}
+bool IsDuplicateReference(std::string_view message) { return message.substr(0, 7) == "NTER017"; }
 
 }  // namespace factoring

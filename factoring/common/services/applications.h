@@ -2,6 +2,7 @@
 // The applications a customer submits to the bank, one row each: the transaction, the section
 // of its header record and of its rows, and the business type and side the bank files it under,
 // so that a business whose reply was lost can be looked up by its reference (YURREF).
+#include <set>
 #include <string_view>
 
 #include "formats/nvproperty.h"
@@ -28,23 +29,48 @@ struct TApplicationDef {
 
 const TApplicationDef& ApplicationDef(TApplication application);
 
+// What the bank held under a reference before a form was first sent: only a business that was
+// not there then can be that form's. `known` is false when the bank could not be asked; every
+// business found later then counts as the form's.
+struct TReferenceSnapshot {
+  NVString yurRef;
+  bool known = false;
+  std::set<NVString> reqNbrs;
+};
+
 // How a submission ended, when the bank did not refuse it (a refusal raises TException).
 struct TSubmitOutcome {
   enum class Kind {
     Accepted,         // the bank answered; `reqNbr` is the business's number
-    LostButBooked,    // the reply was lost, and the bank holds the business `reqNbr`
-    LostNotReceived,  // the reply was lost, and the bank holds no business with the reference
-    LostUnknown,      // the reply was lost, and the bank could not be asked (`reason`)
+    NotSent,          // the request never left this client (`reason`): the bank cannot have it
+    LostButBooked,    // the answer was lost, and the bank holds the business `reqNbr`
+    AlreadyReceived,  // refused as a duplicate of an earlier sending of the form, which the
+                      // bank holds as `reqNbr`: nothing new was booked
+    LostUnknown,      // the answer was lost and the bank does not show the business (yet): it may
+                      // still be working on it. `reason`: why the bank could not be asked, if so
   };
   Kind kind = Kind::Accepted;
   NVString reqNbr;
-  NVString reason;  // LostUnknown: the text of the failed look-up
+  NVString reason;
+  // What the bank held under the reference before the form was first sent: what later look-ups
+  // and a resubmission of the same form compare with.
+  TReferenceSnapshot before;
 };
 
-// True when a failed exchange's text says that the request may have reached the bank but no
-// usable reply came back: the connection dropped or timed out while waiting (NVBL011), or the
-// answer was empty, no record set or cut short (NVCM002, NVCM003, NVCM004). A refusal by the
-// bank, or a connection that could not be made (NVBL010), is not.
-bool IsLostReply(std::string_view message);
+// One look-up of a submission whose answer was lost.
+struct TSubmissionLookup {
+  enum class Kind {
+    Found,     // the bank holds the business `reqNbr` (`business`: its record)
+    NotFound,  // nothing new under the reference: not yet, or not at all; no proof either way
+    Failed,    // the bank could not be asked (`reason`)
+  };
+  Kind kind = Kind::NotFound;
+  NVString reqNbr;
+  NVProperty business;
+  NVString reason;
+};
+
+// True when the bank refused a submission because a live business already has its reference.
+bool IsDuplicateReference(std::string_view message);
 
 }  // namespace factoring

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "comm/channel/exchangefailure.h"
 #include "comm/channel/sdkcall.h"
 #include "factoring/common/services/displayformat.h"
 #include "factoring/common/services/servertime.h"
@@ -436,49 +437,79 @@ bool TFactoringServices::Submit(const std::string& code, const std::string& head
   return true;
 }
 
-TSubmitOutcome TFactoringServices::SubmitApplication(TApplication application, const NVProperty& header,
-                                                     const NVPropertyVector& rows) {
-  const TApplicationDef& def = ApplicationDef(application);
-  const NVString yurRef = FieldOf(header, "YURREF");
-  // What the bank holds under this reference before anything is sent; unknown when it cannot
-  // be asked (the submission goes ahead all the same).
-  std::optional<std::set<NVString>> before;
-  if (!yurRef.empty()) {
-    try {
-      before.emplace();
-      for (const auto& business : FindBusinessesByReference(application, yurRef))
-        before->insert(FieldOf(business, "REQNBR"));
-    } catch (const TException&) {
-      before.reset();
-    }
+TReferenceSnapshot TFactoringServices::SnapshotReference(TApplication application, const NVString& yurRef) {
+  TReferenceSnapshot snapshot;
+  snapshot.yurRef = yurRef;
+  if (yurRef.empty()) return snapshot;
+  try {
+    for (const auto& business : FindBusinessesByReference(application, yurRef))
+      snapshot.reqNbrs.insert(FieldOf(business, "REQNBR"));
+    snapshot.known = true;
+  } catch (const TException&) {
+    snapshot.reqNbrs.clear();  // unknown: the submission goes ahead all the same
   }
+  return snapshot;
+}
 
+TSubmitOutcome TFactoringServices::SubmitApplication(TApplication application, const NVProperty& header,
+                                                     const NVPropertyVector& rows, const TReferenceSnapshot* earlier) {
+  const TApplicationDef& def = ApplicationDef(application);
   TSubmitOutcome outcome;
+  outcome.before = earlier != nullptr ? *earlier : SnapshotReference(application, FieldOf(header, "YURREF"));
   try {
     NVPropertyVector result;
     Submit(def.code, def.headerSection, header, def.rowSection, rows, result);
     if (!result.empty()) outcome.reqNbr = FieldOf(result.front(), "REQNBR");
     return outcome;
   } catch (const TException& e) {
-    if (!IsLostReply(e.Message())) throw;
+    switch (DeliveryOf(e)) {
+      case TDelivery::NotSent:
+        outcome.kind = TSubmitOutcome::Kind::NotSent;
+        outcome.reason = e.Message();
+        return outcome;
+      case TDelivery::Refused: {
+        // A duplicate of the form's earlier sending, whose answer was lost: that one is booked.
+        if (earlier == nullptr || !IsDuplicateReference(e.Message())) throw;
+        const TSubmissionLookup found = LookUpSubmission(application, outcome.before);
+        if (found.kind != TSubmissionLookup::Kind::Found) throw;
+        outcome.kind = TSubmitOutcome::Kind::AlreadyReceived;
+        outcome.reqNbr = found.reqNbr;
+        return outcome;
+      }
+      case TDelivery::Unknown:
+        break;
+    }
   }
+  // The request left and no usable answer came: the bank may hold it now, later, or never.
+  const TSubmissionLookup found = LookUpSubmission(application, outcome.before);
+  outcome.kind = found.kind == TSubmissionLookup::Kind::Found ? TSubmitOutcome::Kind::LostButBooked
+                                                              : TSubmitOutcome::Kind::LostUnknown;
+  outcome.reqNbr = found.reqNbr;
+  outcome.reason = found.reason;
+  return outcome;
+}
 
-  outcome.kind = TSubmitOutcome::Kind::LostUnknown;
-  if (yurRef.empty()) return outcome;
+TSubmissionLookup TFactoringServices::LookUpSubmission(TApplication application, const TReferenceSnapshot& before) {
+  TSubmissionLookup lookup;
+  if (before.yurRef.empty()) {
+    lookup.kind = TSubmissionLookup::Kind::Failed;
+    return lookup;
+  }
   try {
-    outcome.kind = TSubmitOutcome::Kind::LostNotReceived;
-    for (const auto& business : FindBusinessesByReference(application, yurRef)) {
-      const NVString reqNbr = FieldOf(business, "REQNBR");
-      if (before && before->contains(reqNbr)) continue;
-      outcome.kind = TSubmitOutcome::Kind::LostButBooked;
-      outcome.reqNbr = reqNbr;
-      break;
+    for (auto& business : FindBusinessesByReference(application, before.yurRef)) {
+      NVString reqNbr = FieldOf(business, "REQNBR");
+      if (before.known && before.reqNbrs.contains(reqNbr)) continue;
+      lookup.kind = TSubmissionLookup::Kind::Found;
+      lookup.reqNbr = std::move(reqNbr);
+      lookup.business = std::move(business);
+      PostProcessRecord(lookup.business, Props());
+      return lookup;
     }
   } catch (const TException& e) {
-    outcome.kind = TSubmitOutcome::Kind::LostUnknown;
-    outcome.reason = e.Message();
+    lookup.kind = TSubmissionLookup::Kind::Failed;
+    lookup.reason = e.Message();
   }
-  return outcome;
+  return lookup;
 }
 
 NVPropertyVector TFactoringServices::FindBusinessesByReference(TApplication application, const NVString& yurRef) {
@@ -490,6 +521,36 @@ NVPropertyVector TFactoringServices::FindBusinessesByReference(TApplication appl
   NVPropertyVector found;
   for (auto& row : rows)
     if (FieldOf(row, "YURREF") == yurRef) found.push_back(std::move(row));
+  return found;
+}
+
+NVPropertyVector TFactoringServices::LookUpDecisions(const NVPropertyVector& decisions) {
+  NVPropertyVector found;
+  for (const auto& decision : decisions) {
+    const NVString reqNbr = FieldOf(decision, "REQNBR");
+    NVProperty state{{"REQNBR", reqNbr}};
+    try {
+      NVIniPlus request;
+      request["NTFCTINFX"].push_back({{"REQNBR", reqNbr}});
+      NVIniPlus answer;
+      host_.Exchange("NTFCTINF", request, answer);
+      // The business comes in the section of its type, NTFCTIF1Z to NTFCTIF7Z.
+      for (const auto& [section, records] : answer) {
+        if (!section.starts_with("NTFCTIF") || !section.ends_with("Z")) continue;
+        for (const auto& record : records) {
+          if (FieldOf(record, "REQNBR") != reqNbr) continue;
+          for (const char* field : {"REQSTA", "RTNFLG", "YURREF", "ENTTYP"}) state[field] = FieldOf(record, field);
+        }
+      }
+    } catch (const TException& e) {
+      // The bank's refusal for this business (it does not know it) is its answer; a failure to
+      // reach the bank leaves every state unknown.
+      if (DeliveryOf(e) != TDelivery::Refused) throw;
+      state["ERRTXT"] = e.Message();
+    }
+    found.push_back(std::move(state));
+  }
+  PostProcess(found, Props());
   return found;
 }
 

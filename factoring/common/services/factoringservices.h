@@ -70,13 +70,24 @@ class TFactoringServices {
               const std::string& rowSection, const NVPropertyVector& rowList, NVPropertyVector& result);
 
   // Sends an application: its header record and, for the applications with rows, the rows (see
-  // applications.h). A refusal raises TException with the bank's text. When the reply is lost
-  // after the request left, the bank is asked for the business with the header's YURREF and the
-  // outcome says what it holds. A reference is the user's to type and may already name earlier
-  // business, so the bank is asked once before sending as well: only a business that was not
-  // there before counts as booked.
+  // applications.h). A refusal raises TException with the bank's text. A request that never
+  // left is NotSent. When it left and no usable answer came (a time-out, a connection lost after
+  // sending, an answer cut short), the bank is asked for a business with the header's YURREF
+  // that was not there before the form was first sent: LostButBooked when there is one,
+  // LostUnknown otherwise, since the bank may still be working on it.
+  //
+  // `earlier`: what the bank held under the reference before the form was first sent, when a
+  // sending of it has an unknown outcome; the bank's duplicate refusal (NTER017) is then
+  // AlreadyReceived when it holds that sending. Without it the bank is asked first, since a
+  // reference is the user's to type and may already name earlier business.
   TSubmitOutcome SubmitApplication(TApplication application, const NVProperty& header,
-                                   const NVPropertyVector& rows = {});
+                                   const NVPropertyVector& rows = {}, const TReferenceSnapshot* earlier = nullptr);
+  // What the bank holds under `yurRef` for `application` now; never raises (unknown when the
+  // bank cannot be asked).
+  TReferenceSnapshot SnapshotReference(TApplication application, const NVString& yurRef);
+  // Asks the bank for a business under the snapshot's reference that was not there when it was
+  // taken. Never raises.
+  TSubmissionLookup LookUpSubmission(TApplication application, const TReferenceSnapshot& before);
   // The businesses the bank holds under reference `yurRef` for `application` (NTFCTQRY).
   // Failures raise.
   NVPropertyVector FindBusinessesByReference(TApplication application, const NVString& yurRef);
@@ -85,6 +96,11 @@ class TFactoringServices {
   // NTRTNFCTZ records, one per business, each with REQSTA set to the state after the decision
   // (REQSTS) and the display fields. Failures reach the caller, with `result` empty.
   bool Decide(const NVPropertyVector& decisions, NVPropertyVector& result);
+  // The state the bank holds for each business of `decisions` (NTFCTINF by REQNBR), after a
+  // decision whose answer was lost: REQNBR, REQSTA, RTNFLG, YURREF, ENTTYP with the display
+  // fields, in order; a business the bank refuses to show carries its refusal in ERRTXT. Raises
+  // when the bank cannot be reached.
+  NVPropertyVector LookUpDecisions(const NVPropertyVector& decisions);
 
   // The user's business modes of N33010, one record per MODALS in permission order (records
   // whose OPRSTP is BUSAUT or BUSOPR), with BUSCOD, BUSMOD, MODALS, OPRSTP.

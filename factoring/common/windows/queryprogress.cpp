@@ -9,6 +9,9 @@
 
 namespace {
 
+// Queries under way on the windows' thread (one inside another's pages included).
+int g_running = 0;
+
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -48,6 +51,7 @@ bool IsEscape(QEvent* event) {
 
 TQueryProgress::TQueryProgress(TBaseTemplateFrm* window, QWidget* stopControl)
     : window_(window), stopControl_(stopControl), watch_([this](const TSdkProgress& p) { return OnPage(p); }) {
+  ++g_running;
   QApplication::setOverrideCursor(Qt::BusyCursor);
   qApp->installEventFilter(this);
   window_->ShowMainStatus("NVFR044  ;0 ;0");
@@ -57,10 +61,13 @@ TQueryProgress::TQueryProgress(TBaseTemplateFrm* window, QWidget* stopControl)
 
 // The progress line speaks of a query still running: it goes with the query, however it ended.
 TQueryProgress::~TQueryProgress() {
+  --g_running;
   qApp->removeEventFilter(this);
   QApplication::restoreOverrideCursor();
   window_->ShowMainStatus("");
 }
+
+bool TQueryProgress::Running() { return g_running > 0; }
 
 bool TQueryProgress::OnPage(const TSdkProgress& progress) {
   if (sinceRefresh_.isValid() && sinceRefresh_.elapsed() < kRefreshMs) return !stopAsked_;

@@ -30,6 +30,9 @@ class TQueryProgress : public QObject {
   TQueryProgress& operator=(const TQueryProgress&) = delete;
 
   bool StopAsked() const { return stopAsked_; }
+  // True while a query waits between its pages (the windows' thread then runs its events): work
+  // that would send something of its own waits until it is over.
+  static bool Running();
 
   static constexpr qint64 kRefreshMs = 100;
 

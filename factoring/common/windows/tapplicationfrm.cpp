@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTime>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -21,6 +22,9 @@
 namespace {
 
 constexpr const char* kControlsSection = "CONTROLS";
+// A sending with an unknown outcome: its reference and what the bank held under it before.
+constexpr const char* kPendingSection = "PENDING";
+constexpr const char* kPendingBeforeSection = "PENDINGBEFORE";
 
 // The window's data-bound controls in tab order (the order they were created in).
 std::vector<std::pair<QWidget*, TNVDataBinding*>> DataBound(const QWidget* window) {
@@ -142,15 +146,20 @@ bool TApplicationFrm::CollectForSubmit(NVProperty& record, const NVString& curre
 
 bool TApplicationFrm::SubmitAndClose(const NVProperty& header, const NVPropertyVector& rows) {
   if (submitting_ || finished_) return false;
+  NVProperty sent = header;
+  // A form whose earlier sending has an unknown outcome goes again under the same reference.
+  if (pending_) sent["YURREF"] = pending_->yurRef;
   submitting_ = true;
   if (submitButton_) submitButton_->setEnabled(false);
   FlushDraft();  // what is being sent is in the draft, whatever happens next
   std::optional<factoring::TSubmitOutcome> outcome;
-  Guarded(this, [&] { outcome = Factoring().SubmitApplication(application_, header, rows); });
+  Guarded(this,
+          [&] { outcome = Factoring().SubmitApplication(application_, sent, rows, pending_ ? &*pending_ : nullptr); });
   submitting_ = false;
   if (submitButton_) submitButton_->setEnabled(true);
   if (!outcome) return false;
 
+  const NVString reference = FieldOf(sent, "YURREF");
   using Kind = factoring::TSubmitOutcome::Kind;
   switch (outcome->kind) {
     case Kind::Accepted:
@@ -159,11 +168,20 @@ bool TApplicationFrm::SubmitAndClose(const NVProperty& header, const NVPropertyV
     case Kind::LostButBooked:
       Finish("NVSM001 ;" + outcome->reqNbr);
       return true;
-    case Kind::LostNotReceived:
-      ShowMsg("NVSM002");
+    case Kind::AlreadyReceived:
+      Finish("NVSM008 ;" + outcome->reqNbr);
+      return true;
+    case Kind::NotSent:
+      // Only this sending is known not to have arrived; an earlier one may still be booked.
+      if (pending_) {
+        ShowMsg("NVSM009 ;" + MessageArgument(outcome->reason) + " ;" + reference);
+      } else {
+        ShowMsg("NVSM002 ;" + MessageArgument(outcome->reason));
+      }
       return false;
     case Kind::LostUnknown:
-      ShowMsg("NVSM003 ;" + FieldOf(header, "YURREF"));
+      WatchUnknownOutcome(outcome->before, outcome->reason.empty() ? LookingText(reference) : "NVSM003 ;" + reference);
+      ShowMsg("NVSM005 ;" + reference);
       return false;
   }
   return false;
@@ -172,9 +190,69 @@ bool TApplicationFrm::SubmitAndClose(const NVProperty& header, const NVPropertyV
 void TApplicationFrm::Finish(const NVString& message) {
   finished_ = true;
   draftTimer_.stop();
+  if (watch_ != nullptr) watch_->Stop();
   WindowServices().RemoveDraft(DraftName());
   ShowMsg(message);
   CloseWindow(1);
+}
+
+// ---- a sending with an unknown outcome ----
+
+void TApplicationFrm::SetLookupSchedule(std::vector<int> delaysMs, int periodMs) {
+  lookupDelaysMs_ = std::move(delaysMs);
+  lookupPeriodMs_ = periodMs;
+  if (watch_ != nullptr) watch_->SetSchedule(lookupDelaysMs_, lookupPeriodMs_);
+}
+
+NVString TApplicationFrm::MessageArgument(const NVString& request) const {
+  // A composed text goes into another message as one argument: it may not hold the separator.
+  NVString text = WindowServices().ComposeText(request);
+  for (size_t at = text.find(" ;"); at != NVString::npos; at = text.find(" ;", at)) text.replace(at, 2, "; ");
+  return text;
+}
+
+NVString TApplicationFrm::LookingText(const NVString& reference) {
+  return "NVSM006 ;" + reference + " ;" + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
+}
+
+void TApplicationFrm::WatchUnknownOutcome(const factoring::TReferenceSnapshot& before, const NVString& firstText) {
+  pending_ = before;
+  LockReference(true);
+  if (watch_ == nullptr) watch_ = new TOutcomeWatch(*this);
+  watch_->SetSchedule(lookupDelaysMs_, lookupPeriodMs_);
+  const NVString reference = before.yurRef;
+  watch_->Start(
+      firstText, [this](int) { return LookUpLostSending(); },
+      [reference](int, int minutes) { return "NVSM007 ;" + reference + " ;" + std::to_string(minutes); });
+  DraftChanged();
+  FlushDraft();
+}
+
+void TApplicationFrm::ForgetUnknownOutcome() {
+  if (!pending_) return;
+  pending_.reset();
+  LockReference(false);
+  if (watch_ != nullptr) watch_->Stop();
+}
+
+TOutcomeWatch::TStep TApplicationFrm::LookUpLostSending() {
+  const factoring::TSubmissionLookup found = Factoring().LookUpSubmission(application_, *pending_);
+  using Kind = factoring::TSubmissionLookup::Kind;
+  switch (found.kind) {
+    case Kind::Found:
+      return {true, {}, [this, reqNbr = found.reqNbr] { Finish("NVSM001 ;" + reqNbr); }};
+    case Kind::NotFound:
+      return {false, LookingText(pending_->yurRef), {}};
+    case Kind::Failed:
+      break;
+  }
+  return {false, "NVSM003 ;" + pending_->yurRef, {}};
+}
+
+TNVEdit* TApplicationFrm::ReferenceEdit() const { return findChild<TNVEdit*>(QStringLiteral("edYURREF")); }
+
+void TApplicationFrm::LockReference(bool locked) {
+  if (TNVEdit* edit = ReferenceEdit()) edit->setReadOnly(locked);
 }
 
 // ---- the draft ----
@@ -224,6 +302,10 @@ NVIniPlus TApplicationFrm::CaptureDraft() const {
   for (auto [widget, bound] : DataBound(this)) controls[NameOf(widget)] = bound->Value();
   NVIniPlus draft;
   draft[kControlsSection].push_back(std::move(controls));
+  if (pending_) {
+    draft[kPendingSection].push_back({{"YURREF", pending_->yurRef}, {"KNOWN", pending_->known ? "Y" : "N"}});
+    for (const NVString& reqNbr : pending_->reqNbrs) draft[kPendingBeforeSection].push_back({{"REQNBR", reqNbr}});
+  }
   SaveDraftState(draft);
   return draft;
 }
@@ -242,7 +324,23 @@ void TApplicationFrm::ApplyDraft(const NVIniPlus& draft) {
     }
   }
   RestoreDraftState(draft);
+  RestorePending(draft);
   watching_ = watching;
+}
+
+void TApplicationFrm::RestorePending(const NVIniPlus& draft) {
+  auto section = draft.find(kPendingSection);
+  if (section == draft.end() || section->second.empty() || FieldOf(section->second.front(), "YURREF").empty()) {
+    ForgetUnknownOutcome();
+    return;
+  }
+  factoring::TReferenceSnapshot before;
+  before.yurRef = FieldOf(section->second.front(), "YURREF");
+  before.known = FieldOf(section->second.front(), "KNOWN") == "Y";
+  if (auto reqNbrs = draft.find(kPendingBeforeSection); reqNbrs != draft.end())
+    for (const auto& record : reqNbrs->second) before.reqNbrs.insert(FieldOf(record, "REQNBR"));
+  if (TNVEdit* edit = ReferenceEdit()) edit->SetValue(before.yurRef);
+  WatchUnknownOutcome(before, LookingText(before.yurRef));
 }
 
 void TApplicationFrm::RestoreDraft() {

@@ -12,11 +12,17 @@
 // - CollectForSubmit: every data-bound control collected and checked, then the yen check of the
 //   named amount edits ("NVIF008" at the edit).
 // - SubmitAndClose: the application sent through the services with the submit button disabled;
-//   "NVIF000" and close when the bank took it. When the reply is lost after the request left,
-//   the bank is asked for the business with the window's reference and the user told what it
-//   holds: booked (with its number; the window closes as on success), not received (safe to
-//   submit again) or unknown (look it up before submitting again). A refusal is shown; nothing
-//   typed is lost.
+//   "NVIF000" and close when the bank took it. Only a request that never left is "not received"
+//   ("NVSM002", safe to submit again). When it left and no answer came (a time-out, a connection
+//   lost after sending), the outcome is unknown: the bank is asked for a new business under the
+//   window's reference, and if it shows none yet the user is told so ("NVSM005") and the window
+//   keeps asking in the background (TOutcomeWatch: a bar with the state and "ask now") until it
+//   finds the business ("NVSM001" with its number; the window closes as on success) or the
+//   period ends ("NVSM007", which still claims nothing). Meanwhile the reference is locked, so
+//   a resubmission of the form carries the same one and the bank's duplicate check protects it:
+//   a duplicate of the lost sending is "already received" ("NVSM008"), not an error. The
+//   unknown outcome is kept in the draft, so a window opened again goes on asking. A refusal is
+//   shown; nothing typed is lost.
 // - The draft: a window opened from the menu keeps a draft of its fields (every data-bound
 //   control by name, and what the window adds in SaveDraftState) in the user's draft store,
 //   written a moment after each change and when the window goes. When the same window opens
@@ -32,7 +38,10 @@
 #include <initializer_list>
 #include <string>
 
+#include <optional>
+
 #include "factoring/common/services/applications.h"
+#include "factoring/common/windows/outcomewatch.h"
 #include "factoring/common/windows/tfactoringfrm.h"
 #include "factoring/common/windows/windowguard.h"
 #include "formats/nviniplus.h"
@@ -60,6 +69,13 @@ class TApplicationFrm : public TFactoringFrm {
   void FlushDraft();
   // Restores the window as it opened and forgets the draft (the bar's button).
   void DiscardDraft();
+
+  // The watch of a sending whose outcome is unknown; null until one was.
+  TOutcomeWatch* OutcomeWatch() const { return watch_; }
+  // True while a sending of this form has an unknown outcome (its reference is then locked).
+  bool OutcomeUnknown() const { return pending_.has_value(); }
+  // The pauses between look-ups and how long the window keeps looking by itself.
+  void SetLookupSchedule(std::vector<int> delaysMs, int periodMs);
 
  protected:
   TApplicationFrm(factoring::TApplication application, QWidget* owner, TFactoringFormServices* services);
@@ -124,6 +140,18 @@ class TApplicationFrm : public TFactoringFrm {
   void ShowDraftBar();
   void WriteDraftText(const NVString& text);
   void Finish(const NVString& message);
+  // A sending of the form has an unknown outcome: lock the reference, keep it in the draft,
+  // and ask the bank in the background.
+  void WatchUnknownOutcome(const factoring::TReferenceSnapshot& before, const NVString& firstText);
+  void ForgetUnknownOutcome();
+  void RestorePending(const NVIniPlus& draft);
+  TOutcomeWatch::TStep LookUpLostSending();
+  // "NVSM006": still asking for `reference`, the time of the last look.
+  static NVString LookingText(const NVString& reference);
+  // A message request composed, to be passed as one argument of another.
+  NVString MessageArgument(const NVString& request) const;
+  TNVEdit* ReferenceEdit() const;
+  void LockReference(bool locked);
 
   factoring::TApplication application_;
   TNVComboBoxEx* modeBox_ = nullptr;
@@ -138,4 +166,8 @@ class TApplicationFrm : public TFactoringFrm {
   NVIniPlus opening_;
   NVString pendingDraft_;
   QTimer draftTimer_;
+  std::optional<factoring::TReferenceSnapshot> pending_;
+  TOutcomeWatch* watch_ = nullptr;
+  std::vector<int> lookupDelaysMs_ = TOutcomeWatch::kDefaultDelaysMs;
+  int lookupPeriodMs_ = TOutcomeWatch::kDefaultPeriodMs;
 };

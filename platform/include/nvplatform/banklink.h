@@ -24,6 +24,22 @@ NV_EXPORT int nvbank_logout(char* err, int errLen);
 // for a lost connection, a time-out or a malformed answer.
 NV_EXPORT int nvbank_transact(const char* code, const char* request, char** answer, char* err, int errLen);
 
+// Where a transaction's request got to, as nvbank_exchange reports it in *delivery:
+// - NVBANK_ANSWERED: the bank answered, with the answer or its refusal (which changed nothing);
+// - NVBANK_NOT_SENT: the request never left this client (no connection, name or TLS failure, a
+//   request the link refused): the bank cannot have it;
+// - NVBANK_NO_ANSWER: the request left, or may have, and no usable answer came back (time-out,
+//   connection lost after sending, an answer cut short or not the bank's): the bank may have
+//   done it.
+#define NVBANK_ANSWERED 0
+#define NVBANK_NOT_SENT 1
+#define NVBANK_NO_ANSWER 2
+
+// nvbank_transact, telling in *delivery (when not null) where the request got to; set on
+// success and on failure.
+NV_EXPORT int nvbank_exchange(const char* code, const char* request, char** answer, char* err, int errLen,
+                              int* delivery);
+
 // 1 when a session is open.
 NV_EXPORT int nvbank_has_session();
 

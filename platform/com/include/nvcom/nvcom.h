@@ -32,6 +32,15 @@ typedef int (*NVComLogout)(char* err);
 // 22: one transaction: type (2002 from the module), code, request record-set text, flag
 // (passed through). An error text holding "FSSC019" or "FSSC020" means the login expired.
 typedef int (*NVComTransact)(int type, const char* code, const char* request, char** answer, char* err, int flag);
+// 35 (optional): ordinal 22, telling in *delivery (when not null) where the request got to,
+// on success and on failure: NVCOM_ANSWERED (the bank answered, or refused: nothing was done),
+// NVCOM_NOT_SENT (it never left this client: the bank cannot have it) or NVCOM_NO_ANSWER (it
+// left, or may have, and no usable answer came back: the bank may have done it).
+#define NVCOM_ANSWERED 0
+#define NVCOM_NOT_SENT 1
+#define NVCOM_NO_ANSWER 2
+typedef int (*NVComExchange)(int type, const char* code, const char* request, char** answer, char* err, int flag,
+                             int* delivery);
 // 29: allows the calling thread to use the library; `owner` is the id of the thread that set
 // the caller up (its kernel thread id, truncated to 32 bits).
 typedef int (*NVComThreadInit)(unsigned owner, char* err);
